@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Configures, builds and runs every test: once in the default configuration and
+# once under AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is
+# missing first. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+status=0
+for preset in default asan; do
+  echo "=== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
+done
+exit $status
