@@ -1,6 +1,7 @@
 #include "platform/fake/FakeProcessAccess.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -61,7 +62,7 @@ std::optional<MemoryRegion> FakeProcessAccess::region(ProcessHandle process,
   // The region that holds the address, or the free space between the regions
   // around it.
   std::uint64_t gapStart = 0;
-  std::uint64_t gapEnd = highest + 1;
+  std::uint64_t gapEnd = highest == UINT64_MAX ? highest : highest + 1;
   for (const Region& r : p->regions) {
     if (address >= r.base && address - r.base < r.size) return MemoryRegion{r.base, r.size};
     if (r.base + r.size <= address) gapStart = std::max(gapStart, r.base + r.size);

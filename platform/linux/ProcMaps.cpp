@@ -31,6 +31,7 @@ bool parseLine(std::string_view line, MapsLine& out) {
   if (out.end <= out.start) return false;
   const std::string_view perms = takeField(line);
   if (perms.size() != 4) return false;
+  out.perms.assign(perms);
   if (!parseNumber(takeField(line), 16, out.offset)) return false;
   const std::string_view device = takeField(line);
   if (device.find(':') == std::string_view::npos) return false;

@@ -13,6 +13,7 @@
 struct MapsLine {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
+  std::string perms;  // "rw-p", "---p", ...
   std::uint64_t offset = 0;
   std::uint64_t inode = 0;
   std::string path;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -206,12 +207,21 @@ TEST_F(SteemMemoryDemo, TheSameProgramUnderAnotherNameIsIgnored) {
 
 TEST_F(SteemMemoryDemo, TheSystemDefaultFindsTheFirstEmulatorInProcessIdOrder) {
   demo::Emulator emulator({file.path()});
-  SteemMemory memory;
-  // Another emulator with a lower process id would come first.
-  EXPECT_LE(memory.processId(), emulator.pid());
-  EXPECT_GT(memory.processId(), 0);
-  if (memory.processId() == emulator.pid()) {
-    ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+  // Another emulator with a lower process id comes first; one that is just
+  // starting or ending may be found without its RAM for a moment.
+  std::unique_ptr<SteemMemory> memory;
+  ASSERT_TRUE(demo::waitFor([&] {
+    try {
+      memory = std::make_unique<SteemMemory>();
+      return true;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  }));
+  EXPECT_GT(memory->processId(), 0);
+  EXPECT_LE(memory->processId(), emulator.pid());
+  if (memory->processId() == emulator.pid()) {
+    ASSERT_EQ(memory->readAll(snapshot.data()), 0);
     EXPECT_TRUE(snapshotHolds(snapshot, image));
   }
 }

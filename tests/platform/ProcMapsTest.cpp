@@ -13,6 +13,7 @@ TEST(ProcMaps, ReadsEveryField) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].start, 0x55d0c8a4b000u);
   EXPECT_EQ(lines[0].end, 0x55d0c8a4d000u);
+  EXPECT_EQ(lines[0].perms, "r--p");
   EXPECT_EQ(lines[0].offset, 0u);
   EXPECT_EQ(lines[0].inode, 1234u);
   EXPECT_EQ(lines[0].path, "/usr/bin/cat");

@@ -95,6 +95,7 @@ class Emulator {
     output_ = fds[0];
     if (error != 0) {
       pid_ = -1;
+      stop();
       throw std::runtime_error("cannot start " + program);
     }
     const std::string line = readLine(std::chrono::seconds(10));

@@ -19,6 +19,7 @@
 
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemLayout.h"
+#include "platform/linux/ProcMaps.h"
 #include "support/DemoEmulator.h"
 
 namespace {
@@ -48,23 +49,11 @@ std::vector<std::uint8_t> atariRam(const std::vector<std::uint8_t>& region) {
   return ram;
 }
 
-struct MapsLine {
-  std::uint64_t start, end;
-  std::string perms;
-};
-
 std::vector<MapsLine> mapsOf(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
-  std::vector<MapsLine> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string range, perms;
-    fields >> range >> perms;
-    const auto dash = range.find('-');
-    lines.push_back({std::stoull(range.substr(0, dash), nullptr, 16), std::stoull(range.substr(dash + 1), nullptr, 16), perms});
-  }
-  return lines;
+  std::stringstream text;
+  text << in.rdbuf();
+  return parseMaps(text.str());
 }
 
 int runToTheEnd(const std::string& arguments) {
