@@ -298,7 +298,7 @@ void GuiMonitor::updatePlanetName() {
 }
 
 void GuiMonitor::buildArrow(SmoothPolygon& polygon, int index) {
-    SmoothPoint points[kArrowCorners];
+    PointF points[kArrowCorners];
     for (int i = 0; i < kArrowCorners; ++i) {
         const float x = arrowOutline[i].x;
         const float y = arrowOutline[i].y;
