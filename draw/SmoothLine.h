@@ -29,7 +29,7 @@ public:
     float width() const { return width_; }
     const Bullet3x3& brush() const { return brush_; }
 
-    void draw(DrawingContextInterface& context);
+    void draw(DrawingContextInterface& context) const;
 
 private:
     float width_ = 1.0f;
@@ -38,7 +38,8 @@ private:
     float y0_ = 0.0f;
     float x1_ = 0.0f;
     float y1_ = 0.0f;
-    Bullet3x3 brush_;
+    // Scratch state of a stroke only, so drawing leaves the shape as it was.
+    mutable Bullet3x3 brush_;
 };
 
 }  // namespace overseer

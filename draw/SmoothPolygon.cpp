@@ -12,7 +12,7 @@ void SmoothPolygon::setPoints(std::int32_t count, const PointF* points) {
     points_.assign(points, points + count);
 }
 
-void SmoothPolygon::draw(DrawingContextInterface& context) {
+void SmoothPolygon::draw(DrawingContextInterface& context) const {
     if (points_.empty()) return;
     brush_.begin(context, colour_);
     const std::size_t count = points_.size();

@@ -34,13 +34,14 @@ public:
     const std::vector<PointF>& points() const { return points_; }
     const Bullet3x3& brush() const { return brush_; }
 
-    void draw(DrawingContextInterface& context);
+    void draw(DrawingContextInterface& context) const;
 
 private:
     float width_ = 1.0f;
     Colour colour_{0, 0, 0, 255};
     std::vector<PointF> points_;
-    Bullet3x3 brush_;
+    // Scratch state of a stroke only, so drawing leaves the shape as it was.
+    mutable Bullet3x3 brush_;
 };
 
 }  // namespace overseer
