@@ -2,8 +2,9 @@
 // the game's variables of a scenario-built RAM image (see TickInput.h), then
 // every game state accessor and walk is asked what the views ask, and the
 // route map is built and searched to the input's target as the maze view does
-// on each tick. Nothing may read outside the snapshot, loop for ever or trip
-// the sanitizers, whatever the emulator holds.
+// on each tick; then the monitor view ticks on that route and paints itself.
+// Nothing may read outside the snapshot, loop for ever or trip the sanitizers,
+// whatever the emulator holds.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "draw/DrawingContextClipper.h"
+#include "draw/Font.h"
+#include "draw/GreyImage.h"
+#include "draw/PngLoader.h"
 #include "fuzz/Scenarios.h"
 #include "fuzz/TickInput.h"
 #include "game/GameLayout.h"
@@ -21,6 +26,9 @@
 #include "route/RouteFinder.h"
 #include "route/RouteMap.h"
 #include "route/RouteMapBuilder.h"
+#include "ui/WindowInterface.h"
+#include "views/maze/GuiMazeCbInterface.h"
+#include "views/monitor/GuiMonitor.h"
 
 namespace {
 
@@ -157,9 +165,59 @@ void askEverything(const GameState& game) {
     }
 }
 
+// A window that only takes requests.
+class QuietWindow : public WindowInterface {
+public:
+    void invalidate(int32_t, int32_t, int32_t, int32_t) override {}
+    void startTimer(int32_t) override {}
+    void stopTimer() override {}
+};
+
+// What the monitor asks of the maze view: the route of the last tick, the
+// kind of place, the plain font and the options.
+class MazeStandIn : public GuiMazeCbInterface {
+public:
+    void onCheckBoxToggled(int) override {}
+    void invalidate(int, int, int, int) override {}
+    void getCursorCell(int& x, int& y) override { x = cursorX, y = cursorY; }
+    void getPanelRect(int& x, int& y, int& width, int& height) override {
+        x = 0, y = 512, width = 1024, height = 16;
+    }
+    void setIncludeClipboards(bool) override {}
+    bool getIncludeClipboards() override { return (options & kIncludeClipboards) != 0; }
+    void setFullPath(bool) override {}
+    bool getFullPath() override { return (options & kFullPath) != 0; }
+    RouteFinder* getRouteFinder() override { return &route; }
+    int getLocationKind() override { return place; }
+    Font* getPlainFont() override { return font; }
+    void setUnveilAllClipboards(bool) override {}
+    bool getUnveilAllClipboards() override { return (options & kUnveilAllClipboards) != 0; }
+    void setShowFullMaze(bool) override {}
+    bool getShowFullMaze() override { return (options & kShowFullMaze) != 0; }
+
+    RouteFinder route;
+    int place = Indoor;
+    int cursorX = -1;
+    int cursorY = -1;
+    std::uint8_t options = 0;
+    Font* font = nullptr;
+};
+
+Font* plainFont() {
+    static Font font = [] {
+        Font f;
+        GreyImage sheet;
+        if (loadPngGrey(sheet, OVERSEER_SOURCE_DIR "/assets/font.png") != 0) std::abort();
+        f.assign(sheet);
+        return f;
+    }();
+    return &font;
+}
+
 // The maze view's route work of one tick: the map by the kind of place, then
 // the search from the party's cell to the clicked cell.
-void planRoute(const GameState& game, const std::uint8_t* header) {
+void planRoute(const GameState& game, const std::uint8_t* header, RouteFinder& finder) {
+    finder.clear();
     const LocationKind place = game.getLocationKind();
     if (place == Station) return;
     RouteMap map;
@@ -174,7 +232,6 @@ void planRoute(const GameState& game, const std::uint8_t* header) {
     if (header[kTargetX] == 255) return;
     int px = 0, py = 0;
     game.getPartyPosition(px, py);
-    RouteFinder finder;
     finder.findRoute(map, px, py, header[kTargetX], header[kTargetY]);
     for (int i = 0; i < finder.stepCount(); ++i) {
         const RouteStep& step = finder.step(i);
@@ -217,6 +274,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     game.attach(ram.data());
     if (!game.detectGame()) std::abort();  // the marker is outside the laid-over range
     askEverything(game);
-    planRoute(game, header);
+
+    MazeStandIn maze;
+    maze.place = game.getLocationKind();
+    maze.cursorX = header[kCursorX];
+    maze.cursorY = header[kCursorY];
+    maze.options = header[kOptions];
+    maze.font = plainFont();
+    planRoute(game, header, maze.route);
+
+    QuietWindow window;
+    GuiMonitor monitor;
+    monitor.init(&window, &game, &maze);
+    monitor.tick();
+    static std::vector<std::uint32_t> pixels(GuiMonitor::kWidth * GuiMonitor::kHeight);
+    DrawingContextClipper context(GuiMonitor::kWidth, GuiMonitor::kHeight, pixels.data());
+    monitor.draw(context);
     return 0;
 }
