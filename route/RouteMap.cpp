@@ -1,0 +1,19 @@
+#include "route/RouteMap.h"
+
+namespace overseer {
+
+void RouteMap::clear() {
+    blocked_.fill(0);
+    targets_.clear();
+    links_.clear();
+}
+
+void RouteMap::setBlocked(int x, int y, int value) {
+    if (isOnGrid(x, y)) {
+        blocked_[y * kWidth + x] = value != 0 ? 1 : 0;
+    }
+}
+
+int RouteMap::isBlocked(int x, int y) const { return isOnGrid(x, y) ? blocked_[y * kWidth + x] : 1; }
+
+}  // namespace overseer
