@@ -37,7 +37,7 @@ private:
 
 Json lineJson(const AxisLine& line)
 {
-    return Json::array({line.isVertical() ? 1 : 0, line.x(), line.y(), line.length()});
+    return Json::array({line.vertical() ? 1 : 0, line.x(), line.y(), line.length()});
 }
 
 Json rectJson(const FilledRect& rect)

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "draw/Colour.h"
-#include "draw/Shapes.h"
+#include "draw/AxisLine.h"
+#include "draw/FilledRect.h"
+#include "draw/RectOutline.h"
 #include "draw/TextLabel.h"
 
 namespace overseer {

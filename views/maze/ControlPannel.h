@@ -2,7 +2,9 @@
 
 #include <array>
 
-#include "draw/Shapes.h"
+#include "draw/AxisLine.h"
+#include "draw/FilledRect.h"
+#include "draw/RectOutline.h"
 #include "draw/TextLabel.h"
 #include "views/maze/CheckBox.h"
 #include "views/maze/CtrlCbInterface.h"

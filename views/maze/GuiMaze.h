@@ -5,7 +5,9 @@
 
 #include "draw/Font.h"
 #include "draw/Image.h"
-#include "draw/Shapes.h"
+#include "draw/AxisLine.h"
+#include "draw/FilledRect.h"
+#include "draw/RectOutline.h"
 #include "draw/Sprite.h"
 #include "draw/TextLabel.h"
 #include "game/GameState.h"

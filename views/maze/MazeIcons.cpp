@@ -4,17 +4,25 @@ namespace overseer::maze_icons {
 
 namespace {
 
-// Codes 24 to 63, eight a row.
-constexpr int kIndoorMiddle[40] = {
+// Base icons of indoor cells, by code, eight a row.
+constexpr int kIndoorBase[128] = {
+    0, 0, 0, 0, 0, 0, 0, 0,         // 0..7
+    0, 0, 0, 0, 0, 0, 0, 0,         // 8..15
+    0, 0, 0, 0, 0, 0, 0, 0,         // 16..23
     11, 12, 4, 5, 7, 8, 2, 2,       // 24..31
     1, 1, 15, 15, 1, 1, 3, 3,       // 32..39
     13, 13, 17, 1, 31, 1, 6, 1,     // 40..47
     26, 28, 30, 27, 29, 29, 20, 20, // 48..55
     1, 1, 1, 1, 18, 19, 14, 14,     // 56..63
+    32, 23, 37, 35, 38, 32, 32, 32, // 64..71
+    32, 23, 37, 35, 38, 32, 32, 32, // 72..79
+    32, 23, 37, 35, 38, 32, 32, 32, // 80..87
+    32, 23, 37, 35, 38, 32, 32, 32, // 88..95
+    50, 50, 1, 1, 1, 1, 1, 1,       // 96..103
+    1, 1, 1, 1, 1, 1, 1, 1,         // 104..111
+    1, 1, 1, 1, 1, 1, 1, 1,         // 112..119
+    1, 1, 1, 1, 1, 1, 1, 1,         // 120..127
 };
-
-// Codes 64..95 by code & 7: the same for each of the four rows of eight.
-constexpr int kUpperBase[8] = {32, 23, 37, 35, 38, 32, 32, 32};
 
 // Overlays of codes 64..79 by code & 7 (entry 1 is never used).
 constexpr int kOverlay[8] = {33, -1, 39, 36, 39, 33, 33, 33};
@@ -23,16 +31,7 @@ constexpr int kOverlay[8] = {33, -1, 39, 36, 39, 33, 33, 33};
 
 int indoorBase(int code)
 {
-    code &= 0x7F;
-    if (code < 24)
-        return 0;
-    if (code < 64)
-        return kIndoorMiddle[code - 24];
-    if (code < 96)
-        return kUpperBase[code & 7];
-    if (code < 98)
-        return 50;
-    return 1;
+    return kIndoorBase[code & 0x7F];
 }
 
 int outdoorBase(int code)
