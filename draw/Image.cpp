@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "draw/Blend.h"
+#include "draw/ClipSpan.h"
 #include "draw/DrawingContextInterface.h"
 
 namespace overseer {
@@ -14,21 +15,6 @@ namespace {
 std::size_t area(std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return 0;
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-}
-
-// One axis of a footprint [start, start + size) cut down to [low, high).
-// Computed wide so that a far-off position cannot overflow.
-struct Span {
-    std::int32_t from;
-    std::int32_t to;
-    bool empty() const { return from >= to; }
-};
-
-Span clipSpan(std::int32_t start, std::int32_t size, std::int32_t low, std::int32_t high) {
-    const std::int64_t from = std::max<std::int64_t>(start, low);
-    const std::int64_t to = std::min<std::int64_t>(static_cast<std::int64_t>(start) + size, high);
-    if (from >= to) return {0, 0};
-    return {static_cast<std::int32_t>(from), static_cast<std::int32_t>(to)};
 }
 
 }  // namespace
@@ -45,8 +31,8 @@ void Image::blit(DrawingContextInterface& context, std::int32_t x, std::int32_t 
     const std::int32_t top = context.clipTop();
     const std::int32_t bottom = context.clipBottom();
 
-    const Span cols = clipSpan(x, width_, left, right);
-    const Span rows = clipSpan(y, height_, top, bottom);
+    const ClipSpan cols = ClipSpan::of(x, width_, left, right);
+    const ClipSpan rows = ClipSpan::of(y, height_, top, bottom);
     if (cols.empty() || rows.empty()) return;
 
     for (std::int32_t py = rows.from; py < rows.to; ++py) {
@@ -65,8 +51,8 @@ void Image::blitRotated(DrawingContextInterface& context, std::int32_t x, std::i
 
     const int r = quarterTurns & 3;
     const bool odd = (r & 1) != 0;
-    const Span cols = clipSpan(x, odd ? height_ : width_, left, right);
-    const Span rows = clipSpan(y, odd ? width_ : height_, top, bottom);
+    const ClipSpan cols = ClipSpan::of(x, odd ? height_ : width_, left, right);
+    const ClipSpan rows = ClipSpan::of(y, odd ? width_ : height_, top, bottom);
     if (cols.empty() || rows.empty()) return;
 
     // Sine and cosine of r quarter turns. The source pixel of footprint offset

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/GameLayout.h"
 #include "route/RouteTarget.h"
 
 namespace overseer {
@@ -22,9 +23,9 @@ struct MapLink {
 // numbered by their place in the list.
 class RouteMap {
 public:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 32;
-    static constexpr int kCellCount = kWidth * kHeight;
+    static constexpr int kWidth = layout::kMazeWidth;
+    static constexpr int kHeight = layout::kMazeHeight;
+    static constexpr int kCellCount = layout::kMazeCells;
 
     RouteMap() = default;
 

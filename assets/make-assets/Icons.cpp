@@ -207,7 +207,7 @@ void draw(int k, Canvas& c) {
       break;
     case 16:  // not shown by the map
     case 46:
-      c.fill(subtract(rect(4, 4, 12, 12), rect(5, 5, 11, 11)), Rgb{128, 128, 128}, 0.5f);
+      c.fill(subtract(rect(4, 4, 12, 12), rect(5, 5, 11, 11)), Rgb{96, 96, 96});
       break;
     case 17:  // solid machine of code 42 (opens the code-26 passages next to it)
       floorTile(c);
