@@ -152,7 +152,7 @@ TEST_F(MazeCursorTest, ACodePanelShowsItsCodeInABoxNearTheCell)
     pointAt(1, 10);
     maze->getCodeBox().getRect(x, y, w, h);
     EXPECT_EQ((Rect{x, y, w, h}), (Rect{24, 136, 32, 32}));
-    EXPECT_EQ(maze->getCodeBox().getValue(), 0xC6); // order 2, 1, 0, 3
+    EXPECT_EQ(maze->getCodeBox().value(), 0xC6); // order 2, 1, 0, 3
     EXPECT_TRUE(invalidatedSince(mark, (Rect{24, 136, 32, 32})));
 
     // A code word that selects no order: code 0, hidden, but placed and repainted.
@@ -160,11 +160,11 @@ TEST_F(MazeCursorTest, ACodePanelShowsItsCodeInABoxNearTheCell)
     pointAt(20, 20);
     maze->getCodeBox().getRect(x, y, w, h);
     EXPECT_EQ((Rect{x, y, w, h}), (Rect{296, 296, 32, 32}));
-    EXPECT_EQ(maze->getCodeBox().getValue(), 0);
+    EXPECT_EQ(maze->getCodeBox().value(), 0);
     EXPECT_TRUE(invalidatedSince(mark, (Rect{296, 296, 32, 32})));
 
     pointAt(5, 5);
-    EXPECT_EQ(maze->getCodeBox().getValue(), -1);
+    EXPECT_EQ(maze->getCodeBox().value(), -1);
 }
 
 TEST_F(MazeCursorTest, PointerOverThePanelKeepsTheCursorCell)

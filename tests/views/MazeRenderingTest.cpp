@@ -234,3 +234,26 @@ TEST_F(MazeTest, RandomImagesNeverReadOrWriteOutOfBounds)
 
 } // namespace
 } // namespace overseer::testing
+
+namespace overseer::testing {
+namespace {
+
+TEST(GuiMazePictures, MissingPicturesStopStartUp)
+{
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    char empty[] = "/tmp/overseer-maze-XXXXXX";
+    ASSERT_NE(mkdtemp(empty), nullptr);
+    ASSERT_EQ(chdir(empty), 0);
+    try {
+        GuiMaze maze;
+        ADD_FAILURE() << "no pictures, no view";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Cannot load pictures.");
+    }
+    ASSERT_EQ(chdir(saved), 0);
+    rmdir(empty);
+}
+
+} // namespace
+} // namespace overseer::testing

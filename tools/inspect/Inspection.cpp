@@ -214,9 +214,8 @@ InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions
         int y = 0;
         int w = 0;
         int h = 0;
-        CodePatternBox box = maze.getCodeBox();
-        box.getRect(x, y, w, h);
-        out["codeBox"] = Json{{"value", box.getValue()}, {"rect", Json::array({x, y, w, h})}};
+        maze.getCodeBox().getRect(x, y, w, h);
+        out["codeBox"] = Json{{"value", maze.getCodeBox().value()}, {"rect", Json::array({x, y, w, h})}};
     }
     out["cursorText"] = maze.getControlPanel().getCursorLabel().text();
     out["statusText"] = maze.getControlPanel().getStatusLabel().text();

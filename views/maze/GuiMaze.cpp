@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "draw/IconSheet.h"
 #include "draw/PngLoader.h"
 #include "route/RouteMapBuilder.h"
 #include "ui/WindowInterface.h"
@@ -12,8 +13,6 @@ namespace overseer {
 
 namespace {
 
-constexpr int kIconsPerRow = 8;
-constexpr int kIconSize = 16;
 constexpr int kTimerPeriodMs = 500;
 
 // A ring with an empty centre: every inked pixel of the double font spreads
@@ -34,21 +33,11 @@ int GuiMaze::loadPictures()
     Image sheet;
     if (loadPngImage(sheet, "icons.png") != 0)
         return -1;
-    // The icons are cut without bounds checks below: a sheet too small to
-    // hold all 53 counts as a failed load.
-    const int rows = (kIconCount + kIconsPerRow - 1) / kIconsPerRow;
-    if (sheet.width() < kIconsPerRow * kIconSize || sheet.height() < rows * kIconSize)
-        return -1;
+    // The sheet keeps its colours blended over white; a sheet too small to
+    // hold all 53 icons counts as a failed load.
     sheet.removeMatte(rgba(255, 255, 255, 255));
-    for (int k = 0; k < kIconCount; ++k) {
-        Image& icon = icons[k];
-        icon.resize(kIconSize, kIconSize);
-        const int left = kIconSize * (k % kIconsPerRow);
-        const int top = kIconSize * (k / kIconsPerRow);
-        for (int i = 0; i < kIconSize; ++i)
-            for (int j = 0; j < kIconSize; ++j)
-                *icon.pixel(j, i) = *sheet.pixel(left + j, top + i);
-    }
+    if (cutIconSheet(sheet, icons) != 0)
+        return -1;
 
     GreyImage glyphs;
     if (loadPngGrey(glyphs, "font.png") != 0)
