@@ -130,18 +130,23 @@ InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions
     OfflineWindow mainWindow;
     DumpRefresh refresher(game);
 
-    // Bind and detect, as the first refresh of the program would.
+    // Start-up, then what the first tick does: bind, detect, keep the kind of place.
     game.attach(ram.data());
-    refresher.refresh();
-
-    // The options go in before the view's set-up, so that the control
-    // panel, which reads them once there, shows their boxes as set.
-    maze.setFullPath(options.fullPath);
-    maze.setIncludeClipboards(options.includeClipboards);
-    maze.setUnveilAllClipboards(options.unveil);
-    maze.setShowFullMaze(options.fullMaze);
     maze.init(&mainWindow, &game, &refresher);
+    refresher.refresh();
     maze.cacheLocationKind();
+
+    // The options, as a click on their boxes would set them: only a change
+    // calls the setter. The boxes are then shown as set.
+    if (maze.getFullPath() != options.fullPath)
+        maze.setFullPath(options.fullPath);
+    if (maze.getIncludeClipboards() != options.includeClipboards)
+        maze.setIncludeClipboards(options.includeClipboards);
+    if (maze.getUnveilAllClipboards() != options.unveil)
+        maze.setUnveilAllClipboards(options.unveil);
+    if (maze.getShowFullMaze() != options.fullMaze)
+        maze.setShowFullMaze(options.fullMaze);
+    maze.showOptionsOnPanel();
 
     if (options.target) {
         pointerTo(maze, options.target->first, options.target->second);

@@ -38,8 +38,6 @@ int ControlPannel::init(GameState* gameState)
     cursorLabel.setColour(yellow);
     cursorLabel.setPosition(x + 4, y + 2);
 
-    const bool initial[kBoxCount] = {owner->getFullPath(), owner->getIncludeClipboards(),
-                                     owner->getUnveilAllClipboards(), owner->getShowFullMaze()};
     for (int i = 0; i < kBoxCount; ++i) {
         CheckBox& b = boxes[i];
         b.setSize(kBoxSize);
@@ -47,13 +45,21 @@ int ControlPannel::init(GameState* gameState)
         b.setFont(font);
         b.setPosition(x + kBoxOffsets[i], y + 2);
         b.setText(kCaptions[i]);
-        b.setChecked(initial[i]);
     }
+    readOptions();
 
     statusLabel.setFont(font);
     statusLabel.setColour(yellow);
     statusLabel.setPosition(x + kStatusOffset, y + 2);
     return 0;
+}
+
+void ControlPannel::readOptions()
+{
+    boxes[0].setChecked(owner->getFullPath());
+    boxes[1].setChecked(owner->getIncludeClipboards());
+    boxes[2].setChecked(owner->getUnveilAllClipboards());
+    boxes[3].setChecked(owner->getShowFullMaze());
 }
 
 void ControlPannel::updateStatus()

@@ -25,6 +25,9 @@ public:
     explicit ControlPannel(GuiMazeCbInterface* owner);
 
     int init(GameState* game);
+    // Sets the boxes to the owner's options (init does it once; the panel
+    // never re-reads them by itself).
+    void readOptions();
     // Rewrites the cursor and status texts and asks for a repaint of the strip.
     void updateStatus();
     void draw(DrawingContextInterface& context);

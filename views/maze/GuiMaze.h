@@ -85,6 +85,10 @@ public:
     void setShowFullMaze(bool show) override;
     bool getShowFullMaze() override;
 
+    // Has the control panel show the current options (for a caller that set
+    // them through the setters rather than the boxes, like the inspection tool).
+    void showOptionsOnPanel() { controlPanel.readOptions(); }
+
     // Read access to what the view retains, for tests and the inspection tool.
     bool isMapShown() const { return mapShown; }
     const std::vector<Sprite>& cellList(int x, int y) const { return cellSprites[y * kMapColumns + x]; }
