@@ -26,9 +26,10 @@ constexpr int kConnectorBottom3 = 53;
 constexpr int kLiftCell1 = 54;
 constexpr int kLiftCell2 = 55;
 
-// A connector can only be stacked so high; a walk through cyclic or
-// nonsensical level data stops after this many steps.
-constexpr int kMaxLevelWalk = kMazeCells;
+// An area has four levels, so a connector crosses at most three level steps
+// each way; a walk through cyclic or nonsensical level data (offsets of zero,
+// say) stops after this many steps.
+constexpr int kMaxLevelWalk = kLevelCount;
 
 // Neighbours in the order the game tries them: south, east, north, west.
 constexpr int kNeighbourDx[4] = {0, 1, 0, -1};

@@ -132,7 +132,8 @@ private:
 };
 
 // For each cell, the lowest-numbered target in the given state whose
-// position k leads there (its approach cell), or kNone.
+// position k leads there, or kNone. A blocking cell is where it stands; any
+// other position is reached at its approach cell.
 std::array<int, RouteMap::kCellCount> targetsAt(const std::vector<RouteTarget>& targets, int state, int k) {
     std::array<int, RouteMap::kCellCount> at{};
     at.fill(kNone);
@@ -142,7 +143,11 @@ std::array<int, RouteMap::kCellCount> targetsAt(const std::vector<RouteTarget>& 
         }
         int x = 0;
         int y = 0;
-        targets[t].getApproachCell(k, x, y);
+        if (k == RouteTarget::kBlocking) {
+            targets[t].getPosition(k, x, y);
+        } else {
+            targets[t].getApproachCell(k, x, y);
+        }
         if (RouteMap::isOnGrid(x, y)) {
             at[static_cast<std::size_t>(NavGraph::cellIndex(x, y))] = static_cast<int>(t);
         }

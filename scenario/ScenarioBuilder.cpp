@@ -1,5 +1,6 @@
 #include "scenario/ScenarioBuilder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -306,12 +307,25 @@ ScenarioBuilder& ScenarioBuilder::codePanel(int x, int y, int codeWord)
     return *this;
 }
 
+namespace {
+
+// Where the record after this one starts: where the length field says, as
+// the game walks it. A record whose length is shorter than its header (odd
+// data) is followed by the next one after its written bytes.
+int recordAdvance(int length, std::size_t bodySize)
+{
+    return length >= kRecordHeaderSize ? length : kRecordHeaderSize + static_cast<int>(bodySize);
+}
+
+} // namespace
+
 void ScenarioBuilder::putRecord(std::vector<Record>& list, int areaSize, Record record)
 {
-    int used = 0;
+    long long used = 0;
     for (const Record& r : list)
-        used += kRecordHeaderSize + static_cast<int>(r.body.size());
-    const int size = kRecordHeaderSize + static_cast<int>(record.body.size());
+        used += recordAdvance(r.length, r.body.size());
+    const long long size = std::max<long long>(recordAdvance(record.length, record.body.size()),
+                                               kRecordHeaderSize + static_cast<long long>(record.body.size()));
     // Room is kept for the end marker after the last record.
     if (used + size + 4 > areaSize)
         throw std::length_error("ScenarioBuilder: item records do not fit their area");
@@ -454,17 +468,22 @@ std::vector<std::uint8_t> ScenarioBuilder::build() const
     writeTable(ram, kWallMarkTable, kWallMarkCount, kWallMarkSize, wallMarks_, kUnused);
     writeTable(ram, kCodePanelTable, kCodePanelCount, kCodePanelSize, codePanels_, 0);
 
+    // Records are laid one after another where their lengths say; bytes a
+    // short record writes beyond its length are overwritten by the next
+    // record, and the end marker follows everything the last one wrote.
     auto writeList = [&ram](int area, const std::vector<Record>& list) {
         long long at = area;
+        long long end = area;
         for (const Record& r : list) {
             put8(ram, at, r.x);
             put8(ram, at + 1, r.y);
             put16(ram, at + 2, r.length);
             for (std::size_t b = 0; b < r.body.size(); ++b)
                 put8(ram, at + kRecordHeaderSize + static_cast<long long>(b), r.body[b]);
-            at += kRecordHeaderSize + static_cast<long long>(r.body.size());
+            end = at + kRecordHeaderSize + static_cast<long long>(r.body.size());
+            at += recordAdvance(r.length, r.body.size());
         }
-        put32(ram, at, kListEnd);
+        put32(ram, std::max(at, end), kListEnd);
     };
     writeList(kPileList, piles_);
     writeList(kCarrierList, carriers_);

@@ -101,7 +101,9 @@ public:
     ScenarioBuilder& pile(int x, int y, std::initializer_list<ItemRef> items);
     ScenarioBuilder& pile(int x, int y, const std::vector<ItemRef>& items);
     // A pile record with a length field of your own (odd data); the items are
-    // written from byte 4 on whatever the length says.
+    // written from byte 4 on whatever the length says, and the next record
+    // starts where the length says (bytes written beyond it are overwritten
+    // by the next record, so odd records are best put last).
     ScenarioBuilder& pileWithLength(int x, int y, int length, const std::vector<ItemRef>& items = {});
     // An empty-handed carrier.
     ScenarioBuilder& carrier(int x, int y);

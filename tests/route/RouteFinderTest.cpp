@@ -78,6 +78,15 @@ TEST(RouteFinder, ClosedDoorIsOpenedAtItsLockOnTheWay) {
     EXPECT_EQ(describeRoute(finder), "0,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
     // The search worked on copies: the map's door still blocks.
     EXPECT_EQ(m.map.targets()[0].state, RouteTarget::kBlocks);
+
+    // The door shuts its own cell, whatever side it is said to be approached from.
+    DrawnMap sided({"S..D..G",
+                    "#l#####"});
+    RouteTarget t = door({3, 0}, {1, 1}, {1, 0});
+    t.setApproach(3, 1, RouteTarget::kBlocking);
+    sided.map.addTarget(t);
+    ASSERT_TRUE(route(finder, sided));
+    EXPECT_EQ(describeRoute(finder), "0,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
 }
 
 TEST(RouteFinder, DoorWhoseLockCannotBeReachedBlocksTheWay) {

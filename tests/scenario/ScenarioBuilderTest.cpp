@@ -112,3 +112,83 @@ TEST(ScenarioBuilder, OverfullTablesThrow)
 
 } // namespace
 } // namespace overseer
+
+namespace overseer {
+namespace {
+
+TEST(ScenarioBuilderRoundTrip, EveryTableReadsBackThroughGameState)
+{
+    ScenarioBuilder b;
+    b.mission(7).planet(-3).score(99).baseMode(1).party(4, 5, Facing::West);
+    b.levelBlock(1, 0, 2).levelOffset(1, 16, 0);
+    b.liftStop(3, 3).liftStop(19, 3).liftGap().liftStop(40, 20);
+    b.door(1, 2, 3, 4, 500, 3).door(5, 6, 7, 8, 0, 1, true);
+    b.barrier(9, 10, 11, 12);
+    b.switchDoor(13, 14, 15, 16).switchDoor(17, 18, 19, 20, 21, 22);
+    b.terminal(23, 24, 25, 26);
+    b.post(27, 28);
+    b.wallMark(29, 30, 1);
+    b.codePanel(31, 1, ScenarioBuilder::codeWordFor(0, 1, 2, 3));
+    b.pile(2, 3, {{92, 500}}).carrier(4, 4, {101, 0});
+    const auto ram = b.build();
+    GameState g;
+    g.attach(ram.data());
+
+    EXPECT_EQ(g.getMission(), 7);
+    EXPECT_EQ(g.getPlanet(), -3);
+    EXPECT_EQ(g.getScore(), 99u);
+    EXPECT_EQ(g.getBaseMode(), 1);
+    EXPECT_EQ(g.getPartyFacing(), 2);
+    EXPECT_EQ(g.getLevel(20, 0), 2);
+
+    std::vector<LevelSpan> shafts;
+    g.collectLiftShafts(shafts);
+    EXPECT_EQ(shafts, (std::vector<LevelSpan>{{3, 3, 2}, {40, 20, 1}}));
+
+    int a = 0, c = 0, d = 0, e = 0;
+    ASSERT_TRUE(g.isDoorValid(0) && g.isDoorValid(1));
+    EXPECT_FALSE(g.isDoorValid(2));
+    g.getDoor(0, a, c, d, e);
+    EXPECT_EQ((std::vector<int>{a, c, d, e}), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(g.getDoorKeyId(0), 500);
+    EXPECT_EQ(g.getDoorKeyMode(0), 3);
+    EXPECT_FALSE(g.isDoorOpen(0));
+    EXPECT_EQ(g.getDoorKeyMode(1), 1);
+    EXPECT_TRUE(g.isDoorOpen(1));
+    g.getBarrier(0, a, c, d, e);
+    EXPECT_EQ((std::vector<int>{a, c, d, e}), (std::vector<int>{9, 10, 11, 12}));
+    EXPECT_TRUE(g.hasNoTrap(0));
+    EXPECT_FALSE(g.hasNoTrap(1));
+    g.getSwitchDoorCell(1, a, c);
+    g.getSwitchDoorSwitch(1, d, e);
+    EXPECT_EQ((std::vector<int>{a, c, d, e}), (std::vector<int>{17, 18, 19, 20}));
+    g.getSwitchDoorTrap(1, a, c);
+    EXPECT_EQ((std::vector<int>{a, c}), (std::vector<int>{21, 22}));
+    g.getTerminal(0, a, c, d, e);
+    EXPECT_EQ((std::vector<int>{a, c, d, e}), (std::vector<int>{25, 26, 23, 24}));
+    EXPECT_TRUE(g.isPostValid(0));
+    EXPECT_FALSE(g.isPostValid(1));
+    g.getPost(0, a, c);
+    EXPECT_EQ((std::vector<int>{a, c}), (std::vector<int>{27, 28}));
+    EXPECT_TRUE(g.isWallMarkKind1(0));
+    EXPECT_TRUE(g.isCodePanelValid(0));
+    EXPECT_EQ(g.getCodePanelCode(0), 0xE4);
+
+    g.findItem(a, c, 92, 500, false);
+    EXPECT_EQ((std::vector<int>{a, c}), (std::vector<int>{2, 3}));
+    g.findItem(a, c, 101, 0, false);
+    EXPECT_EQ((std::vector<int>{a, c}), (std::vector<int>{4, 4}));
+}
+
+TEST(ScenarioBuilderRoundTrip, LaysTheGamesBytes)
+{
+    const auto ram = ScenarioBuilder().door(1, 2, 3, 4, 0x0102, 2, true).pile(5, 6, {{92, 0x0304}}).build();
+    const std::vector<std::uint8_t> door(ram.begin() + kDoorTable, ram.begin() + kDoorTable + kDoorSize);
+    EXPECT_EQ(door, (std::vector<std::uint8_t>{1, 2, 1, 2, 0, 0, 3, 4, 0x22, 0x00}));
+    const std::vector<std::uint8_t> pile(ram.begin() + kPileList, ram.begin() + kPileList + 12);
+    EXPECT_EQ(pile, (std::vector<std::uint8_t>{5, 6, 0, 8, 92, 3, 4, 0, 0x88, 0x82, 0x88, 0x81}));
+    EXPECT_EQ(ram[kDoorTable + kDoorSize], 0xFF) << "unused door entries are 0xFF";
+}
+
+} // namespace
+} // namespace overseer
