@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: once in the default configuration and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is
-# missing first. Exits non-zero on any failure.
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes each
+# fuzz target briefly. Installs what is missing first. Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,4 +15,8 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs"
   bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
 done
+
+# A short fuzzing run of every target (clang build), to catch regressions.
+echo "=== fuzz"
+bash scripts/fuzz.sh 45 || status=1
 exit $status
