@@ -10,8 +10,17 @@ jobs=$(nproc)
 status=0
 for preset in default asan; do
   echo "=== $preset"
-  cmake --preset "$preset" >/dev/null
+  # The default build also builds the benchmarks, so that they cannot rot.
+  bench=()
+  [ "$preset" = default ] && bench=(-DOVERSEER_BENCH=ON)
+  cmake --preset "$preset" "${bench[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
+done
+
+# Each benchmark once, briefly: they must still build and run, not time anything.
+echo "=== bench"
+for b in build/default/bin/bench_*; do
+  bash scripts/with-xvfb.sh "$b" --benchmark_min_time=0.0001 >/dev/null || { echo "FAILED: $b"; status=1; }
 done
 exit $status
