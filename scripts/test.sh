@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: once in the default configuration and
 # once under AddressSanitizer and UndefinedBehaviorSanitizer, then runs each
-# benchmark and fuzzes each fuzz target briefly. Installs what is missing first. Exits non-zero on any
-# failure.
+# benchmark and fuzzes each fuzz target briefly. Installs what is missing
+# first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
