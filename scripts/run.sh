@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the demo emulator (serving RAM_FILE
-# when one is given, an Atari with no game running otherwise) and runs the
+# when one is given, the demo tour otherwise) and runs the
 # program on it; stops the emulator at the end.
 #
 # Usage: bash scripts/run.sh [RAM_FILE]
