@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the demo emulator (serving RAM_FILE
-# when one is given, an Atari with no game running otherwise), waits until it
-# is ready and runs Overseer on it from the build's bin directory, where
-# icons.png and font.png are; stops the emulator when Overseer ends.
+# when one is given, the demo tour otherwise), waits until it is ready and runs
+# Overseer on it from the build's bin directory, where icons.png and font.png
+# are; stops the emulator when Overseer ends.
 #
 # Usage: bash scripts/run.sh [RAM_FILE]
 set -euo pipefail
