@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Emulator churn: the demo emulator is stopped and started again many times,
+# at random moments, under a running Overseer on an X server. Checks that the
+# program
+#   - never exits,
+#   - attaches to each new emulator within two ticks of its ready line,
+#   - keeps its number of open file descriptors flat,
+#   - holds the emulator's memory open for reading only,
+#   - keeps showing the last map while the emulator is away.
+#
+#   scripts/churn.sh [preset] [cycles]      defaults: default 50
+#
+# As root it runs in a PID namespace of its own, so that no other Steem.exe on
+# the machine can be picked up; otherwise it gives up when another one runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-default}
+cycles=${2:-50}
+bin="$PWD/build/$preset/bin"
+for program in overseer Steem.exe icons.png font.png; do
+  if [ ! -e "$bin/$program" ]; then
+    echo "churn: $bin/$program is missing; build the $preset preset first" >&2
+    exit 1
+  fi
+done
+
+if [ -z "${CHURN_INSIDE:-}" ]; then
+  export CHURN_INSIDE=1
+  if [ "$(id -u)" -eq 0 ] && unshare --pid --fork --mount-proc true 2>/dev/null; then
+    exec unshare --pid --fork --mount-proc bash scripts/with-xvfb.sh bash "$0" "$@"
+  fi
+  if pgrep -x Steem.exe >/dev/null; then
+    echo "churn: skipped: another Steem.exe runs and this user cannot isolate the test from it"
+    exit 0
+  fi
+  exec bash scripts/with-xvfb.sh bash "$0" "$@"
+fi
+
+# A tick is 500 ms; the new emulator must be attached within two of them.
+# The allowance on top covers a loaded machine and a sanitizer build.
+attach_limit_ms=1500
+seed=${CHURN_SEED:-$(date +%s)}
+RANDOM=$seed
+echo "churn: $cycles cycles on the $preset build, seed $seed"
+
+work=$(mktemp -d)
+emulator_pid=
+overseer_pid=
+cleanup() {
+  [ -n "$emulator_pid" ] && kill -KILL "$emulator_pid" 2>/dev/null || true
+  [ -n "$overseer_pid" ] && kill -KILL "$overseer_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "churn: FAILED: $*" >&2
+  echo "--- overseer's standard error:" >&2
+  cat "$work/overseer.err" >&2 || true
+  exit 1
+}
+
+now_ms() { date +%s%3N; }
+
+start_emulator() {
+  rm -f "$work/emulator.out"
+  "$bin/Steem.exe" --scenario base >"$work/emulator.out" 2>>"$work/emulator.err" &
+  emulator_pid=$!
+  for _ in $(seq 1 500); do
+    grep -q '^ready ' "$work/emulator.out" 2>/dev/null && return 0
+    sleep 0.01
+  done
+  fail "the demo emulator did not get ready"
+}
+
+stop_emulator() {
+  # Now a polite stop, now a kill: the program must cope with both.
+  if [ $((RANDOM % 2)) -eq 0 ]; then kill -TERM "$emulator_pid"; else kill -KILL "$emulator_pid"; fi
+  wait "$emulator_pid" 2>/dev/null || true
+  emulator_pid=
+}
+
+overseer_alive() { kill -0 "$overseer_pid" 2>/dev/null; }
+fd_count() { ls "/proc/$overseer_pid/fd" | wc -l; }
+
+# True when the program holds the memory of the given emulator open.
+attached_to() {
+  local fd
+  for fd in /proc/"$overseer_pid"/fd/*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "/proc/$1/mem" ] && return 0
+  done
+  return 1
+}
+
+# Every descriptor the program holds on an emulator's memory is read-only.
+check_read_only() {
+  local fd target flags
+  for fd in /proc/"$overseer_pid"/fd/*; do
+    target=$(readlink "$fd" 2>/dev/null) || continue
+    case "$target" in
+      /proc/*/mem)
+        flags=$(awk '/^flags:/ {print $2}' "/proc/$overseer_pid/fdinfo/${fd##*/}")
+        [ $((8#$flags & 3)) -eq 0 ] || fail "$target is open with flags $flags, not read-only"
+        ;;
+    esac
+  done
+}
+
+# The mean brightness of the map in the main window, 0 for all black.
+map_brightness() {
+  local window
+  window=$(xdotool search --name '^Overseer$' | head -1)
+  [ -n "$window" ] || { echo 0; return; }
+  xwd -silent -id "$window" | convert xwd:- -crop 1024x512+0+0 -format '%[fx:mean]' info:
+}
+
+# Waits for the program to attach to the running emulator; sets latency to
+# the milliseconds since the emulator was ready.
+latency=0
+wait_attached() {
+  local started deadline
+  started=$(now_ms)
+  deadline=$((started + 10000))
+  while ! attached_to "$emulator_pid"; do
+    overseer_alive || fail "the program exited"
+    [ "$(now_ms)" -lt "$deadline" ] || fail "the program did not attach to emulator $emulator_pid within 10 s"
+    sleep 0.01
+  done
+  latency=$(( $(now_ms) - started ))
+}
+
+start_emulator
+(cd "$bin" && exec ./overseer) >"$work/overseer.out" 2>"$work/overseer.err" &
+overseer_pid=$!
+wait_attached
+# Let the windows settle and the map show before the count is taken.
+sleep 2
+overseer_alive || fail "the program exited at start-up"
+baseline=$(fd_count)
+shown=$(map_brightness)
+awk -v b="$shown" 'BEGIN { exit !(b > 0) }' || fail "the map is black before the churn starts"
+echo "churn: attached, $baseline descriptors open, map brightness $shown"
+
+worst=0
+for cycle in $(seq 1 "$cycles"); do
+  # Stop at a random moment, anywhere in a tick or across two.
+  sleep "0.$(printf %03d $((RANDOM % 1000)))"
+  stop_emulator
+  overseer_alive || fail "cycle $cycle: the program exited when the emulator stopped"
+
+  # Away for up to a second and a half: no tick, one tick or three go by.
+  away_ms=$((RANDOM % 1500))
+  sleep "$((away_ms / 1000)).$(printf %03d $((away_ms % 1000)))"
+  overseer_alive || fail "cycle $cycle: the program exited while the emulator was away"
+  away_fds=$(fd_count)
+  [ "$away_fds" -le "$baseline" ] || fail "cycle $cycle: $away_fds descriptors open while away, $baseline at the start"
+  if [ $((cycle % 10)) -eq 0 ]; then
+    # A few ticks go by with nobody there; the last map stays on screen.
+    sleep 1.2
+    away=$(map_brightness)
+    awk -v a="$away" 'BEGIN { exit !(a > 0) }' || fail "cycle $cycle: the map went black while the emulator was away"
+  fi
+
+  start_emulator
+  wait_attached
+  [ "$latency" -gt "$worst" ] && worst=$latency
+  [ "$latency" -le "$attach_limit_ms" ] ||
+    fail "cycle $cycle: attached $latency ms after the emulator was ready (limit $attach_limit_ms ms)"
+  check_read_only
+  fds=$(fd_count)
+  [ "$fds" -eq "$baseline" ] || fail "cycle $cycle: $fds descriptors open once attached again, $baseline at the start"
+done
+
+overseer_alive || fail "the program exited"
+echo "churn: $cycles cycles passed; slowest attach ${worst} ms; $(fd_count) descriptors open as at the start"
