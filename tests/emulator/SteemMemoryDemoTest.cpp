@@ -102,8 +102,8 @@ TEST_F(SteemMemoryDemo, TheHandleItKeepsIsReadOnly) {
   EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
 }
 
-TEST_F(SteemMemoryDemo, AnEmulatorWithoutAFileServesZeros) {
-  demo::Emulator emulator;
+TEST_F(SteemMemoryDemo, AnEmulatorServingZerosGivesZeros) {
+  demo::Emulator emulator({"--scenario", "zeros"});
   access.processIds = {emulator.pid()};
   SteemMemory memory(&access);
   std::fill_n(snapshot.data(), kAtariRamSize, 0x55);

@@ -93,8 +93,8 @@ TEST_F(DemoEmulator, KeepsTheImageMirroredInOneGuardedRegion) {
   EXPECT_EQ(region[kSteemRamOffset + 0xFFFFF - 626], image[626]);
 }
 
-TEST_F(DemoEmulator, WithoutAFileTheRamIsZeros) {
-  demo::Emulator emulator;
+TEST_F(DemoEmulator, TheZerosSceneIsARamOfZeros) {
+  demo::Emulator emulator({"--scenario", "zeros"});
   const auto region = readRegion(emulator);
   ASSERT_EQ(region.size(), kSteemRegionSize);
   EXPECT_EQ(region[0], kSteemRegionMarker);
