@@ -133,7 +133,18 @@ TEST_F(InspectTest, TheJsonAccountHasExactlyItsKeys)
     EXPECT_EQ(j["connectorSpan"], (nlohmann::json{{"x", 6}, {"y", 4}, {"count", 1}}));
     EXPECT_EQ(j["cursorText"], "6, 4");
     EXPECT_EQ(j["statusText"], "Mission: 00003   Planet: 05   Score: 0000000777");
-    EXPECT_EQ(j["monitor"]["actionLabels"].size(), 5u);
+    // The monitor ticked once after the rebuild: the first step leads west,
+    // to the party's left.
+    const nlohmann::json& monitor = j["monitor"];
+    EXPECT_EQ(monitor["showRoute"], true);
+    EXPECT_EQ(monitor["stepArrow"].size(), 7u);
+    EXPECT_EQ(monitor["showActionArrow"], false);
+    EXPECT_EQ(monitor["actionArrow"], nlohmann::json::array());
+    EXPECT_EQ(monitor["actionLabels"], nlohmann::json::parse(R"(["", "", "", "", ""])"));
+    EXPECT_EQ(monitor["codeBox"], -1);
+    EXPECT_EQ(monitor["keyLines"], -1);
+    EXPECT_EQ(monitor["keySquares"], -1);
+    EXPECT_EQ(monitor["planet"], "");
 }
 
 TEST_F(InspectTest, NoGameGivesTheEmptyState)
@@ -147,6 +158,7 @@ TEST_F(InspectTest, NoGameGivesTheEmptyState)
     EXPECT_EQ(j["cursorText"], "");
     EXPECT_EQ(j["statusText"], "");
     EXPECT_EQ(j["cells"][0], nlohmann::json::array());
+    EXPECT_EQ(j["monitor"]["showRoute"], false);
 }
 
 TEST_F(InspectTest, InspectGoldenMainWindow)

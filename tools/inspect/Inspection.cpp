@@ -9,6 +9,7 @@
 #include "ui/WindowInterface.h"
 #include "views/maze/GuiMaze.h"
 #include "views/maze/RefreshInterface.h"
+#include "views/monitor/GuiMonitor.h"
 
 namespace overseer {
 
@@ -101,18 +102,28 @@ Json cellsJson(const GuiMaze& maze)
     return cells;
 }
 
-Json monitorJson()
+Json pointsJson(const SmoothPolygon& polygon)
 {
-    // No monitor view yet: the values of one that has not ticked.
-    return Json{{"showRoute", false},
-                {"stepArrow", Json::array()},
-                {"showActionArrow", false},
-                {"actionArrow", Json::array()},
-                {"actionLabels", Json::array({"", "", "", "", ""})},
-                {"codeBox", -1},
-                {"keyLines", -1},
-                {"keySquares", -1},
-                {"planet", ""}};
+    Json points = Json::array();
+    for (const PointF& p : polygon.points())
+        points.push_back(Json::array({p.x, p.y}));
+    return points;
+}
+
+Json monitorJson(const GuiMonitor& monitor)
+{
+    Json labels = Json::array();
+    for (int i = 0; i < GuiMonitor::kActionLabelCount; ++i)
+        labels.push_back(monitor.getActionLabel(i).text());
+    return Json{{"showRoute", monitor.isRouteShown()},
+                {"stepArrow", pointsJson(monitor.getStepArrow())},
+                {"showActionArrow", monitor.isActionArrowShown()},
+                {"actionArrow", pointsJson(monitor.getActionArrow())},
+                {"actionLabels", labels},
+                {"codeBox", monitor.getCodeBox().value()},
+                {"keyLines", monitor.getKeyLines().value()},
+                {"keySquares", monitor.getKeySquares().value()},
+                {"planet", monitor.getPlanetLabel().text()}};
 }
 
 void pointerTo(GuiMaze& maze, int cellX, int cellY)
@@ -126,13 +137,16 @@ void pointerTo(GuiMaze& maze, int cellX, int cellY)
 InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions& options)
 {
     GuiMaze maze;
+    GuiMonitor monitor;
     GameState game;
     OfflineWindow mainWindow;
+    OfflineWindow monitorWindow;
     DumpRefresh refresher(game);
 
     // Start-up, then what the first tick does: bind, detect, keep the kind of place.
     game.attach(ram.data());
     maze.init(&mainWindow, &game, &refresher);
+    monitor.init(&monitorWindow, &game, &maze);
     refresher.refresh();
     maze.cacheLocationKind();
 
@@ -155,6 +169,7 @@ InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions
     if (options.cursor)
         pointerTo(maze, options.cursor->first, options.cursor->second);
     maze.rebuild();
+    monitor.tick();
 
     InspectResult result;
     result.mainPixels.assign(static_cast<std::size_t>(kMainWidth) * kMainHeight, 0);
@@ -165,10 +180,7 @@ InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions
     result.monitorPixels.assign(static_cast<std::size_t>(kMonitorWidth) * kMonitorHeight, 0);
     {
         DrawingContextClipper context(kMonitorWidth, kMonitorHeight, result.monitorPixels.data());
-        FilledRect black;
-        black.setColour(Colour(0, 0, 0, 255));
-        black.setRect(0, 0, kMonitorWidth, kMonitorHeight);
-        black.draw(context);
+        monitor.draw(context);
     }
 
     Json& out = result.account;
@@ -224,7 +236,7 @@ InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions
     }
     out["cursorText"] = maze.getControlPanel().getCursorLabel().text();
     out["statusText"] = maze.getControlPanel().getStatusLabel().text();
-    out["monitor"] = monitorJson();
+    out["monitor"] = monitorJson(monitor);
     return result;
 }
 
