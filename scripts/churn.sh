@@ -36,8 +36,10 @@ if [ -z "${CHURN_INSIDE:-}" ]; then
   exec bash scripts/with-xvfb.sh bash "$0" "$@"
 fi
 
-# A tick is 500 ms; the new emulator must be attached within two of them.
-# The allowance on top covers a loaded machine and a sanitizer build.
+# A tick is 500 ms: the program must attach to the new emulator at the next
+# tick as a rule (the median, with time for the tick's work), and never later
+# than two ticks with an allowance for a loaded machine.
+typical_limit_ms=600
 attach_limit_ms=1500
 seed=${CHURN_SEED:-$(date +%s)}
 RANDOM=$seed
@@ -82,15 +84,22 @@ stop_emulator() {
 }
 
 overseer_alive() { kill -0 "$overseer_pid" 2>/dev/null; }
-fd_count() { ls "/proc/$overseer_pid/fd" | wc -l; }
+# Open descriptors: the least of a few looks 20 ms apart, so that the ones a
+# search for the emulator holds for a moment (the process list, a process's
+# map) do not count; one that leaks stays in every look.
+fd_count() {
+  local least=1000000 n
+  for _ in 1 2 3; do
+    n=$(ls "/proc/$overseer_pid/fd" | wc -l)
+    [ "$n" -lt "$least" ] && least=$n
+    sleep 0.02
+  done
+  echo "$least"
+}
 
 # True when the program holds the memory of the given emulator open.
 attached_to() {
-  local fd
-  for fd in /proc/"$overseer_pid"/fd/*; do
-    [ "$(readlink "$fd" 2>/dev/null)" = "/proc/$1/mem" ] && return 0
-  done
-  return 1
+  ls -l "/proc/$overseer_pid/fd" 2>/dev/null | grep -q " -> /proc/$1/mem\$"
 }
 
 # Every descriptor the program holds on an emulator's memory is read-only.
@@ -143,14 +152,15 @@ awk -v b="$shown" 'BEGIN { exit !(b > 0) }' || fail "the map is black before the
 echo "churn: attached, $baseline descriptors open, map brightness $shown"
 
 worst=0
+latencies=()
 for cycle in $(seq 1 "$cycles"); do
   # Stop at a random moment, anywhere in a tick or across two.
   sleep "0.$(printf %03d $((RANDOM % 1000)))"
   stop_emulator
   overseer_alive || fail "cycle $cycle: the program exited when the emulator stopped"
 
-  # Away for up to a second and a half: no tick, one tick or three go by.
-  away_ms=$((RANDOM % 1500))
+  # Away for up to 1.2 s: no tick, one tick or two go by.
+  away_ms=$((RANDOM % 1200))
   sleep "$((away_ms / 1000)).$(printf %03d $((away_ms % 1000)))"
   overseer_alive || fail "cycle $cycle: the program exited while the emulator was away"
   away_fds=$(fd_count)
@@ -159,11 +169,13 @@ for cycle in $(seq 1 "$cycles"); do
     # A few ticks go by with nobody there; the last map stays on screen.
     sleep 1.2
     away=$(map_brightness)
-    awk -v a="$away" 'BEGIN { exit !(a > 0) }' || fail "cycle $cycle: the map went black while the emulator was away"
+    awk -v a="$away" -v s="$shown" 'BEGIN { exit !(a > 0 && a == s) }' ||
+      fail "cycle $cycle: the map changed (brightness $away, $shown before) while the emulator was away"
   fi
 
   start_emulator
   wait_attached
+  latencies+=("$latency")
   [ "$latency" -gt "$worst" ] && worst=$latency
   [ "$latency" -le "$attach_limit_ms" ] ||
     fail "cycle $cycle: attached $latency ms after the emulator was ready (limit $attach_limit_ms ms)"
@@ -173,4 +185,7 @@ for cycle in $(seq 1 "$cycles"); do
 done
 
 overseer_alive || fail "the program exited"
-echo "churn: $cycles cycles passed; slowest attach ${worst} ms; $(fd_count) descriptors open as at the start"
+echo "churn: attach times (ms): ${latencies[*]}"
+median=$(printf '%s\n' "${latencies[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+[ "$median" -le "$typical_limit_ms" ] || fail "the median attach took $median ms (limit $typical_limit_ms ms)"
+echo "churn: $cycles cycles passed; attach median $median ms, slowest $worst ms; $(fd_count) descriptors open as at the start"

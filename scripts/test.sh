@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: once in the default configuration and
 # once under AddressSanitizer and UndefinedBehaviorSanitizer, then runs each
-# benchmark and fuzzes each fuzz target briefly. Installs what is missing
+# benchmark, churns the emulator under the running program and fuzzes each
+# fuzz target briefly. Installs what is missing
 # first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,11 @@ echo "=== bench"
 for b in build/default/bin/bench_*; do
   bash scripts/with-xvfb.sh "$b" --benchmark_min_time=0.0001 >/dev/null || { echo "FAILED: $b"; status=1; }
 done
+
+# The emulator stopped and started again 50 times under a running program
+# (the sanitizer build, which also catches what goes wrong inside).
+echo "=== churn"
+bash scripts/churn.sh asan 50 || status=1
 
 # A short fuzzing run of every target (clang build), to catch regressions.
 echo "=== fuzz"

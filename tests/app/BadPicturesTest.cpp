@@ -1,0 +1,153 @@
+// "icons.png" and "font.png" are files a user can replace or damage. Whatever
+// is wrong with either, the program says "Cannot load pictures." and ends
+// with code 0: the real program, started in a folder holding the bad file
+// beside a good one, with a demo emulator to attach to.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/DemoEmulator.h"
+#include "draw/GreyImage.h"
+#include "draw/Image.h"
+#include "draw/PngLoader.h"
+#include "support/XSession.h"
+
+namespace overseer {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+
+const std::string kOverseer = std::string(OVERSEER_BIN_DIR) + "/overseer";
+// The message box cannot be shown without a display: it goes to standard error.
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"};
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A picture of the given layout, all of it one sample (palette index 5 of 16
+// entries; no transparency).
+std::string picture(int width, int height, int colourType, int bitDepth) {
+    const fs::path path = fs::temp_directory_path() / ("overseer-bad-picture-" + std::to_string(getpid()));
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return {};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    // Everything with a destructor is made before libpng's return point.
+    std::vector<png_color> palette(16, png_color{10, 20, 30});
+    std::vector<png_byte> row;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, width, height, bitDepth, colourType, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), 16);
+        png_write_info(png, info);
+        row.assign(png_get_rowbytes(png, info), bitDepth == 8 ? 0x05 : 0x55);
+        for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    const std::string bytes = fileBytes(path);
+    fs::remove(path);
+    return bytes;
+}
+
+struct BadPicture {
+    const char* what;
+    const char* name;     // the file that is bad; the other one is good
+    std::string bytes;    // its content
+    bool present = true;  // false: the file is missing
+    // A sound picture that the named loader takes: refused only for what the
+    // program needs of it.
+    enum { No, AsGrey, AsColour } sound = No;
+};
+
+// True when the bytes load as a picture with the given loader.
+template <typename Picture>
+bool loads(const std::string& bytes, std::int32_t (*loader)(Picture&, const char*)) {
+    const fs::path path = fs::temp_directory_path() / ("overseer-sound-picture-" + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary) << bytes;
+    Picture picture;
+    const bool loaded = loader(picture, path.c_str()) == 0;
+    fs::remove(path);
+    return loaded;
+}
+
+TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
+    const std::string goodIcons = fileBytes(fs::path(OVERSEER_BIN_DIR) / "icons.png");
+    const std::string goodFont = fileBytes(fs::path(OVERSEER_BIN_DIR) / "font.png");
+    ASSERT_GT(goodIcons.size(), 100u);
+    ASSERT_GT(goodFont.size(), 100u);
+
+    const BadPicture cases[] = {
+        {"icons missing", "icons.png", "", false},
+        {"font missing", "font.png", "", false},
+        {"icons empty", "icons.png", ""},
+        {"font empty", "font.png", ""},
+        {"icons truncated", "icons.png", goodIcons.substr(0, goodIcons.size() / 2)},
+        {"font truncated", "font.png", goodFont.substr(0, goodFont.size() / 2)},
+        {"icons only a signature", "icons.png", goodIcons.substr(0, 8)},
+        {"icons not a PNG", "icons.png", "GIF89a: not a picture this program reads"},
+        {"font not a PNG", "font.png", "P5\n546 13\n255\n"},
+        // A palette without transparency has no alpha to give the icons.
+        {"icons in a palette layout", "icons.png", picture(128, 112, PNG_COLOR_TYPE_PALETTE, 8), true,
+         BadPicture::AsGrey},
+        // A 4-bit palette has no grey values to give the glyphs.
+        {"font in a 4-bit palette layout", "font.png", picture(546, 13, PNG_COLOR_TYPE_PALETTE, 4)},
+        {"icons a column too narrow", "icons.png", picture(127, 112, PNG_COLOR_TYPE_RGB_ALPHA, 8), true,
+         BadPicture::AsColour},
+        {"icons a row too short", "icons.png", picture(128, 111, PNG_COLOR_TYPE_RGB_ALPHA, 8), true,
+         BadPicture::AsColour},
+        {"icons one pixel", "icons.png", picture(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8), true,
+         BadPicture::AsColour},
+    };
+
+    for (const BadPicture& c : cases) {
+        if (c.sound == BadPicture::AsGrey) {
+            EXPECT_TRUE(loads<GreyImage>(c.bytes, loadPngGrey)) << c.what;
+        } else if (c.sound == BadPicture::AsColour) {
+            EXPECT_TRUE(loads<Image>(c.bytes, loadPngImage)) << c.what;
+        }
+    }
+
+    const std::string ram = "/tmp/overseer-bad-pictures-" + std::to_string(getpid()) + ".ram";
+    testing::RamImage().writeTo(ram);
+    testing::DemoEmulator emulator(ram);
+    ASSERT_TRUE(emulator.ready());
+
+    for (const BadPicture& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = fs::temp_directory_path() / ("overseer-bad-pictures-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "icons.png", std::ios::binary) << goodIcons;
+        std::ofstream(dir / "font.png", std::ios::binary) << goodFont;
+        fs::remove(dir / c.name);
+        if (c.present) std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+
+        const testing::Child child = testing::spawnChild({kOverseer}, dir.string(), kNoDisplay);
+        EXPECT_EQ(testing::waitChild(child, 30000), 0);
+        // libpng's own handlers may have said what they found before it.
+        const std::string err = readFile(child.errPath);
+        EXPECT_TRUE(err.ends_with("\nError: Cannot load pictures.\n") || err == "Error: Cannot load pictures.\n")
+            << err;
+        std::remove(child.outPath.c_str());
+        std::remove(child.errPath.c_str());
+        fs::remove_all(dir);
+    }
+    std::remove(ram.c_str());
+}
+
+} // namespace
+} // namespace overseer
