@@ -2,8 +2,8 @@
 # Configures, builds and runs every test: once in the default configuration and
 # once under AddressSanitizer and UndefinedBehaviorSanitizer, then runs each
 # benchmark, churns the emulator under the running program and fuzzes each
-# fuzz target briefly. Installs what is missing
-# first. Exits non-zero on any failure.
+# fuzz target briefly. Installs what is missing first. Exits non-zero on any
+# failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
