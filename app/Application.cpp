@@ -23,6 +23,7 @@ Application::Application(platform::ModuleInstance instance)
       //    and throws "Cannot load pictures.") and then the monitor view are
       //    constructed here.
       game(),
+      maze(),
       // 5. The snapshot: the Atari RAM's size, every byte 0.
       snapshot() {
     static_assert(RamSnapshot::size() == 1048576);
@@ -38,8 +39,18 @@ Application::Application(platform::ModuleInstance instance)
     game.attach(snapshot.data());
     // 8. Initialise and attach the maze view ("Cannot initialise GUI." when it
     //    fails), then the monitor view ("Cannot initialise GUI (monitor)."),
-    //    and size the main window for the maze view (1024 x 528). Until the
-    //    views are here the windows stay black and no timer runs.
+    //    and size the main window for the maze view (1024 x 528). The maze
+    //    view's set-up starts the main window's 500 ms timer.
+    if (maze.init(&mainWindow, &game, this) != 0) {
+        throw std::runtime_error("Cannot initialise GUI.");
+    }
+    mainWindow.setDrawable(&maze);
+    mainWindow.setMouseHandler(&maze);
+    mainWindow.setTimerHandler(&maze);
+    int width = 0;
+    int height = 0;
+    maze.preferredSize(width, height);
+    mainWindow.setClientSize(width, height);
 }
 
 int Application::run(int showCommand) {

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+# Only the two programs it runs; the pictures come with the configure step.
+cmake --build --preset default -j "$(nproc)" --target overseer steem_demo
 bin=build/default/bin
 
 ready=$(mktemp)
