@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: once in the default configuration and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is
-# missing first. Exits non-zero on any failure.
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, then runs each
+# benchmark and fuzzes each fuzz target briefly. Installs what is missing
+# first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,8 +11,21 @@ jobs=$(nproc)
 status=0
 for preset in default asan; do
   echo "=== $preset"
-  cmake --preset "$preset" >/dev/null
+  # The default build also builds the benchmarks, so that they cannot rot.
+  bench=()
+  [ "$preset" = default ] && bench=(-DOVERSEER_BENCH=ON)
+  cmake --preset "$preset" "${bench[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
 done
+
+# Each benchmark once, briefly: they must still build and run, not time anything.
+echo "=== bench"
+for b in build/default/bin/bench_*; do
+  bash scripts/with-xvfb.sh "$b" --benchmark_min_time=0.0001 >/dev/null || { echo "FAILED: $b"; status=1; }
+done
+
+# A short fuzzing run of every target (clang build), to catch regressions.
+echo "=== fuzz"
+bash scripts/fuzz.sh 45 || status=1
 exit $status

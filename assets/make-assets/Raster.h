@@ -1,7 +1,7 @@
 // Supersampled rasteriser of the asset generator: shapes are tested at 8 x 8
 // points per pixel, so every edge gets a smooth coverage without any library.
-// Everything here is exact and deterministic: the same program writes the same
-// bytes on every machine.
+// Nothing here depends on time, threads or the order of a hash: the same build
+// writes the same bytes on every run.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // make-legend: the picture of the map icons for the README. It reads
 // icons.png and font.png the way the program does (matte removed, icons cut
 // from the grid, text in the plain font and the outlined double font) and
-// draws every icon three times enlarged beside its number and its meaning.
+// draws every icon three times enlarged beside its number and its meaning,
+// then the control panel's texts on the panel's brown and on black.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
 
     const std::int32_t rows = (kIconCount + kColumns - 1) / kColumns;
     const std::int32_t width = kMargin * 2 + kColumns * kColumnWidth;
-    const std::int32_t height = kTop + rows * kRowHeight + kMargin;
+    const std::int32_t height = kTop + rows * kRowHeight + 44 + kMargin;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF141418u);
     DrawingContextClipper context(width, height, pixels.data());
 
@@ -106,6 +107,24 @@ int main(int argc, char** argv) {
         role.setPosition(x0 + box + 8, y0 + 22);
         role.setText(overseer::assets::iconRole(k));
         role.draw(context);
+    }
+
+    // The texts of the control panel in the panel's colours and on black.
+    const std::int32_t samplesTop = kTop + rows * kRowHeight + 4;
+    const char* const samples[] = {"Show full maze  Unveil all clipboards  Include clipboards  Full path",
+                                   "Mission: 00001   Planet: 03   Score: 0000001234"};
+    for (std::int32_t i = 0; i < 2; ++i) {
+        const std::int32_t y = samplesTop + i * 20;
+        fill(pixels, width, kMargin, y, width / 2 - kMargin, 16, 0xFF5A3C1Eu);
+        fill(pixels, width, width / 2, y, width / 2 - kMargin, 16, 0xFF000000u);
+        for (std::int32_t half = 0; half < 2; ++half) {
+            TextLabel text;
+            text.setFont(&plain);
+            text.setColour(Colour(255, 230, 0, 255));
+            text.setPosition(half == 0 ? kMargin + 4 : width / 2 + 4, y + 2);
+            text.setText(samples[i]);
+            text.draw(context);
+        }
     }
 
     std::vector<std::uint8_t> rgba;

@@ -1,0 +1,279 @@
+// The program's periodic work, view by view, on the demo's base and on the
+// dense indoor area, each with a route from the party to the far end:
+//   - start-up: loading and cutting the pictures and building the fonts;
+//   - the main tick: three chunk reads from a running demo emulator, the
+//     game detection, and the maze rebuild with its route;
+//   - the maze rebuild alone;
+//   - a full paint of the main window, and a paint of one 16 x 16 cell;
+//   - the monitor tick with its paint;
+// and beside them the floors: a plain copy of the 16,416 bytes the tick reads
+// and a plain copy of the main window's frame buffer.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "draw/DrawingContextClipper.h"
+#include "emulator/RamSnapshot.h"
+#include "emulator/SteemMemory.h"
+#include "game/GameState.h"
+#include "scenario/DemoScenarios.h"
+#include "scenario/DenseIndoor.h"
+#include "support/DemoEmulator.h"
+#include "ui/WindowInterface.h"
+#include "views/maze/GuiMaze.h"
+#include "views/maze/RefreshInterface.h"
+#include "views/monitor/GuiMonitor.h"
+
+namespace overseer {
+namespace {
+
+constexpr int kMainWidth = GuiMaze::kMapWidth;
+constexpr int kMainHeight = GuiMaze::kMapHeight + GuiMaze::kPanelHeight;
+
+// The views find icons.png and font.png in the working directory, as the
+// program does: the build puts them beside the programs.
+void enterBinDir() {
+    static const bool entered = ::chdir(OVERSEER_BIN_DIR) == 0;
+    if (!entered) throw std::runtime_error("cannot enter " OVERSEER_BIN_DIR);
+}
+
+class QuietWindow final : public WindowInterface {
+public:
+    void invalidate(int32_t, int32_t, int32_t, int32_t) override {}
+    void startTimer(int32_t) override {}
+    void stopTimer() override {}
+};
+
+// The system's process access, shown only the one emulator this benchmark
+// started: others may be running on the machine.
+class OnlyOneProcess final : public ProcessAccess {
+public:
+    explicit OnlyOneProcess(int pid) : pid_(pid) {}
+    std::optional<std::vector<ProcessEntry>> processes() override {
+        auto list = system_.processes();
+        if (list) std::erase_if(*list, [this](const ProcessEntry& e) { return e.processId != pid_; });
+        return list;
+    }
+    ProcessHandle open(int processId) override { return system_.open(processId); }
+    int processId(ProcessHandle process) override { return system_.processId(process); }
+    std::optional<std::vector<std::string>> modules(ProcessHandle process) override { return system_.modules(process); }
+    std::uint64_t highestAddress() override { return system_.highestAddress(); }
+    std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override {
+        return system_.region(process, address);
+    }
+    std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override {
+        return system_.read(process, address, buffer, length);
+    }
+    void close(ProcessHandle process) override { system_.close(process); }
+
+private:
+    int pid_;
+    ProcessAccess& system_ = systemProcessAccess();
+};
+
+// The refresh of a tick: the three chunk reads, then the detection.
+class ChunkRefresh final : public RefreshInterface {
+public:
+    ChunkRefresh(SteemMemory* memory, std::uint8_t* snapshot, GameState* game)
+        : memory_(memory), snapshot_(snapshot), game_(game) {}
+    bool refresh() override {
+        for (const RamChunk& chunk : refreshChunks)
+            if (memory_->readChunk(snapshot_, chunk.start, chunk.length()) != 0)
+                throw std::runtime_error("a chunk read failed");
+        return game_->detectGame();
+    }
+
+private:
+    SteemMemory* memory_;
+    std::uint8_t* snapshot_;
+    GameState* game_;
+};
+
+// Detection only: the snapshot already holds the area.
+class DetectOnly final : public RefreshInterface {
+public:
+    explicit DetectOnly(GameState* game) : game_(game) {}
+    bool refresh() override { return game_->detectGame(); }
+
+private:
+    GameState* game_;
+};
+
+struct AreaSpec {
+    const char* name;
+    ScenarioBuilder scenario;
+    DemoCell goal;
+};
+
+AreaSpec areaSpec(int which) {
+    if (which == 0) {
+        const DemoBase base;
+        return {"base", base.build(base.initialState()), base.farCell()};
+    }
+    return {"dense", DenseIndoor::build(), {DenseIndoor::kGoalX, DenseIndoor::kGoalY}};
+}
+
+// Both views over one area, ticked once with the route to the goal in place.
+struct Views {
+    RamSnapshot snapshot;
+    GameState game;
+    QuietWindow mainWindow, monitorWindow;
+    DetectOnly detect{&game};
+    GuiMaze maze;
+    GuiMonitor monitor;
+    DemoCell goal;
+    std::string name;
+
+    explicit Views(int which) {
+        AreaSpec spec = areaSpec(which);
+        name = spec.name;
+        goal = spec.goal;
+        const std::vector<std::uint8_t> ram = spec.scenario.build();
+        std::memcpy(snapshot.data(), ram.data(), ram.size());
+        game.attach(snapshot.data());
+        maze.init(&mainWindow, &game, &detect);
+        monitor.init(&monitorWindow, &game, &maze);
+        maze.tick();
+        maze.mouseMove(goal.x * GuiMaze::kCellSize + 8, goal.y * GuiMaze::kCellSize + 8);
+        maze.mouseButton(1);
+        maze.tick();
+        if (!maze.getRouteFinder()->hasSteps()) throw std::runtime_error(name + ": no route");
+        monitor.tick();
+    }
+};
+
+Views& views(int which) {
+    enterBinDir();
+    static std::unique_ptr<Views> built[2];
+    if (!built[which]) built[which] = std::make_unique<Views>(which);
+    return *built[which];
+}
+
+void BM_StartUp(benchmark::State& state) {
+    enterBinDir();
+    for (auto _ : state) {
+        GuiMaze maze;
+        benchmark::DoNotOptimize(&maze);
+    }
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
+
+void BM_MainTick(benchmark::State& state) {
+    enterBinDir();
+    const int which = static_cast<int>(state.range(0));
+    AreaSpec spec = areaSpec(which);
+    demo::TempDir dir;
+    demo::RamImageFile file(dir, spec.scenario.build());
+    demo::Emulator emulator({file.path()});
+    OnlyOneProcess access(emulator.pid());
+    SteemMemory memory(&access);
+    RamSnapshot snapshot;
+    if (memory.readAll(snapshot.data()) != 0) {
+        state.SkipWithError("cannot read the emulator's RAM");
+        return;
+    }
+    GameState game;
+    game.attach(snapshot.data());
+    game.detectGame();
+    QuietWindow window;
+    ChunkRefresh refresh(&memory, snapshot.data(), &game);
+    GuiMaze maze;
+    maze.init(&window, &game, &refresh);
+    maze.tick();
+    maze.mouseMove(spec.goal.x * GuiMaze::kCellSize + 8, spec.goal.y * GuiMaze::kCellSize + 8);
+    maze.mouseButton(1);
+    maze.tick();
+    if (!maze.getRouteFinder()->hasSteps()) {
+        state.SkipWithError("no route");
+        return;
+    }
+    for (auto _ : state) maze.tick();
+    state.SetLabel(spec.name);
+}
+BENCHMARK(BM_MainTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MazeRebuild(benchmark::State& state) {
+    Views& v = views(static_cast<int>(state.range(0)));
+    for (auto _ : state) v.maze.rebuild();
+    state.SetLabel(v.name);
+}
+BENCHMARK(BM_MazeRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_FullPaint(benchmark::State& state) {
+    Views& v = views(static_cast<int>(state.range(0)));
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kMainWidth) * kMainHeight);
+    DrawingContextClipper context(kMainWidth, kMainHeight, frame.data());
+    for (auto _ : state) {
+        v.maze.draw(context);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetLabel(v.name);
+}
+BENCHMARK(BM_FullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The cell a route step crosses halfway along, painted alone as after a
+// one-cell repaint request.
+void BM_CellPaint(benchmark::State& state) {
+    Views& v = views(static_cast<int>(state.range(0)));
+    const RouteFinder& route = *v.maze.getRouteFinder();
+    const RouteStep& step = route.step(route.stepCount() / 2);
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kMainWidth) * kMainHeight);
+    DrawingContextClipper context(kMainWidth, kMainHeight, frame.data());
+    context.setViewport(0, 0, step.x * GuiMaze::kCellSize, step.y * GuiMaze::kCellSize, GuiMaze::kCellSize,
+                        GuiMaze::kCellSize);
+    for (auto _ : state) {
+        v.maze.draw(context);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetLabel(v.name);
+}
+BENCHMARK(BM_CellPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MonitorTickAndPaint(benchmark::State& state) {
+    Views& v = views(static_cast<int>(state.range(0)));
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(GuiMonitor::kWidth) * GuiMonitor::kHeight);
+    DrawingContextClipper context(GuiMonitor::kWidth, GuiMonitor::kHeight, frame.data());
+    for (auto _ : state) {
+        v.monitor.tick();
+        v.monitor.draw(context);
+        benchmark::DoNotOptimize(frame.data());
+    }
+    state.SetLabel(v.name);
+}
+BENCHMARK(BM_MonitorTickAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Floor of the tick's reads: a plain copy of as many bytes.
+void BM_FloorCopyChunks(benchmark::State& state) {
+    std::size_t total = 0;
+    for (const RamChunk& chunk : refreshChunks) total += chunk.length();
+    std::vector<std::uint8_t> from(total, 1), to(total);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), total);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
+}
+BENCHMARK(BM_FloorCopyChunks)->Unit(benchmark::kMicrosecond);
+
+// Floor of a paint: a plain copy of the main window's frame buffer.
+void BM_FloorCopyFrame(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(kMainWidth) * kMainHeight * 4;
+    std::vector<std::uint8_t> from(bytes, 1), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_FloorCopyFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace overseer

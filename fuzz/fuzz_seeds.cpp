@@ -1,0 +1,177 @@
+// Makes the seed corpora of the fuzz targets:
+//   fuzz_seeds DIR
+// writes DIR/tick/* (scenario-built game areas in the tick fuzzer's input
+// layout) and DIR/pictures/* (small PNG files in every pixel layout the two
+// loaders know, some of them as large as an icon sheet). The committed
+// pictures are added beside them by scripts/fuzz.sh.
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/Scenarios.h"
+#include "fuzz/TickInput.h"
+
+namespace {
+
+using namespace overseer;
+using namespace overseer::fuzz;
+
+bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool writeTickSeeds(const std::filesystem::path& dir) {
+    struct Choice {
+        std::uint8_t place, targetX, targetY, options, cursorX, cursorY;
+    };
+    // Targets near the scenarios' parties, none, and off the grid.
+    const Choice choices[] = {
+        {2, 12, 1, kFullPath | kIncludeClipboards, 3, 1},
+        {2, 7, 9, kShowFullMaze | kUnveilAllClipboards, 200, 1},
+        {1, 20, 10, kFullPath, 10, 10},
+        {0, 255, 255, 0, 0, 0},
+        {3, 70, 40, 0xFF, 64, 32},
+    };
+    int n = 0;
+    for (const ScenarioBuilder& scenario : scenarios()) {
+        const std::vector<std::uint8_t> ram = scenario.build();
+        for (const Choice& c : choices) {
+            std::vector<std::uint8_t> input(kHeaderSize, 0);
+            input[kPlace] = c.place;
+            input[kTargetX] = c.targetX;
+            input[kTargetY] = c.targetY;
+            input[kOptions] = c.options;
+            input[kCursorX] = c.cursorX;
+            input[kCursorY] = c.cursorY;
+            input.insert(input.end(), ram.begin() + kVariablesBegin, ram.begin() + kVariablesEnd);
+            if (!writeFile(dir / ("area-" + std::to_string(n++)), input)) return false;
+        }
+    }
+    return true;
+}
+
+// One PNG file written with libpng; pixels follow a simple pattern with a
+// marker row of alternating runs at the bottom, so grey ones load as fonts.
+struct PictureSeed {
+    const char* name;
+    int width;
+    int height;
+    int colourType;
+    int bitDepth;
+    bool transparency;
+    bool interlaced;
+};
+
+bool writePicture(const std::filesystem::path& path, const PictureSeed& seed) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(seed.width), static_cast<png_uint_32>(seed.height),
+                 seed.bitDepth, seed.colourType,
+                 seed.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    png_byte alphas[16];
+    for (int i = 0; i < 16; ++i) {
+        palette[i] = png_color{static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16),
+                               static_cast<png_byte>(i * 5)};
+        alphas[i] = static_cast<png_byte>(i * 17);
+    }
+    if (seed.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 16);
+    if (seed.transparency) {
+        png_color_16 key{};
+        key.gray = 0;
+        if (seed.colourType == PNG_COLOR_TYPE_PALETTE)
+            png_set_tRNS(png, info, alphas, 16, nullptr);
+        else
+            png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+
+    const int channels = png_get_channels(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(seed.height),
+                                            std::vector<png_byte>(rowBytes, 0));
+    const int maxValue = seed.colourType == PNG_COLOR_TYPE_PALETTE ? 15 : (1 << seed.bitDepth) - 1;
+    for (int y = 0; y < seed.height; ++y) {
+        for (int x = 0; x < seed.width; ++x) {
+            const bool marker = y == seed.height - 1;
+            for (int c = 0; c < channels; ++c) {
+                const int value = marker ? ((x / 3) % 2) * maxValue : ((x * 7 + y * 13 + c * 5) % (maxValue + 1));
+                // Samples of fewer than eight bits are packed from the high bits.
+                if (seed.bitDepth < 8) {
+                    const int perByte = 8 / seed.bitDepth;
+                    const int shift = 8 - seed.bitDepth * (x % perByte + 1);
+                    rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / perByte)] |=
+                        static_cast<png_byte>(value << shift);
+                } else if (seed.bitDepth == 8) {
+                    rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x * channels + c)] =
+                        static_cast<png_byte>(value);
+                } else {
+                    const std::size_t at = static_cast<std::size_t>((x * channels + c) * 2);
+                    rows[static_cast<std::size_t>(y)][at] = static_cast<png_byte>(value >> 8);
+                    rows[static_cast<std::size_t>(y)][at + 1] = static_cast<png_byte>(value & 0xFF);
+                }
+            }
+        }
+    }
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) pointers.push_back(row.data());
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+bool writePictureSeeds(const std::filesystem::path& dir) {
+    const PictureSeed seeds[] = {
+        {"grey1.png", 17, 5, PNG_COLOR_TYPE_GRAY, 1, false, false},
+        {"grey8-font.png", 40, 9, PNG_COLOR_TYPE_GRAY, 8, false, false},
+        {"grey16.png", 9, 4, PNG_COLOR_TYPE_GRAY, 16, false, true},
+        {"grey8-trns.png", 128, 112, PNG_COLOR_TYPE_GRAY, 8, true, false},
+        {"grey-alpha.png", 12, 6, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
+        {"rgb8.png", 10, 7, PNG_COLOR_TYPE_RGB, 8, false, false},
+        {"rgba8-sheet.png", 128, 112, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true},
+        {"rgba8-small.png", 127, 112, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
+        {"rgba16.png", 6, 6, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
+        {"palette4-trns.png", 128, 112, PNG_COLOR_TYPE_PALETTE, 4, true, false},
+        {"palette8.png", 16, 3, PNG_COLOR_TYPE_PALETTE, 8, false, false},
+        {"one-pixel.png", 1, 1, PNG_COLOR_TYPE_GRAY, 8, false, false},
+    };
+    for (const PictureSeed& seed : seeds)
+        if (!writePicture(dir / seed.name, seed)) return false;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(dir / "tick", error);
+    std::filesystem::create_directories(dir / "pictures", error);
+    if (!writeTickSeeds(dir / "tick") || !writePictureSeeds(dir / "pictures")) {
+        std::fprintf(stderr, "%s: cannot write the seeds into %s\n", argv[0], argv[1]);
+        return 1;
+    }
+    return 0;
+}

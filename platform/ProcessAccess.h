@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reading another process's memory: everything the emulator link needs from the
+// operating system, and nothing more. It only ever reads; there is no way to
+// write through it.
+
+// An opened process. On Linux it is the file descriptor of /proc/PID/mem,
+// opened read-only, so it stays bound to that very process: once the process
+// has exited every read through it fails, even when a newcomer gets the same
+// process id.
+using ProcessHandle = std::intptr_t;
+inline constexpr ProcessHandle kNoProcess = -1;
+
+struct ProcessEntry {
+  int processId = 0;
+  std::string name;  // the system's short name for it (may be cut short)
+};
+
+// One region of another process's address space: a mapping, or the free space
+// between two mappings.
+struct MemoryRegion {
+  std::uint64_t base = 0;
+  std::uint64_t size = 0;
+};
+
+class ProcessAccess {
+ public:
+  virtual ~ProcessAccess() = default;
+
+  // The running processes in the system's order (ascending process id on
+  // Linux); nothing when the list cannot be taken.
+  virtual std::optional<std::vector<ProcessEntry>> processes() = 0;
+
+  // Opens the process for reading its memory; kNoProcess when it cannot be
+  // opened (gone, or not ours to read).
+  virtual ProcessHandle open(int processId) = 0;
+
+  // The process id an open handle was opened for.
+  virtual int processId(ProcessHandle process) = 0;
+
+  // The names of the modules loaded in the process (file names without their
+  // directory), each once, in the order the system lists them; nothing when
+  // the list cannot be taken.
+  virtual std::optional<std::vector<std::string>> modules(ProcessHandle process) = 0;
+
+  // The highest address an application's memory can lie at.
+  virtual std::uint64_t highestAddress() = 0;
+
+  // The region that contains the address: a mapping, or the free space around
+  // it, so that base + size is always past the address and a walk from address
+  // 0 always advances. Nothing when the query fails.
+  virtual std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) = 0;
+
+  // Copies up to length bytes starting at the address into the buffer and
+  // returns how many were copied: fewer than asked when the copy ran into
+  // memory that cannot be read, 0 when nothing could be read at all. Only a
+  // copy of every byte asked for counts as a successful read.
+  virtual std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer,
+                           std::size_t length) = 0;
+
+  // Releases the handle.
+  virtual void close(ProcessHandle process) = 0;
+};
+
+// The running system's process access; it lives as long as the program.
+ProcessAccess& systemProcessAccess();

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+
+// The windowing services that Window and the application shell need from the
+// operating system: one process-wide window class, top-level windows with a
+// directly writable 32-bit frame buffer, repaint requests, per-window periodic
+// timers, pointer events, the message loop and the fatal-error message box.
+// Linux provides them with SDL2 (platform/sdl), Windows with Win32.
+namespace overseer::platform {
+
+// Opaque handles. A NativeWindow stays valid until destroyWindow, even after the
+// user closed the window on screen.
+struct NativeWindowData;
+using NativeWindow = NativeWindowData*;
+struct NativeBitmapData;
+using NativeBitmap = NativeBitmapData*;
+// The program's module instance (on Windows the HINSTANCE; unused on Linux).
+using ModuleInstance = void*;
+
+// Extended window styles, with their Windows values.
+inline constexpr uint32_t kExStyleTopmost = 0x00000008;     // always on top
+inline constexpr uint32_t kExStyleToolWindow = 0x00000080;  // utility window
+inline constexpr uint32_t kExStyleStaticEdge = 0x00020000;  // sunken border
+
+// A rectangle of client pixels; right and bottom excluded.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+// What the message loop delivers to the object behind a native window.
+class WindowEventsInterface {
+public:
+    // Repaint the rectangle (already marked clean): draw and copyToScreen it.
+    virtual void onPaint(const Rect& dirty) = 0;
+    // A period of the timer with this id elapsed.
+    virtual void onTimer(uint32_t timerId) = 0;
+    // The pointer moved to this client position (each a 16-bit unsigned value).
+    virtual void onMouseMove(int32_t x, int32_t y) = 0;
+    // A button was pressed or released: the button state after the event.
+    virtual void onMouseButton(int32_t buttons) = 0;
+
+protected:
+    ~WindowEventsInterface() = default;
+};
+
+ModuleInstance currentModule();
+
+// The process-wide registration step; false when it fails.
+bool registerWindowClass(const char* className, ModuleInstance instance);
+
+// A hidden top-level window whose client area is exactly width x height and
+// which the user cannot resize. Null when creation fails.
+NativeWindow createWindow(const char* title, int32_t width, int32_t height, uint32_t exStyle);
+// Destroys the window on screen if it is still there and frees the handle.
+void destroyWindow(NativeWindow window);
+// Where the loop delivers this window's events; none until set.
+void setEventHandler(NativeWindow window, WindowEventsInterface* handler);
+// Resizes the client area (top-left corner kept) and asks for a full repaint.
+void setClientSize(NativeWindow window, int32_t width, int32_t height);
+// The client area's size as the platform reports it.
+void getClientSize(NativeWindow window, int32_t& width, int32_t& height);
+// The client area's top-left corner in screen coordinates.
+void getClientOrigin(NativeWindow window, int32_t& x, int32_t& y);
+// The X11 window id (or HWND value) of the window, for tools that address it.
+uint64_t systemWindowId(NativeWindow window);
+
+// A top-down frame buffer of width x height 32-bit pixels (blue, green, red,
+// fourth byte), stride 4 x width, owned by the returned bitmap. Null on failure.
+NativeBitmap createFrameBuffer(NativeWindow window, int32_t width, int32_t height, uint32_t*& pixels);
+void deleteFrameBuffer(NativeBitmap bitmap);
+// Copies a rectangle of the frame buffer to the same place in the window.
+void copyToScreen(NativeWindow window, NativeBitmap bitmap, const Rect& rect);
+
+// Adds the rectangle to the window's repaint rectangle; painted when no other
+// event waits. The background is not erased.
+void invalidate(NativeWindow window, const Rect& rect);
+// Shows the window (the whole client area then needs painting).
+void showWindow(NativeWindow window, int showCommand);
+// Paints the window's repaint rectangle now, if it has one.
+void updateWindow(NativeWindow window);
+
+// Starts (or restarts) the periodic timer with this id on the window; returns
+// the id, 0 on failure. Ticks come through the message loop.
+uint32_t startTimer(NativeWindow window, uint32_t id, uint32_t periodMs);
+void stopTimer(NativeWindow window, uint32_t id);
+
+// Runs the message loop of this thread until postQuit; returns its code.
+// Closing any window ends the loop with code 0.
+int runMessageLoop();
+void postQuit(int code);
+
+// The fatal-error box: a message, a title and one OK button, no owner window.
+// Where no box can be shown the message goes to standard error.
+void showErrorBox(const char* text, const char* title);
+
+} // namespace overseer::platform

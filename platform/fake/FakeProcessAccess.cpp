@@ -1,0 +1,94 @@
+#include "platform/fake/FakeProcessAccess.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+FakeProcessAccess::Process& FakeProcessAccess::addProcess(Process process) {
+  const int id = process.processId;
+  processes_.insert_or_assign(id, Running{std::move(process), nextSerial_++});
+  return processes_.at(id).process;
+}
+
+void FakeProcessAccess::endProcess(int processId) { processes_.erase(processId); }
+
+FakeProcessAccess::Process& FakeProcessAccess::process(int processId) {
+  const auto it = processes_.find(processId);
+  if (it == processes_.end()) throw std::logic_error("no such fake process");
+  return it->second.process;
+}
+
+std::optional<std::vector<ProcessEntry>> FakeProcessAccess::processes() {
+  if (listFails) return std::nullopt;
+  std::vector<ProcessEntry> list;
+  for (const auto& [id, running] : processes_) list.push_back({id, running.process.name});
+  return list;
+}
+
+ProcessHandle FakeProcessAccess::open(int processId) {
+  const auto it = processes_.find(processId);
+  if (it == processes_.end() || !it->second.process.canOpen) return kNoProcess;
+  const ProcessHandle handle = nextHandle_++;
+  handles_[handle] = Opened{processId, it->second.serial};
+  return handle;
+}
+
+FakeProcessAccess::Process* FakeProcessAccess::reach(ProcessHandle process) {
+  const auto handle = handles_.find(process);
+  if (handle == handles_.end()) return nullptr;
+  // A handle stays bound to the process it was opened for: once that process
+  // has ended, a newcomer under the same id is not reached through it.
+  const auto it = processes_.find(handle->second.processId);
+  if (it == processes_.end() || it->second.serial != handle->second.serial) return nullptr;
+  return &it->second.process;
+}
+
+int FakeProcessAccess::processId(ProcessHandle process) {
+  const auto handle = handles_.find(process);
+  return handle == handles_.end() ? 0 : handle->second.processId;
+}
+
+std::optional<std::vector<std::string>> FakeProcessAccess::modules(ProcessHandle process) {
+  const Process* p = reach(process);
+  if (p == nullptr || p->modulesFail) return std::nullopt;
+  return p->modules;
+}
+
+std::optional<MemoryRegion> FakeProcessAccess::region(ProcessHandle process,
+                                                      std::uint64_t address) {
+  const Process* p = reach(process);
+  if (p == nullptr || p->failingQueries.count(address) != 0) return std::nullopt;
+  // The region that holds the address, or the free space between the regions
+  // around it.
+  std::uint64_t gapStart = 0;
+  std::uint64_t gapEnd = highest == UINT64_MAX ? highest : highest + 1;
+  for (const Region& r : p->regions) {
+    if (address >= r.base && address - r.base < r.size) return MemoryRegion{r.base, r.size};
+    if (r.base + r.size <= address) gapStart = std::max(gapStart, r.base + r.size);
+    if (r.base > address) gapEnd = std::min(gapEnd, r.base);
+  }
+  if (address >= gapEnd) return std::nullopt;
+  return MemoryRegion{gapStart, gapEnd - gapStart};
+}
+
+std::size_t FakeProcessAccess::read(ProcessHandle process, std::uint64_t address, void* buffer,
+                                    std::size_t length) {
+  reads.emplace_back(address, length);
+  const Process* p = reach(process);
+  if (p == nullptr) return 0;
+  for (const Region& r : p->regions) {
+    if (address < r.base || address - r.base >= r.size) continue;
+    const std::uint64_t offset = address - r.base;
+    if (offset >= r.bytes.size()) return 0;
+    const std::size_t copied =
+        static_cast<std::size_t>(std::min<std::uint64_t>(length, r.bytes.size() - offset));
+    std::memcpy(buffer, r.bytes.data() + offset, copied);
+    return copied;
+  }
+  return 0;
+}
+
+void FakeProcessAccess::close(ProcessHandle process) {
+  if (handles_.erase(process) == 0) ++strayCloses;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "platform/ProcessAccess.h"
+
+// An in-memory stand-in for the system's process access: scripted processes
+// with their names, modules, memory regions and bytes, and every way the
+// system can fail (a process that cannot be opened, a module list or a region
+// query that fails, a read cut short). It counts the handles it gives out so
+// tests can see that none is left open.
+class FakeProcessAccess final : public ProcessAccess {
+ public:
+  struct Region {
+    std::uint64_t base = 0;
+    std::uint64_t size = 0;
+    // The bytes from base on. A read is cut short where they end, so bytes
+    // shorter than size make the rest of the region unreadable.
+    std::vector<std::uint8_t> bytes;
+  };
+
+  struct Process {
+    int processId = 0;
+    std::string name;
+    std::vector<std::string> modules;
+    std::vector<Region> regions;  // need not be sorted; must not overlap
+    bool canOpen = true;
+    bool modulesFail = false;
+    std::set<std::uint64_t> failingQueries;  // addresses whose region query fails
+  };
+
+  // Adds a process; the list is kept in ascending process id.
+  Process& addProcess(Process process);
+  // Ends a process: it leaves the list, and its open handles read nothing.
+  void endProcess(int processId);
+  // The process with that id (it must exist).
+  Process& process(int processId);
+
+  bool listFails = false;
+  std::uint64_t highest = 0x7FFFFFFEFFFF;
+
+  // Handles given out and not closed yet.
+  std::size_t openHandles() const { return handles_.size(); }
+  // Closes of a handle that was not open (closed twice, or never given out).
+  std::size_t strayCloses = 0;
+  // Every read asked for: address and length, in order.
+  std::vector<std::pair<std::uint64_t, std::size_t>> reads;
+
+  std::optional<std::vector<ProcessEntry>> processes() override;
+  ProcessHandle open(int processId) override;
+  int processId(ProcessHandle process) override;
+  std::optional<std::vector<std::string>> modules(ProcessHandle process) override;
+  std::uint64_t highestAddress() override { return highest; }
+  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override;
+  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer,
+                   std::size_t length) override;
+  void close(ProcessHandle process) override;
+
+ private:
+  // The running process a handle reaches, or none once it has ended.
+  Process* reach(ProcessHandle process);
+
+  // Each process started gets a new serial number; a handle holds the serial
+  // of the process it opened.
+  struct Running {
+    Process process;
+    int serial;
+  };
+  struct Opened {
+    int processId;
+    int serial;
+  };
+
+  std::map<int, Running> processes_;
+  std::map<ProcessHandle, Opened> handles_;
+  int nextSerial_ = 1;
+  ProcessHandle nextHandle_ = 100;
+};

@@ -1,0 +1,177 @@
+#include "platform/linux/LinuxProcessAccess.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <string_view>
+
+#include "platform/linux/ProcMaps.h"
+
+namespace {
+
+// /proc/PID/mem takes the address as a signed 64-bit file offset, so nothing
+// above this can be read through it; every user-space address of a 64-bit
+// process lies below it.
+constexpr std::uint64_t kHighestAddress = std::numeric_limits<std::int64_t>::max();
+
+// The whole of a /proc file, read until its end (the kernel reports no size).
+std::optional<std::string> readProcFile(int directory, const char* name) {
+  const int fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+std::optional<int> parseProcessId(std::string_view name) {
+  int value = 0;
+  const char* last = name.data() + name.size();
+  const auto [ptr, ec] = std::from_chars(name.data(), last, value);
+  if (ec != std::errc() || ptr != last || value <= 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+ProcessAccess& systemProcessAccess() {
+  static LinuxProcessAccess access;
+  return access;
+}
+
+LinuxProcessAccess::~LinuxProcessAccess() {
+  while (!open_.empty()) close(open_.begin()->first);
+}
+
+std::optional<std::vector<ProcessEntry>> LinuxProcessAccess::processes() {
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return std::nullopt;
+  std::vector<int> ids;
+  while (const dirent* entry = ::readdir(proc)) {
+    if (const auto id = parseProcessId(entry->d_name)) ids.push_back(*id);
+  }
+  ::closedir(proc);
+  std::sort(ids.begin(), ids.end());
+
+  std::vector<ProcessEntry> list;
+  list.reserve(ids.size());
+  for (const int id : ids) {
+    const std::string path = "/proc/" + std::to_string(id) + "/comm";
+    std::string name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;  // gone since the directory was listed
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n > 0) name.assign(buffer, static_cast<std::size_t>(n));
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    list.push_back({id, std::move(name)});
+  }
+  return list;
+}
+
+ProcessHandle LinuxProcessAccess::open(int processId) {
+  const std::string path = "/proc/" + std::to_string(processId);
+  const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return kNoProcess;
+  // Read access only: never ask for more than reading needs.
+  const int mem = ::openat(directory, "mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) {
+    ::close(directory);
+    return kNoProcess;
+  }
+  open_[mem] = OpenProcess{processId, directory, {}, std::nullopt};
+  return mem;
+}
+
+LinuxProcessAccess::OpenProcess* LinuxProcessAccess::find(ProcessHandle process) {
+  const auto it = open_.find(process);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+int LinuxProcessAccess::processId(ProcessHandle process) {
+  const OpenProcess* opened = find(process);
+  return opened != nullptr ? opened->processId : 0;
+}
+
+std::optional<std::vector<std::string>> LinuxProcessAccess::modules(ProcessHandle process) {
+  const OpenProcess* opened = find(process);
+  if (opened == nullptr) return std::nullopt;
+  const auto text = readProcFile(opened->directory, "maps");
+  if (!text) return std::nullopt;
+  return moduleNames(parseMaps(*text));
+}
+
+std::uint64_t LinuxProcessAccess::highestAddress() { return kHighestAddress; }
+
+std::optional<MemoryRegion> LinuxProcessAccess::region(ProcessHandle process,
+                                                       std::uint64_t address) {
+  OpenProcess* opened = find(process);
+  if (opened == nullptr) return std::nullopt;
+  // A walk asks for ever higher addresses. Reading maps once per walk, not
+  // once per question, keeps a walk over thousands of lines linear: the lines
+  // are read again whenever a question does not go past the previous one.
+  if (!opened->lastQuery || address <= *opened->lastQuery) {
+    opened->lastQuery.reset();
+    const auto text = readProcFile(opened->directory, "maps");
+    if (!text) return std::nullopt;
+    opened->mappings.clear();
+    for (const MapsLine& line : parseMaps(*text)) {
+      opened->mappings.push_back({line.start, line.end - line.start});
+    }
+  }
+  opened->lastQuery = address;
+
+  // maps lists its lines in ascending address order; find the first line that
+  // ends past the address.
+  const auto& mappings = opened->mappings;
+  const auto next = std::upper_bound(
+      mappings.begin(), mappings.end(), address,
+      [](std::uint64_t a, const MemoryRegion& m) { return a < m.base + m.size; });
+  if (next != mappings.end() && next->base <= address) return *next;
+  // A free region: from the end of the line before to the start of the next
+  // line (or to the top of the address space).
+  const std::uint64_t gapStart = next == mappings.begin() ? 0 : std::prev(next)->base + std::prev(next)->size;
+  const std::uint64_t gapEnd = next != mappings.end() ? next->base : kHighestAddress + 1;
+  if (address >= gapEnd) return std::nullopt;
+  return MemoryRegion{gapStart, gapEnd - gapStart};
+}
+
+std::size_t LinuxProcessAccess::read(ProcessHandle process, std::uint64_t address, void* buffer,
+                                     std::size_t length) {
+  if (find(process) == nullptr || address > kHighestAddress) return 0;
+  length = static_cast<std::size_t>(std::min<std::uint64_t>(length, kHighestAddress - address + 1));
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t copied = 0;
+  while (copied < length) {
+    const ssize_t n = ::pread(static_cast<int>(process), bytes + copied, length - copied,
+                              static_cast<off_t>(address + copied));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // ran into memory that cannot be read, or the process is gone
+    copied += static_cast<std::size_t>(n);
+  }
+  return copied;
+}
+
+void LinuxProcessAccess::close(ProcessHandle process) {
+  const auto it = open_.find(process);
+  if (it == open_.end()) return;
+  ::close(it->second.directory);
+  ::close(static_cast<int>(process));
+  open_.erase(it);
+}

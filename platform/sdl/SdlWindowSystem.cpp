@@ -1,0 +1,458 @@
+// The windowing services on SDL2. SDL's video subsystem stands in for the
+// window class; each window has its own SDL window and a software frame buffer
+// (an SDL surface) that painting copies to the window surface. Repaints and
+// timers are produced by the message loop itself, on the main thread: like the
+// paint and timer messages of Windows they come only when no other event waits,
+// paints before timers, and a late timer fires once, not once per period missed.
+#include "platform/WindowSystem.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace overseer::platform {
+
+struct NativeWindowData {
+    SDL_Window* sdl = nullptr;  // none once the user closed the window
+    Uint32 id = 0;
+    WindowEventsInterface* handler = nullptr;
+    Rect dirty;                 // the repaint rectangle; empty when clean
+};
+
+struct NativeBitmapData {
+    SDL_Surface* surface = nullptr;
+};
+
+namespace {
+
+struct Timer {
+    NativeWindowData* window;
+    uint32_t id;
+    uint32_t period;
+    Uint64 due;
+};
+
+struct LoopState {
+    std::vector<NativeWindowData*> windows;
+    std::vector<Timer> timers;
+    bool quitPosted = false;
+    int quitCode = 0;
+    // Buttons down, as SDL button masks, after the last pointer event.
+    Uint32 buttons = 0;
+    // Shift and Ctrl as the X server reported them with the last button event
+    // (bit 4 Shift, bit 5 Ctrl); -1 when the platform gives no such report.
+    int32_t buttonModifiers = -1;
+};
+
+LoopState& loop() {
+    static LoopState state;
+    return state;
+}
+
+NativeWindowData* findWindow(Uint32 id) {
+    for (NativeWindowData* w : loop().windows) {
+        if (w->sdl && w->id == id) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.empty()) {
+        return b;
+    }
+    if (b.empty()) {
+        return a;
+    }
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+Rect wholeClientArea(NativeWindowData* w) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(w->sdl, &width, &height);
+    return {0, 0, width, height};
+}
+
+void removeTimers(NativeWindowData* w) {
+    auto& timers = loop().timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [w](const Timer& t) { return t.window == w; }),
+                 timers.end());
+}
+
+// The button state of the pointer messages: bit 0 left, 1 right, 2 middle,
+// 4 Shift, 5 Ctrl; bit 3 stays 0.
+int32_t buttonState() {
+    const Uint32 b = loop().buttons;
+    int32_t state = 0;
+    if (b & SDL_BUTTON_LMASK) state |= 1;
+    if (b & SDL_BUTTON_RMASK) state |= 2;
+    if (b & SDL_BUTTON_MMASK) state |= 4;
+    if (loop().buttonModifiers >= 0) {
+        // The keys as they were when the button went down or up, whichever
+        // window had the keyboard.
+        return state | loop().buttonModifiers;
+    }
+    const SDL_Keymod mods = SDL_GetModState();
+    if (mods & KMOD_SHIFT) state |= 16;
+    if (mods & KMOD_CTRL) state |= 32;
+    return state;
+}
+
+// Closing a window destroys it on screen and ends the loop, as destroying a
+// window posts the quit message.
+void closeWindow(NativeWindowData* w) {
+    removeTimers(w);
+    w->dirty = {};
+    SDL_DestroyWindow(w->sdl);
+    w->sdl = nullptr;
+    postQuit(0);
+}
+
+void paint(NativeWindowData* w) {
+    const Rect dirty = w->dirty;
+    w->dirty = {};
+    if (w->handler && w->sdl && !dirty.empty()) {
+        w->handler->onPaint(dirty);
+    }
+}
+
+void dispatch(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        postQuit(0);
+        break;
+    case SDL_SYSWMEVENT: {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        // SDL reports the X event before the button event it makes of it.
+        const SDL_SysWMmsg* msg = e.syswm.msg;
+        if (msg && msg->subsystem == SDL_SYSWM_X11) {
+            const XEvent& x = msg->msg.x11.event;
+            if (x.type == ButtonPress || x.type == ButtonRelease) {
+                loop().buttonModifiers =
+                    ((x.xbutton.state & ShiftMask) ? 16 : 0) | ((x.xbutton.state & ControlMask) ? 32 : 0);
+            }
+        }
+#endif
+        break;
+    }
+    case SDL_WINDOWEVENT: {
+        NativeWindowData* w = findWindow(e.window.windowID);
+        if (!w) {
+            break;
+        }
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            closeWindow(w);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window surface lost its content: everything needs painting.
+            invalidate(w, wholeClientArea(w));
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) {
+            break;
+        }
+        loop().buttons = e.motion.state;
+        NativeWindowData* w = findWindow(e.motion.windowID);
+        if (w && w->handler) {
+            // Positions travel as two unsigned 16-bit halves of one word.
+            w->handler->onMouseMove(e.motion.x & 0xFFFF, e.motion.y & 0xFFFF);
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) {
+            break;
+        }
+        const Uint8 b = e.button.button;
+        if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) {
+            break;  // the extra buttons have no message of their own
+        }
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            loop().buttons |= SDL_BUTTON(b);
+        } else {
+            loop().buttons &= ~SDL_BUTTON(b);
+        }
+        NativeWindowData* w = findWindow(e.button.windowID);
+        if (w && w->handler) {
+            w->handler->onMouseButton(buttonState());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// When no event waits: one pending paint, else one due timer. Returns whether
+// it delivered anything.
+bool deliverIdleWork() {
+    for (NativeWindowData* w : loop().windows) {
+        if (w->sdl && !w->dirty.empty()) {
+            paint(w);
+            return true;
+        }
+    }
+    const Uint64 now = SDL_GetTicks64();
+    auto& timers = loop().timers;
+    auto next = std::min_element(timers.begin(), timers.end(),
+                                 [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    if (next == timers.end() || next->due > now) {
+        return false;
+    }
+    next->due += next->period;
+    if (next->due <= now) {
+        next->due = now + next->period;
+    }
+    NativeWindowData* w = next->window;
+    const uint32_t id = next->id;
+    if (w->handler) {
+        w->handler->onTimer(id);
+    }
+    return true;
+}
+
+// Milliseconds until the next timer is due; -1 when no timer runs.
+int msUntilNextTimer() {
+    const auto& timers = loop().timers;
+    if (timers.empty()) {
+        return -1;
+    }
+    Uint64 due = timers.front().due;
+    for (const Timer& t : timers) {
+        due = std::min(due, t.due);
+    }
+    const Uint64 now = SDL_GetTicks64();
+    return due <= now ? 0 : static_cast<int>(std::min<Uint64>(due - now, 1000000));
+}
+
+} // namespace
+
+ModuleInstance currentModule() { return nullptr; }
+
+bool registerWindowClass(const char* /*className*/, ModuleInstance /*instance*/) {
+    // Frame buffers are copied to the windows by the system's own image
+    // transfer, not through a 3D renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    // The registration lasts as long as the process; SDL's own connections
+    // (the display, the session bus) are closed when it ends.
+    std::atexit([] { SDL_Quit(); });
+    // The keyboard state that SDL keeps follows the focused window only; the
+    // modifiers of a button event come from the system's own report.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return true;
+}
+
+NativeWindow createWindow(const char* title, int32_t width, int32_t height, uint32_t exStyle) {
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (exStyle & kExStyleToolWindow) {
+        flags |= SDL_WINDOW_UTILITY;
+    }
+    if (exStyle & kExStyleTopmost) {
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    }
+    SDL_Window* sdl =
+        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    if (!sdl) {
+        return nullptr;
+    }
+    auto* w = new NativeWindowData;
+    w->sdl = sdl;
+    w->id = SDL_GetWindowID(sdl);
+    loop().windows.push_back(w);
+    return w;
+}
+
+void destroyWindow(NativeWindow w) {
+    if (!w) {
+        return;
+    }
+    removeTimers(w);
+    auto& windows = loop().windows;
+    windows.erase(std::remove(windows.begin(), windows.end(), w), windows.end());
+    if (w->sdl) {
+        SDL_DestroyWindow(w->sdl);
+    }
+    delete w;
+}
+
+void setEventHandler(NativeWindow w, WindowEventsInterface* handler) { w->handler = handler; }
+
+void setClientSize(NativeWindow w, int32_t width, int32_t height) {
+    if (!w->sdl) {
+        return;
+    }
+    // SDL keeps the top-left corner and sizes the client area itself, whatever
+    // the decorations.
+    SDL_SetWindowSize(w->sdl, width, height);
+    invalidate(w, {0, 0, width, height});
+}
+
+void getClientSize(NativeWindow w, int32_t& width, int32_t& height) {
+    width = 0;
+    height = 0;
+    if (w->sdl) {
+        SDL_GetWindowSize(w->sdl, &width, &height);
+    }
+}
+
+void getClientOrigin(NativeWindow w, int32_t& x, int32_t& y) {
+    x = 0;
+    y = 0;
+    if (w->sdl) {
+        SDL_GetWindowPosition(w->sdl, &x, &y);
+    }
+}
+
+uint64_t systemWindowId(NativeWindow w) {
+    if (!w->sdl) {
+        return 0;
+    }
+    // The X11 window is SDL's; ask it through the system window manager info.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w->sdl, &info) != SDL_TRUE) {
+        return 0;
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) {
+        return static_cast<uint64_t>(info.info.x11.window);
+    }
+#endif
+    return 0;
+}
+
+NativeBitmap createFrameBuffer(NativeWindow /*w*/, int32_t width, int32_t height, uint32_t*& pixels) {
+    pixels = nullptr;
+    // XRGB8888: a little-endian word 0x00RRGGBB, in memory blue, green, red,
+    // fourth byte (which the copy to the screen ignores).
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+    if (!s) {
+        return nullptr;
+    }
+    if (s->pitch != 4 * width || !s->pixels) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    auto* b = new NativeBitmapData;
+    b->surface = s;
+    pixels = static_cast<uint32_t*>(s->pixels);
+    return b;
+}
+
+void deleteFrameBuffer(NativeBitmap b) {
+    if (!b) {
+        return;
+    }
+    SDL_FreeSurface(b->surface);
+    delete b;
+}
+
+void copyToScreen(NativeWindow w, NativeBitmap b, const Rect& rect) {
+    if (!w->sdl || !b || rect.empty()) {
+        return;
+    }
+    SDL_Surface* screen = SDL_GetWindowSurface(w->sdl);
+    if (!screen) {
+        return;
+    }
+    SDL_Rect src{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    SDL_Rect dst = src;
+    if (SDL_BlitSurface(b->surface, &src, screen, &dst) == 0 && dst.w > 0 && dst.h > 0) {
+        SDL_UpdateWindowSurfaceRects(w->sdl, &dst, 1);
+    }
+}
+
+void invalidate(NativeWindow w, const Rect& rect) {
+    if (w->sdl) {
+        w->dirty = unite(w->dirty, rect);
+    }
+}
+
+void showWindow(NativeWindow w, int /*showCommand*/) {
+    if (!w->sdl) {
+        return;
+    }
+    SDL_ShowWindow(w->sdl);
+    invalidate(w, wholeClientArea(w));
+}
+
+void updateWindow(NativeWindow w) { paint(w); }
+
+uint32_t startTimer(NativeWindow w, uint32_t id, uint32_t periodMs) {
+    if (!w->sdl || id == 0) {
+        return 0;
+    }
+    // One timer per window and id: starting it again replaces it.
+    stopTimer(w, id);
+    const uint32_t period = std::max<uint32_t>(periodMs, 1);
+    loop().timers.push_back({w, id, period, SDL_GetTicks64() + period});
+    return id;
+}
+
+void stopTimer(NativeWindow w, uint32_t id) {
+    auto& timers = loop().timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [w, id](const Timer& t) { return t.window == w && t.id == id; }),
+                 timers.end());
+}
+
+int runMessageLoop() {
+    LoopState& state = loop();
+    SDL_Event e;
+    while (!state.quitPosted) {
+        if (SDL_PollEvent(&e)) {
+            dispatch(e);
+            continue;
+        }
+        if (deliverIdleWork()) {
+            continue;
+        }
+        const int wait = msUntilNextTimer();
+        const int got = wait < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, wait);
+        if (got) {
+            dispatch(e);
+        }
+    }
+    state.quitPosted = false;
+    return state.quitCode;
+}
+
+void postQuit(int code) {
+    loop().quitPosted = true;
+    loop().quitCode = code;
+}
+
+void showErrorBox(const char* text, const char* title) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) != 0) {
+        // No box can be shown (no display): whoever started the program from a
+        // terminal still learns why it stopped.
+        std::fprintf(stderr, "%s: %s\n", title, text);
+    }
+}
+
+} // namespace overseer::platform
+
+// Builds with the leak checker: the bus library that SDL opens for its own
+// purposes keeps a read buffer of its connection set-up until the process ends.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}

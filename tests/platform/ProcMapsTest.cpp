@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/linux/ProcMaps.h"
+
+namespace {
+
+TEST(ProcMaps, ReadsEveryField) {
+  const auto lines = parseMaps(
+      "55d0c8a4b000-55d0c8a4d000 r--p 00000000 fd:01 1234                       /usr/bin/cat\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].start, 0x55d0c8a4b000u);
+  EXPECT_EQ(lines[0].end, 0x55d0c8a4d000u);
+  EXPECT_EQ(lines[0].perms, "r--p");
+  EXPECT_EQ(lines[0].offset, 0u);
+  EXPECT_EQ(lines[0].inode, 1234u);
+  EXPECT_EQ(lines[0].path, "/usr/bin/cat");
+}
+
+TEST(ProcMaps, KeepsSpacesAndTheDeletedMarkInPaths) {
+  const auto lines = parseMaps(
+      "7f0000000000-7f0000001000 r-xp 00001000 103:02 42 /home/me/my games/Steem.exe\n"
+      "7f0000001000-7f0000002000 r--p 00002000 103:02 43 /tmp/a b (deleted)\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].path, "/home/me/my games/Steem.exe");
+  EXPECT_EQ(lines[1].path, "/tmp/a b (deleted)");
+}
+
+TEST(ProcMaps, TakesSixtyFourBitNumbersAndLongDeviceNumbers) {
+  const auto lines = parseMaps(
+      "ffffffffff600000-ffffffffff601000 --xp 123456789abcdef0 1234:56789 18446744073709551615 "
+      "[vsyscall]");
+  ASSERT_EQ(lines.size(), 1u);  // no final line break
+  EXPECT_EQ(lines[0].start, 0xffffffffff600000u);
+  EXPECT_EQ(lines[0].offset, 0x123456789abcdef0u);
+  EXPECT_EQ(lines[0].inode, 18446744073709551615u);
+  EXPECT_EQ(lines[0].path, "[vsyscall]");
+}
+
+TEST(ProcMaps, AnonymousLinesHaveNoPathAndBadLinesAreLeftOut) {
+  const auto lines = parseMaps(
+      "7f0000000000-7f0000101000 rw-p 00000000 00:00 0 \n"
+      "\n"
+      "garbage\n"
+      "7f0000200000-7f0000100000 rw-p 00000000 00:00 0\n"  // ends before it starts
+      "7f0000300000-7f0000301000 rw-p 00000000 00:00 0\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].path, "");
+  EXPECT_EQ(lines[0].end - lines[0].start, 0x101000u);
+  EXPECT_EQ(lines[1].start, 0x7f0000300000u);
+}
+
+TEST(ProcMaps, ParsesThousandsOfLines) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%llx-%llx rw-p 00000000 00:00 0\n",
+                  0x10000ull + 0x2000ull * i, 0x11000ull + 0x2000ull * i);
+    text += line;
+  }
+  EXPECT_EQ(parseMaps(text).size(), 20000u);
+}
+
+TEST(ProcMaps, ModulesAreTheDistinctFileNamesInOrderOfFirstAppearance) {
+  const auto lines = parseMaps(
+      "00400000-00401000 r--p 00000000 08:01 10 /opt/wine/bin/wine64-preloader\n"
+      "00401000-00402000 rw-p 00000000 00:00 0 \n"
+      "00500000-00501000 r--p 00000000 08:01 11 /home/me/my games/Steem.exe\n"
+      "00501000-00502000 r-xp 00001000 08:01 11 /home/me/my games/Steem.exe\n"
+      "00600000-00601000 rw-p 00000000 00:00 0 [heap]\n"
+      "00700000-00701000 r--p 00000000 08:01 12 /usr/lib/libc.so.6\n"
+      "00800000-00801000 r--p 00000000 08:01 13 /old/Tool.exe (deleted)\n"
+      "00900000-00901000 r--p 00000000 08:01 14 /other/dir/Steem.exe\n"
+      "00a00000-00a01000 r--p 00000000 00:00 0 [anon:something]\n");
+  EXPECT_EQ(moduleNames(lines),
+            (std::vector<std::string>{"wine64-preloader", "Steem.exe", "libc.so.6", "Tool.exe"}));
+}
+
+}  // namespace

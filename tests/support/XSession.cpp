@@ -1,0 +1,207 @@
+#include "support/XSession.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace overseer::testing {
+
+namespace {
+
+struct Connection {
+    Display* display = XOpenDisplay(nullptr);
+    ~Connection() {
+        if (display) {
+            XCloseDisplay(display);
+        }
+    }
+};
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+uint64_t findIn(Display* d, ::Window w, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        if (match) {
+            return w;
+        }
+    }
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    uint64_t found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            found = findIn(d, children[i], title);
+        }
+        if (children) {
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+bool xWindowSize(uint64_t window, int& width, int& height) {
+    Connection c;
+    if (!c.display) {
+        return false;
+    }
+    XSetErrorHandler(ignoreErrors);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(c.display, static_cast<::Window>(window), &a)) {
+        return false;
+    }
+    width = a.width;
+    height = a.height;
+    return true;
+}
+
+int64_t xScreenPixel(uint64_t window, int x, int y) {
+    Connection c;
+    if (!c.display) {
+        return -1;
+    }
+    XSetErrorHandler(ignoreErrors);
+    XImage* image = XGetImage(c.display, static_cast<::Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) {
+        return -1;
+    }
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return static_cast<int64_t>(p & 0xFFFFFF);
+}
+
+bool xRequestClose(uint64_t window) {
+    Connection c;
+    if (!c.display) {
+        return false;
+    }
+    XEvent e;
+    std::memset(&e, 0, sizeof e);
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<::Window>(window);
+    e.xclient.message_type = XInternAtom(c.display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(c.display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const Status ok = XSendEvent(c.display, static_cast<::Window>(window), False, NoEventMask, &e);
+    XSync(c.display, False);
+    return ok != 0;
+}
+
+uint64_t xFindWindow(const std::string& title) {
+    Connection c;
+    if (!c.display) {
+        return 0;
+    }
+    XSetErrorHandler(ignoreErrors);
+    return findIn(c.display, DefaultRootWindow(c.display), title);
+}
+
+Child spawnChild(const std::vector<std::string>& argv, const std::string& dir,
+                 const std::vector<std::string>& env) {
+    static int serial = 0;
+    Child child;
+    const std::string base = "/tmp/overseer-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    child.outPath = base + ".out";
+    child.errPath = base + ".err";
+
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        environment.emplace_back(*e);
+    }
+    for (const std::string& setting : env) {
+        const std::string name = setting.substr(0, setting.find('='));
+        std::erase_if(environment, [&](const std::string& s) { return s.compare(0, name.size() + 1, name + "=") == 0; });
+        if (setting.find('=') != std::string::npos) {
+            environment.push_back(setting);
+        }
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(child.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(child.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (!dir.empty() && chdir(dir.c_str()) != 0) {
+            _exit(126);
+        }
+        execvpe(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    child.pid = pid;
+    return child;
+}
+
+int waitChild(const Child& child, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+        const pid_t r = waitpid(child.pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
+        if (r == child.pid) {
+            break;
+        }
+        if (r < 0) {
+            return -1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child.pid, SIGKILL);
+            waitpid(child.pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string waitForLine(const std::string& path, const std::string& prefix, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::istringstream lines(readFile(path));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.compare(0, prefix.size(), prefix) == 0) {
+                return line;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return {};
+}
+
+} // namespace overseer::testing

@@ -1,0 +1,90 @@
+// The demo emulator playing the demo: the tour by default, still scenes by
+// name, its options; watched from outside, as the program's link sees it.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "emulator/SteemLayout.h"
+#include "game/GameState.h"
+#include "scenario/DemoScenarios.h"
+#include "scenario/DemoTour.h"
+#include "support/DemoEmulator.h"
+
+namespace {
+
+using overseer::GameState;
+
+// The Atari RAM of a running demo emulator, read through /proc/PID/mem and
+// turned around; empty when it cannot be read.
+std::vector<std::uint8_t> atariRamOf(const demo::Emulator& emulator) {
+  std::vector<std::uint8_t> region(kSteemRegionSize);
+  const std::string path = "/proc/" + std::to_string(emulator.pid()) + "/mem";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t n = ::pread(fd, region.data(), region.size(), static_cast<off_t>(emulator.region()));
+  ::close(fd);
+  if (n != static_cast<ssize_t>(region.size())) return {};
+  std::vector<std::uint8_t> ram(kAtariRamSize);
+  for (std::size_t a = 0; a < ram.size(); ++a) ram[a] = region[kSteemRamOffset + mirroredOffset(a)];
+  return ram;
+}
+
+int exitCodeOf(const std::string& arguments) {
+  const int status = std::system((demo::emulatorPath() + " " + arguments + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DemoPlayback, WithoutArgumentsItStartsTheTourWithNoGameRunning) {
+  demo::Emulator emulator;
+  // The tour's first seconds: the Atari without the game.
+  EXPECT_EQ(atariRamOf(emulator), overseer::DemoTour().ram(0));
+}
+
+TEST(DemoPlayback, TheTourMovesThePartyThroughTheBase) {
+  // Fast, so the base comes within a second or two.
+  demo::Emulator emulator({"--speed", "40"});
+  std::vector<std::uint8_t> ram;
+  GameState game;
+  int firstX = -1, firstY = -1;
+  const bool moved = demo::waitFor([&] {
+    ram = atariRamOf(emulator);
+    if (ram.empty()) return false;
+    game.attach(ram.data());
+    if (!game.detectGame() || game.getLocationKind() != overseer::Indoor) return false;
+    int x = 0, y = 0;
+    game.getPartyPosition(x, y);
+    if (firstX < 0) {
+      firstX = x;
+      firstY = y;
+    }
+    return x != firstX || y != firstY;
+  });
+  EXPECT_TRUE(moved);
+}
+
+TEST(DemoPlayback, StillScenesAreServedAsBuilt) {
+  for (const std::string& name : overseer::demoScenarioNames()) {
+    SCOPED_TRACE(name);
+    demo::Emulator emulator({"--scenario", name});
+    EXPECT_EQ(atariRamOf(emulator), overseer::demoScenario(name)->build());
+  }
+}
+
+TEST(DemoPlayback, RefusesOptionsItDoesNotKnow) {
+  for (const char* arguments :
+       {"--scenario", "--scenario nowhere", "--scenario base --scenario base", "--speed", "--speed 0",
+        "--speed -3", "--speed fast", "--speed 3x", "--speed 1e9", "--scenario base ram.bin", "--tour"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(exitCodeOf(arguments), 2);
+  }
+}
+
+}  // namespace

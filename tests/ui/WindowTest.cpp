@@ -1,0 +1,271 @@
+#include "ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "draw/DrawingContextClipper.h"
+#include "support/XSession.h"
+
+namespace overseer {
+namespace {
+
+using testing::Child;
+using testing::spawnChild;
+using testing::waitChild;
+
+// A view that records what the window tells it and paints its clip rectangle
+// in one colour, as a clipped primitive covering the whole window would.
+struct RecordingView : DrawableInterface, MouseInterface, TimerInterface {
+    struct Clip {
+        int32_t left, top, right, bottom;
+        bool operator==(const Clip&) const = default;
+    };
+    std::vector<std::pair<int32_t, int32_t>> resizes;
+    std::vector<Clip> draws;
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    std::vector<int32_t> buttons;
+    int ticks = 0;
+    uint32_t colour = 0xFFFF0000;  // opaque red
+    std::function<void()> onButton;
+
+    void resize(int32_t w, int32_t h) override { resizes.emplace_back(w, h); }
+    void draw(DrawingContextInterface& c) override {
+        draws.push_back({c.clipLeft(), c.clipTop(), c.clipRight(), c.clipBottom()});
+        for (int32_t y = c.clipTop(); y < c.clipBottom(); ++y) {
+            uint32_t* row = c.row(y);
+            for (int32_t x = c.clipLeft(); x < c.clipRight(); ++x) {
+                row[x] = colour;
+            }
+        }
+    }
+    void mouseMove(int32_t x, int32_t y) override { moves.emplace_back(x, y); }
+    void mouseButton(int32_t b) override {
+        buttons.push_back(b);
+        if (onButton) onButton();
+    }
+    void tick() override { ++ticks; }
+};
+
+// Runs the message loop for about ms milliseconds, driven by the timer of a
+// hidden window of its own.
+struct QuitOnTick : TimerInterface {
+    void tick() override { platform::postQuit(0); }
+};
+int runFor(int ms) {
+    Window driver(platform::currentModule(), "driver", 8, 8, 0);
+    QuitOnTick quit;
+    driver.setTimerHandler(&quit);
+    driver.startTimer(ms);
+    return runMessageLoop();
+}
+
+uint64_t xid(const Window& w) { return platform::systemWindowId(w.handle()); }
+
+constexpr uint32_t kMonitorStyle = Window::kStyleStaticEdge | Window::kStyleToolWindow | Window::kStyleTopmost;
+
+TEST(Window, ClientAreaAndFrameBufferHaveTheExactSizeGiven) {
+    Window monitor(platform::currentModule(), "Overseer Monitor", 120, 90, kMonitorStyle);
+    Window main(platform::currentModule(), "Overseer", 1024, 512, 0);
+    monitor.show(1);
+    main.show(1);
+    runFor(50);
+
+    int w = 0, h = 0;
+    ASSERT_TRUE(testing::xWindowSize(xid(monitor), w, h));
+    EXPECT_EQ(w, 120);
+    EXPECT_EQ(h, 90);
+    ASSERT_TRUE(testing::xWindowSize(xid(main), w, h));
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 512);
+    ASSERT_NE(monitor.frameBuffer(), nullptr);
+    // The whole buffer is writable: width x height words, stride = width.
+    monitor.frameBuffer()[120 * 90 - 1] = 0xFF123456;
+
+    RecordingView view;
+    main.setDrawable(&view);
+    ASSERT_EQ(view.resizes.size(), 1u) << "resize is called at once on attach";
+    EXPECT_EQ(view.resizes[0], std::make_pair(1024, 512));
+
+    main.setClientSize(1024, 528);
+    ASSERT_EQ(view.resizes.size(), 2u);
+    EXPECT_EQ(view.resizes[1], std::make_pair(1024, 528));
+    EXPECT_EQ(main.clientHeight(), 528);
+    main.frameBuffer()[1024 * 528 - 1] = 0xFF000000;
+    runFor(100);
+    ASSERT_TRUE(testing::xWindowSize(xid(main), w, h));
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 528);
+}
+
+TEST(Window, PaintTouchesOnlyTheRepaintRectangleLimitedToTheFrameBuffer) {
+    // Hidden, so that no exposure adds paints of its own.
+    Window window(platform::currentModule(), "paint", 120, 90, 0);
+    RecordingView view;
+    window.setDrawable(&view);
+
+    struct Case {
+        const char* what;
+        std::vector<RecordingView::Clip> invalidated;  // left, top, right, bottom
+        RecordingView::Clip painted;
+    };
+    const Case cases[] = {
+        {"one rectangle", {{10, 20, 40, 30}}, {10, 20, 40, 30}},
+        {"two rectangles accumulate", {{10, 10, 20, 20}, {50, 40, 60, 45}}, {10, 10, 60, 45}},
+        {"limited to the frame buffer", {{100, 80, 200, 200}}, {100, 80, 120, 90}},
+        {"negative corner", {{-5, -5, 3, 4}}, {0, 0, 3, 4}},
+    };
+    uint32_t colour = 0xFF000001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint32_t> before(window.frameBuffer(), window.frameBuffer() + 120 * 90);
+        view.draws.clear();
+        view.colour = ++colour;
+        for (const auto& r : c.invalidated) {
+            window.invalidate(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+        runFor(50);
+        ASSERT_EQ(view.draws.size(), 1u);
+        EXPECT_EQ(view.draws[0], c.painted);
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                const bool inside = x >= c.painted.left && x < c.painted.right && y >= c.painted.top &&
+                                    y < c.painted.bottom;
+                ASSERT_EQ(window.frameBuffer()[y * 120 + x], inside ? colour : before[y * 120 + x])
+                    << "pixel " << x << "," << y;
+            }
+        }
+    }
+
+    // A rectangle wholly outside the frame buffer draws nothing.
+    view.draws.clear();
+    window.invalidate(130, 0, 10, 10);
+    runFor(50);
+    EXPECT_TRUE(view.draws.empty());
+}
+
+TEST(Window, PaintCopiesTheFrameBufferToTheScreenOnlyWithADrawable) {
+    Window window(platform::currentModule(), "screen", 120, 90, 0);
+    RecordingView view;
+    view.colour = 0xFFFF0000;  // red
+    window.setDrawable(&view);
+    window.show(1);
+    runFor(100);
+    ASSERT_FALSE(view.draws.empty()) << "showing the window paints it";
+    EXPECT_EQ(testing::xScreenPixel(xid(window), 60, 45), 0xFF0000);
+
+    // Without a drawable a paint copies nothing: the new frame buffer content
+    // never reaches the screen.
+    window.setDrawable(nullptr);
+    std::fill(window.frameBuffer(), window.frameBuffer() + 120 * 90, 0xFF00FF00u);
+    window.invalidate(0, 0, 120, 90);
+    runFor(50);
+    EXPECT_EQ(testing::xScreenPixel(xid(window), 60, 45), 0xFF0000);
+
+    // With it, only the repainted rectangle is copied.
+    view.colour = 0xFF0000FF;  // blue
+    window.setDrawable(&view);
+    window.invalidate(0, 0, 10, 10);
+    runFor(50);
+    EXPECT_EQ(testing::xScreenPixel(xid(window), 5, 5), 0x0000FF);
+    EXPECT_EQ(testing::xScreenPixel(xid(window), 60, 45), 0xFF0000);
+}
+
+TEST(Window, StartingATimerReplacesThePreviousOne) {
+    Window window(platform::currentModule(), "timer", 120, 90, 0);
+    RecordingView view;
+    window.setTimerHandler(&view);
+
+    window.startTimer(500);
+    window.startTimer(125);
+    runFor(1000);
+    // 125 ms gives about 8 ticks in a second; the 500 ms timer alone would give
+    // 2, both together 10.
+    EXPECT_GE(view.ticks, 5);
+    EXPECT_LE(view.ticks, 8);
+
+    window.stopTimer();
+    view.ticks = 0;
+    runFor(300);
+    EXPECT_EQ(view.ticks, 0);
+
+    // A tick reaches only an attached handler.
+    window.startTimer(20);
+    window.setTimerHandler(nullptr);
+    runFor(100);
+    EXPECT_EQ(view.ticks, 0);
+}
+
+TEST(Window, PointerEventsFromTheXServerArriveWithPositionAndButtonState) {
+    Window window(platform::currentModule(), "pointer", 200, 100, 0);
+    RecordingView view;
+    window.setMouseHandler(&view);
+    window.show(1);
+    runFor(100);
+
+    const std::string id = std::to_string(xid(window));
+    // Left press and release, Ctrl + right, Shift + middle, then a quick double
+    // click that must arrive as two presses.
+    const Child xdotool = spawnChild({"xdotool", "mousemove", "--window", id, "37", "61", "sleep", "0.2",
+                                      "mousedown", "1", "mouseup", "1",
+                                      "keydown", "ctrl", "mousedown", "3", "mouseup", "3", "keyup", "ctrl",
+                                      "keydown", "shift", "mousedown", "2", "mouseup", "2", "keyup", "shift",
+                                      "click", "--repeat", "2", "--delay", "30", "1"});
+    view.onButton = [&] {
+        if (view.buttons.size() == 10) platform::postQuit(0);
+    };
+    // Stop after 5 s even if some events never come.
+    Window watchdog(platform::currentModule(), "watchdog", 8, 8, 0);
+    QuitOnTick quit;
+    watchdog.setTimerHandler(&quit);
+    watchdog.startTimer(5000);
+    runMessageLoop();
+    EXPECT_EQ(waitChild(xdotool, 5000), 0);
+
+    ASSERT_FALSE(view.moves.empty());
+    EXPECT_EQ(view.moves.back(), std::make_pair(37, 61));
+    const std::vector<int32_t> expected = {1, 0, 2 + 32, 32, 4 + 16, 16, 1, 0, 1, 0};
+    EXPECT_EQ(view.buttons, expected);
+}
+
+TEST(Window, ClosingEitherWindowEndsTheLoopWithCodeZero) {
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "main window" : "monitor window");
+        Window main(platform::currentModule(), "Overseer", 1024, 512, 0);
+        Window monitor(platform::currentModule(), "Overseer Monitor", 120, 90, kMonitorStyle);
+        main.show(1);
+        monitor.show(1);
+        runFor(50);
+
+        // Ask for the close once the loop runs, the way a window manager does;
+        // if it never arrives the next tick ends the loop with another code.
+        struct CloseOnTick : TimerInterface {
+            uint64_t target = 0;
+            bool sent = false;
+            void tick() override {
+                if (!sent) {
+                    sent = testing::xRequestClose(target);
+                } else {
+                    platform::postQuit(7);
+                }
+            }
+        } closer;
+        closer.target = xid(which == 0 ? main : monitor);
+        Window driver(platform::currentModule(), "driver", 8, 8, 0);
+        driver.setTimerHandler(&closer);
+        driver.startTimer(200);
+        // The other window's timer keeps running: the close must end it all.
+        Window& other = which == 0 ? monitor : main;
+        RecordingView view;
+        other.setTimerHandler(&view);
+        other.startTimer(10);
+
+        EXPECT_EQ(runMessageLoop(), 0);
+        EXPECT_TRUE(closer.sent);
+    }
+}
+
+} // namespace
+} // namespace overseer

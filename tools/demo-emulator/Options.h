@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the demo emulator was asked to serve.
+struct DemoOptions {
+  // The tour (the default), a still scenario by name ("base", "outdoor",
+  // "station", "no-game"), "zeros" (an Atari RAM of zeros), or a RAM image
+  // file served as it is.
+  std::string scenario = "tour";
+  std::string ramFile;
+  // Steps of the tour a second.
+  double speed = 3.0;
+};
+
+// Reads the command line (without the program's name); nothing when it is
+// not one the emulator understands.
+std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args);

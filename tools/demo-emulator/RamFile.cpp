@@ -1,0 +1,48 @@
+#include "tools/demo-emulator/RamFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include "emulator/RamSnapshot.h"
+
+std::optional<RamFile::Version> RamFile::version() const {
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return std::nullopt;
+  const auto nanoseconds = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  return Version{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim),
+                 nanoseconds(st.st_ctim)};
+}
+
+std::optional<std::vector<std::uint8_t>> RamFile::poll() {
+  const auto before = version();
+  if (!before) {
+    const int error = errno;
+    if (missing_) return std::nullopt;  // said so already
+    missing_ = true;
+    seen_.reset();  // whatever comes back is new
+    throw std::runtime_error(path_ + ": " + std::strerror(error));
+  }
+  missing_ = false;
+  if (seen_ == before) return std::nullopt;
+
+  std::vector<std::uint8_t> image(kAtariRamSize);
+  std::ifstream in(path_, std::ios::binary);
+  in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  const bool whole = in.gcount() == static_cast<std::streamsize>(image.size()) &&
+                     in.peek() == std::ifstream::traits_type::eof();
+  // A file that changed while it was read is read again at the next look.
+  if (version() != before) return std::nullopt;
+  seen_ = before;
+  if (!whole) {
+    throw std::runtime_error(path_ + ": not a RAM image (it must be exactly " +
+                             std::to_string(kAtariRamSize) + " bytes)");
+  }
+  return image;
+}

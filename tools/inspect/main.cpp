@@ -1,0 +1,121 @@
+// overseer-inspect: the program's own views run offline on a RAM dump.
+// Writes a JSON account of what the views would show and pictures of both
+// windows.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "Inspection.h"
+#include "PngWriter.h"
+
+namespace {
+
+constexpr std::size_t kRamSize = 1048576;
+
+std::optional<std::pair<int, int>> parseCell(const std::string& text, const char* what)
+{
+    int x = 0;
+    int y = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%d,%d%c", &x, &y, &extra) != 2 || x < 0 || x >= 64 || y < 0 || y >= 32)
+        throw CLI::ValidationError(what, "expects X,Y with X in 0..63 and Y in 0..31, got \"" + text + "\"");
+    return std::make_pair(x, y);
+}
+
+bool parseSwitch(const std::string& text)
+{
+    return text == "on";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App cli{"Runs Overseer's views offline on a RAM dump of the Atari (1,048,576 bytes)."};
+    std::string target;
+    std::string cursor;
+    std::string fullPath = "on";
+    std::string includeClipboards = "on";
+    std::string unveil = "off";
+    std::string fullMaze = "off";
+    std::string jsonPath;
+    std::string mainPng;
+    std::string monitorPng;
+    std::string ramPath;
+    const auto onOff = CLI::IsMember({"on", "off"});
+    cli.add_option("--target", target, "route target cell X,Y");
+    cli.add_option("--cursor", cursor, "cell under the pointer X,Y");
+    cli.add_option("--full-path", fullPath, "\"Full path\" (default on)")->check(onOff);
+    cli.add_option("--include-clipboards", includeClipboards, "\"Include clipboards\" (default on)")->check(onOff);
+    cli.add_option("--unveil", unveil, "\"Unveil all clipboards\" (default off)")->check(onOff);
+    cli.add_option("--full-maze", fullMaze, "\"Show full maze\" (default off)")->check(onOff);
+    cli.add_option("--json", jsonPath, "write the JSON account to FILE, or - for standard output");
+    cli.add_option("--main", mainPng, "write the main window's picture to FILE.png");
+    cli.add_option("--monitor", monitorPng, "write the monitor window's picture to FILE.png");
+    cli.add_option("RAM_FILE", ramPath, "the RAM dump")->required();
+
+    overseer::InspectOptions options;
+    try {
+        cli.parse(argc, argv);
+        if (!target.empty())
+            options.target = parseCell(target, "--target");
+        if (!cursor.empty())
+            options.cursor = parseCell(cursor, "--cursor");
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    options.fullPath = parseSwitch(fullPath);
+    options.includeClipboards = parseSwitch(includeClipboards);
+    options.unveil = parseSwitch(unveil);
+    options.fullMaze = parseSwitch(fullMaze);
+
+    std::ifstream in(ramPath, std::ios::binary);
+    if (!in) {
+        std::cerr << "overseer-inspect: cannot read " << ramPath << "\n";
+        return 2;
+    }
+    std::vector<std::uint8_t> ram((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (ram.size() != kRamSize) {
+        std::cerr << "overseer-inspect: " << ramPath << " holds " << ram.size()
+                  << " bytes; a RAM dump holds exactly " << kRamSize << " bytes\n";
+        return 2;
+    }
+
+    overseer::InspectResult result;
+    try {
+        result = overseer::inspect(ram, options);
+    } catch (const std::exception& e) {
+        std::cerr << "overseer-inspect: " << e.what() << " (icons.png and font.png are read from the working directory)\n";
+        return 1;
+    }
+
+    if (!jsonPath.empty()) {
+        const std::string text = result.account.dump(1) + "\n";
+        if (jsonPath == "-") {
+            std::cout << text;
+        } else {
+            std::ofstream out(jsonPath, std::ios::binary);
+            if (!(out << text)) {
+                std::cerr << "overseer-inspect: cannot write " << jsonPath << "\n";
+                return 1;
+            }
+        }
+    }
+    if (!mainPng.empty() &&
+        !overseer::writePngRgb(mainPng, result.mainPixels.data(), overseer::kMainWidth, overseer::kMainHeight)) {
+        std::cerr << "overseer-inspect: cannot write " << mainPng << "\n";
+        return 1;
+    }
+    if (!monitorPng.empty() && !overseer::writePngRgb(monitorPng, result.monitorPixels.data(),
+                                                      overseer::kMonitorWidth, overseer::kMonitorHeight)) {
+        std::cerr << "overseer-inspect: cannot write " << monitorPng << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,300 @@
+#include "views/maze/GuiMaze.h"
+
+#include <stdexcept>
+
+#include "draw/IconSheet.h"
+#include "draw/PngLoader.h"
+#include "route/RouteMapBuilder.h"
+#include "ui/WindowInterface.h"
+#include "views/maze/MazeColours.h"
+#include "views/maze/RefreshInterface.h"
+
+namespace overseer {
+
+namespace {
+
+constexpr int kTimerPeriodMs = 500;
+
+// A ring with an empty centre: every inked pixel of the double font spreads
+// into its eight neighbours, which outlines the glyph.
+constexpr int32_t kHaloWeights[9] = {255, 255, 255, 255, 0, 255, 255, 255, 255};
+
+} // namespace
+
+GuiMaze::GuiMaze()
+    : cellSprites(kMapColumns * kMapRows), controlPanel(this)
+{
+    if (loadPictures() != 0)
+        throw std::runtime_error("Cannot load pictures.");
+}
+
+int GuiMaze::loadPictures()
+{
+    Image sheet;
+    if (loadPngImage(sheet, "icons.png") != 0)
+        return -1;
+    // The sheet keeps its colours blended over white; a sheet too small to
+    // hold all 53 icons counts as a failed load.
+    sheet.removeMatte(rgba(255, 255, 255, 255));
+    if (cutIconSheet(sheet, icons) != 0)
+        return -1;
+
+    GreyImage glyphs;
+    if (loadPngGrey(glyphs, "font.png") != 0)
+        return -1;
+    // A strip needs its marker row.
+    if (glyphs.width() < 1 || glyphs.height() < 1)
+        return -1;
+    plainFont.assign(glyphs);
+    doubleFont.assign(glyphs);
+    doubleFont.scale(2, 2);
+    haloFont.assign(doubleFont.sheet());
+    haloFont.convolve(3, 3, kHaloWeights);
+    return 0;
+}
+
+int GuiMaze::init(WindowInterface* window, GameState* gameState, RefreshInterface* application)
+{
+    for (int i = 0; i < kLevelLabelPairs; ++i) {
+        const char digit[2] = {static_cast<char>('1' + i), '\0'};
+        levelLabels[i].halo.setFont(&haloFont);
+        levelLabels[i].halo.setColour(rgba(0, 0, 0, 255));
+        levelLabels[i].halo.setText(digit);
+        levelLabels[i].digit.setFont(&doubleFont);
+        levelLabels[i].digit.setColour(rgba(255, 255, 0, 255));
+        levelLabels[i].digit.setText(digit);
+    }
+    connectorSpan = LevelSpan{0, 0, 1};
+    codeBox.setColours(rgba(0, 0, 0, 192), rgba(255, 255, 0, 255));
+    app = application;
+    game = gameState;
+    mainWindow = window;
+    if (mainWindow != nullptr)
+        mainWindow->startTimer(kTimerPeriodMs);
+    background.setColour(rgba(0, 0, 0, 255));
+    background.setRect(0, 0, kMapWidth, kMapHeight);
+    return controlPanel.init(game);
+}
+
+void GuiMaze::preferredSize(int& width, int& height) const
+{
+    width = kMapWidth;
+    height = kMapHeight + kPanelHeight;
+}
+
+void GuiMaze::resize(int32_t, int32_t) {}
+
+void GuiMaze::tick()
+{
+    if (app != nullptr && game != nullptr) {
+        app->refresh();
+        cacheLocationKind();
+    }
+    rebuild();
+}
+
+void GuiMaze::cacheLocationKind()
+{
+    // While the game is not detected the last kind seen stays.
+    if (game != nullptr && game->isGameRunning())
+        locationKind = game->getLocationKind();
+}
+
+void GuiMaze::rebuild()
+{
+    mapShown = false;
+    for (std::vector<Sprite>& list : cellSprites)
+        list.clear();
+    routeFinder.clear();
+
+    if (game != nullptr && game->isGameRunning()) {
+        if (locationKind == Indoor) {
+            mapShown = true;
+            RouteMapBuilder builder;
+            builder.setGameState(game);
+            builder.buildIndoor(routeMap, includeClipboards, includeClipboards);
+            indoorCellPass();
+            wallMarkPass();
+            liftShaftPass();
+            if (game->getBaseMode() < 2) {
+                terminalPass();
+                doorPass();
+                barrierPass();
+                switchDoorPass();
+            }
+            pilePass();
+            partyPass();
+            carrierPass();
+            fogPass();
+            routePass();
+            placeTargetMarker();
+            placeLevelLabels();
+            placeHighlights();
+            placeCodeBox();
+        } else if (locationKind == Outdoor) {
+            mapShown = true;
+            RouteMapBuilder builder;
+            builder.setGameState(game);
+            builder.buildOutdoor(routeMap);
+            outdoorCellPass();
+            partyPass();
+            carrierPass();
+            fogPass();
+            routePass();
+            placeTargetMarker();
+            placeCodeBox();
+        }
+        controlPanel.updateStatus();
+    }
+    if (mainWindow != nullptr)
+        mainWindow->invalidate(0, 0, kMapWidth, kMapHeight);
+}
+
+void GuiMaze::mouseMove(int32_t x, int32_t y)
+{
+    mouseX = x;
+    mouseY = y;
+    if (game == nullptr || !game->isGameRunning())
+        return;
+    const int cx = x / kCellSize;
+    const int cy = y / kCellSize;
+    if (x >= 0 && y >= 0 && cx < kMapColumns && cy < kMapRows) {
+        if (cx == cursorX && cy == cursorY)
+            return;
+        cursorX = cx;
+        cursorY = cy;
+        controlPanel.updateStatus();
+        placeLevelLabels();
+        placeHighlights();
+        placeCodeBox();
+    } else {
+        controlPanel.mouseMove(x, y);
+    }
+}
+
+void GuiMaze::mouseButton(int32_t buttons)
+{
+    if (game == nullptr || !game->isGameRunning())
+        return;
+    const int cx = mouseX / kCellSize;
+    const int cy = mouseY / kCellSize;
+    if (mouseX >= 0 && mouseY >= 0 && cx < kMapColumns && cy < kMapRows) {
+        // Any press or release over the map picks the target; the route
+        // follows at the next rebuild.
+        targetX = cx;
+        targetY = cy;
+    } else {
+        controlPanel.mouseButton(buttons);
+    }
+}
+
+void GuiMaze::draw(DrawingContextInterface& context)
+{
+    if (!mapShown) {
+        background.draw(context);
+        controlPanel.draw(context);
+        return;
+    }
+    // No clearing first: every cell has its base icon, and what an icon
+    // leaves transparent keeps the frame buffer's previous picture.
+    for (std::vector<Sprite>& list : cellSprites)
+        for (Sprite& sprite : list)
+            sprite.draw(context);
+    for (AxisLine& line : routeLines)
+        line.draw(context);
+    for (FilledRect& dot : routeDots)
+        dot.draw(context);
+    if (connectorSpan.count >= 2) {
+        const int pairs = connectorSpan.count < kLevelLabelPairs ? connectorSpan.count : kLevelLabelPairs;
+        for (int i = 0; i < pairs; ++i) {
+            levelLabels[i].halo.draw(context);
+            levelLabels[i].digit.draw(context);
+        }
+    }
+    highlights.draw(context);
+    codeBox.draw(context);
+    if (targetX >= 0)
+        targetMarker.draw(context);
+    controlPanel.draw(context);
+}
+
+void GuiMaze::onCheckBoxToggled(int) {}
+
+void GuiMaze::invalidate(int x, int y, int width, int height)
+{
+    if (mainWindow != nullptr)
+        mainWindow->invalidate(x, y, width, height);
+}
+
+void GuiMaze::getCursorCell(int& x, int& y)
+{
+    x = cursorX;
+    y = cursorY;
+}
+
+void GuiMaze::getPanelRect(int& x, int& y, int& width, int& height)
+{
+    x = 0;
+    y = kMapHeight;
+    width = kMapWidth;
+    height = kPanelHeight;
+}
+
+void GuiMaze::setIncludeClipboards(bool include)
+{
+    includeClipboards = include;
+    rebuild();
+}
+
+bool GuiMaze::getIncludeClipboards() { return includeClipboards; }
+
+void GuiMaze::setFullPath(bool full)
+{
+    fullPath = full;
+    rebuild();
+}
+
+bool GuiMaze::getFullPath() { return fullPath; }
+
+RouteFinder* GuiMaze::getRouteFinder() { return &routeFinder; }
+
+int GuiMaze::getLocationKind() { return locationKind; }
+
+Font* GuiMaze::getPlainFont() { return &plainFont; }
+
+void GuiMaze::setUnveilAllClipboards(bool unveil)
+{
+    unveilAllClipboards = unveil;
+    controlPanel.updateStatus();
+}
+
+bool GuiMaze::getUnveilAllClipboards() { return unveilAllClipboards; }
+
+void GuiMaze::setShowFullMaze(bool show)
+{
+    showFullMaze = show;
+    controlPanel.updateStatus();
+}
+
+bool GuiMaze::getShowFullMaze() { return showFullMaze; }
+
+int GuiMaze::iconIndex(const Sprite& sprite) const
+{
+    for (int k = 0; k < kIconCount; ++k)
+        if (sprite.image() == &icons[k])
+            return k;
+    return -1;
+}
+
+bool GuiMaze::getTargetMarkerRect(int& x, int& y, int& width, int& height) const
+{
+    if (targetX < 0)
+        return false;
+    x = kCellSize * targetX - 1;
+    y = kCellSize * targetY - 1;
+    width = kCellSize + 1;
+    height = kCellSize + 1;
+    return true;
+}
+
+} // namespace overseer
