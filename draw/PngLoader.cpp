@@ -93,6 +93,7 @@ std::int32_t readPicture(png_structp png, png_infop info, std::FILE* file,
     const std::size_t rowBytes = png_get_rowbytes(png, info);
     // A PNG's sizes are at most 2^31 - 1, which libpng has already checked.
     if (rowBytes != bytesPerPixel(target) * width) return -1;
+    if (std::uint64_t{width} * height > kMaxPicturePixels) return -1;
 
     const auto w = static_cast<std::int32_t>(width);
     const auto h = static_cast<std::int32_t>(height);

@@ -11,6 +11,11 @@ class Image;
 // any failure (missing file, not a PNG, a pixel layout the loader cannot take,
 // a damaged file). A failure before the pixels are read leaves the target as
 // it was; one raised while reading them may leave it resized and partly filled.
+//
+// A header may claim any size up to a million pixels a side whatever the file
+// holds, so pictures of more than kMaxPicturePixels pixels are refused before
+// any memory is taken for them.
+constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{1} << 24;  // 4096 x 4096
 
 // Colour loader: pixels blue, green, red, alpha; files without alpha get 255.
 // Takes RGB, RGB with alpha, grey with alpha, and palette or grey files that

@@ -1,16 +1,17 @@
 #pragma once
 
-// Game areas for the tick fuzzer: the first is the image the fuzzer's bytes
-// are laid over, all of them seed its corpus.
+// Game areas for the tick fuzzer: the first (the demo's four-level base) is the
+// image the fuzzer's bytes are laid over, all of them seed its corpus.
 
 #include <vector>
 
+#include "scenario/DemoScenarios.h"
 #include "scenario/ScenarioBuilder.h"
 
 namespace overseer::fuzz {
 
 inline std::vector<ScenarioBuilder> scenarios() {
-    std::vector<ScenarioBuilder> all;
+    std::vector<ScenarioBuilder> all{demoBase(), demoOutdoor(), demoStation()};
 
     // Indoors on two levels: a corridor with every kind of fixture, a
     // connector and a lift up to a room above, items in piles and carriers.

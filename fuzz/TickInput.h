@@ -21,7 +21,7 @@ inline constexpr std::size_t kPlace = 0;      // low two bits: 0 station, 1 outd
 inline constexpr std::size_t kTargetX = 1;    // clicked cell; 255 for none
 inline constexpr std::size_t kTargetY = 2;
 inline constexpr std::size_t kOptions = 3;    // bit flags below
-inline constexpr std::size_t kCursorX = 4;    // cell under the pointer
+inline constexpr std::size_t kCursorX = 4;    // cell under the pointer (row 32 is the strip below the map)
 inline constexpr std::size_t kCursorY = 5;
 inline constexpr std::size_t kHeaderSize = 8;
 
@@ -29,5 +29,6 @@ inline constexpr std::uint8_t kShowFullMaze = 1;
 inline constexpr std::uint8_t kUnveilAllClipboards = 2;
 inline constexpr std::uint8_t kIncludeClipboards = 4;
 inline constexpr std::uint8_t kFullPath = 8;
+inline constexpr std::uint8_t kPressAtCursor = 16;   // a button pressed at the cursor cell too
 
 }  // namespace overseer::fuzz

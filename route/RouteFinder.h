@@ -45,7 +45,27 @@ public:
     const RouteStep& step(int i) const { return steps_[static_cast<std::size_t>(i)]; }
 
 private:
+    // The free cells of the map as a graph, and the search's own arrays:
+    // kept from one route to the next, so that a search on a warmed-up
+    // finder allocates nothing.
+    struct Workspace {
+        std::vector<int> cellToNode;   // per cell: its node, or −1
+        std::vector<int> nodeCell;     // per node: its cell
+        std::vector<int> edgeStart;    // per node: first of its neighbours in edges
+        std::vector<int> edges;        // neighbours: up, left, right, down, then links
+        std::vector<int> dist;         // per node: steps from the start, or −1
+        std::vector<int> pred;         // per node: where the search came from
+        std::vector<int> queue;
+        std::vector<int> goalMark;     // per node: search number it is a goal of
+        std::vector<int> seenMark;     // per node: search number its way was looked at
+        std::vector<int> crossMark;    // per node: search number crosses holds for
+        std::vector<signed char> crosses;  // per node: its way crosses a closed obstacle
+        std::vector<int> path;         // the leg being walked
+        int searchNumber = 0;
+    };
+
     std::vector<RouteStep> steps_;
+    Workspace work_;
 };
 
 }  // namespace overseer

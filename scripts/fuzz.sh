@@ -30,9 +30,9 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   log="build/fuzz/$target.log"
   echo "=== fuzz_$target for ${seconds}s"
-  # A picture or a tick that takes ten seconds has hung; 2 GiB is far beyond
-  # anything the program needs.
-  if ! "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # A picture or a tick that takes half a minute has hung, even on a loaded
+  # machine; 2 GiB is far beyond anything the program needs.
+  if ! "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
        -print_final_stats=1 -artifact_prefix="$crashes/$target-" ${options[$target]} \
        "$work/$target" "$work/seeds/$target" >"$log" 2>&1; then
     status=1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the demo emulator (serving RAM_FILE
-# when one is given, the demo tour otherwise) and runs the
-# program on it; stops the emulator at the end.
+# when one is given, the demo tour otherwise), waits until it is ready and runs
+# Overseer on it from the build's bin directory, where icons.png and font.png
+# are; stops the emulator when Overseer ends.
 #
 # Usage: bash scripts/run.sh [RAM_FILE]
 set -euo pipefail
@@ -9,7 +10,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+# Only the two programs it runs; the pictures come with the configure step.
+cmake --build --preset default -j "$(nproc)" --target overseer steem_demo
 bin=build/default/bin
 
 ready=$(mktemp)
@@ -24,6 +26,9 @@ done
 grep -q '^ready' "$ready" || { echo "The demo emulator did not get ready." >&2; exit 1; }
 echo "Demo emulator running: $(cat "$ready")"
 
-# Until the program's windows exist: what the emulator link finds. (Another
-# Steem.exe with a lower process id, if one runs, comes first.)
-"$bin/link-probe"
+# Overseer opens its pictures from the working directory. It attaches to the
+# first Steem.exe in process-id order: another one started earlier wins.
+cd "$bin"
+status=0
+./overseer || status=$?
+exit $status

@@ -456,3 +456,8 @@ void showErrorBox(const char* text, const char* title) {
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
+
+// ... and says nothing about it on standard error, which belongs to the user.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}

@@ -1,6 +1,7 @@
-// overseer-inspect: the program's own views run offline on a RAM dump.
-// Writes a JSON account of what the views would show and pictures of both
-// windows.
+// overseer-inspect: the program's own views run offline on a RAM dump, or on
+// the RAM of the running emulator taken through the program's own link.
+// Writes a JSON account of what the views would show, pictures of both
+// windows and, for bug reports, the RAM it used.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "Inspection.h"
+#include "emulator/RamSnapshot.h"
+#include "emulator/SteemMemory.h"
 #include "PngWriter.h"
 
 namespace {
@@ -33,6 +36,17 @@ bool parseSwitch(const std::string& text)
     return text == "on";
 }
 
+// The whole RAM of the running emulator, found and read as the program does;
+// throws std::runtime_error saying why when it cannot.
+std::vector<std::uint8_t> readEmulatorRam()
+{
+    SteemMemory memory;
+    RamSnapshot snapshot;
+    if (memory.readAll(snapshot.data()) != 0)
+        throw std::runtime_error("Cannot read STEem memory.");
+    return std::vector<std::uint8_t>(snapshot.data(), snapshot.data() + snapshot.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,6 +62,8 @@ int main(int argc, char** argv)
     std::string mainPng;
     std::string monitorPng;
     std::string ramPath;
+    std::string saveRamPath;
+    bool fromEmulator = false;
     const auto onOff = CLI::IsMember({"on", "off"});
     cli.add_option("--target", target, "route target cell X,Y");
     cli.add_option("--cursor", cursor, "cell under the pointer X,Y");
@@ -58,7 +74,10 @@ int main(int argc, char** argv)
     cli.add_option("--json", jsonPath, "write the JSON account to FILE, or - for standard output");
     cli.add_option("--main", mainPng, "write the main window's picture to FILE.png");
     cli.add_option("--monitor", monitorPng, "write the monitor window's picture to FILE.png");
-    cli.add_option("RAM_FILE", ramPath, "the RAM dump")->required();
+    cli.add_option("--save-ram", saveRamPath, "write the RAM it used to FILE (1,048,576 bytes)");
+    auto* ramFile = cli.add_option("RAM_FILE", ramPath, "the RAM dump");
+    cli.add_flag("--from-emulator", fromEmulator, "take the RAM from the running emulator instead of a file")
+        ->excludes(ramFile);
 
     overseer::InspectOptions options;
     try {
@@ -67,6 +86,8 @@ int main(int argc, char** argv)
             options.target = parseCell(target, "--target");
         if (!cursor.empty())
             options.cursor = parseCell(cursor, "--cursor");
+        if (!fromEmulator && ramPath.empty())
+            throw CLI::RequiredError("RAM_FILE or --from-emulator");
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
@@ -75,16 +96,36 @@ int main(int argc, char** argv)
     options.unveil = parseSwitch(unveil);
     options.fullMaze = parseSwitch(fullMaze);
 
-    std::ifstream in(ramPath, std::ios::binary);
-    if (!in) {
-        std::cerr << "overseer-inspect: cannot read " << ramPath << "\n";
-        return 2;
+    std::vector<std::uint8_t> ram;
+    if (fromEmulator) {
+        try {
+            ram = readEmulatorRam();
+        } catch (const std::exception& e) {
+            std::cerr << "overseer-inspect: " << e.what() << "\n";
+            return 2;
+        }
+    } else {
+        std::ifstream in(ramPath, std::ios::binary);
+        if (!in) {
+            std::cerr << "overseer-inspect: cannot read " << ramPath << "\n";
+            return 2;
+        }
+        ram.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (ram.size() != kRamSize) {
+            std::cerr << "overseer-inspect: " << ramPath << " holds " << ram.size()
+                      << " bytes; a RAM dump holds exactly " << kRamSize << " bytes\n";
+            return 2;
+        }
     }
-    std::vector<std::uint8_t> ram((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (ram.size() != kRamSize) {
-        std::cerr << "overseer-inspect: " << ramPath << " holds " << ram.size()
-                  << " bytes; a RAM dump holds exactly " << kRamSize << " bytes\n";
-        return 2;
+
+    // Saved first, so a bug report has the RAM even when the views fail.
+    if (!saveRamPath.empty()) {
+        std::ofstream out(saveRamPath, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(ram.data()), static_cast<std::streamsize>(ram.size()));
+        if (!out) {
+            std::cerr << "overseer-inspect: cannot write " << saveRamPath << "\n";
+            return 1;
+        }
     }
 
     overseer::InspectResult result;

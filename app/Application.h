@@ -1,0 +1,56 @@
+#pragma once
+
+#include "emulator/RamSnapshot.h"
+#include "emulator/SteemMemory.h"
+#include "game/GameState.h"
+#include "platform/WindowSystem.h"
+#include "ui/Window.h"
+#include "views/maze/GuiMaze.h"
+#include "views/maze/RefreshInterface.h"
+
+namespace overseer {
+
+// Owns every long-lived object of the program. Its constructor is the whole
+// start-up: any failure throws std::runtime_error with the message the user
+// sees. Members are built in the order they are declared and destroyed in
+// reverse.
+class Application : public RefreshInterface {
+public:
+    // Show command that run gives the windows when the platform passes none.
+    static constexpr int kShowNormal = 1;
+
+    // Throws std::runtime_error: "Cannot register window class name.",
+    // "Cannot create window.", "Cannot find or open STEem process.",
+    // "Cannot find Atari memory zone in STEem.", "Cannot load pictures.",
+    // "Cannot read STEem memory.", "Cannot initialise GUI." or
+    // "Cannot initialise GUI (monitor).".
+    explicit Application(platform::ModuleInstance instance);
+
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // Shows both windows and runs the message loop until a window is closed;
+    // returns the loop's code (0 when a window was closed).
+    int run(int showCommand);
+
+    // Brings the snapshot up to date from the emulator and runs the game
+    // detection on it: true when the game runs. Called on every main tick.
+    bool refresh() override;
+
+    const RamSnapshot& ramSnapshot() const { return snapshot; }
+    const GameState& gameState() const { return game; }
+    Window& mainWin() { return mainWindow; }
+    Window& monitorWin() { return monitorWindow; }
+
+private:
+    Window mainWindow;
+    Window monitorWindow;
+    SteemMemory steem;
+    GameState game;
+    // The maze view and then the monitor view (GuiMonitor): built at start-up
+    // step 4, initialised and attached at step 8 (see the constructor).
+    GuiMaze maze;
+    RamSnapshot snapshot;
+};
+
+} // namespace overseer

@@ -1,0 +1,127 @@
+// Start-up as a user sees it: the real program started as a child process.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/DemoEmulator.h"
+#include "support/XSession.h"
+
+namespace overseer {
+namespace {
+
+using testing::DemoEmulator;
+using testing::readFile;
+using testing::spawnChild;
+using testing::waitChild;
+
+const std::string kOverseer = std::string(OVERSEER_BIN_DIR) + "/overseer";
+
+// Without a display SDL's stand-in video driver still gives windows, and the
+// message box, which cannot be shown, goes to standard error.
+const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"};
+
+struct Outcome {
+    int exitCode;
+    std::string err;
+};
+Outcome runOverseer(const std::vector<std::string>& env, const std::string& dir = OVERSEER_BIN_DIR) {
+    const testing::Child child = spawnChild({kOverseer}, dir, env);
+    Outcome o{waitChild(child, 30000), readFile(child.errPath)};
+    std::remove(child.outPath.c_str());
+    std::remove(child.errPath.c_str());
+    return o;
+}
+
+TEST(Startup, WithoutAnEmulatorTheUserIsToldAndTheExitCodeIsZero) {
+    if (!testing::otherSteemProcesses().empty()) {
+        GTEST_SKIP() << "a Steem.exe runs on this machine";
+    }
+    const Outcome o = runOverseer(kNoDisplay);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "Error: Cannot find or open STEem process.\n");
+}
+
+TEST(Startup, WithoutAnyVideoTheWindowClassCannotBeRegistered) {
+    const Outcome o = runOverseer({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "Error: Cannot register window class name.\n");
+}
+
+TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
+    // A process that has a module named Steem.exe but no Atari RAM.
+    const std::string dir = "/tmp/overseer-noregion-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file("/bin/sleep", dir + "/Steem.exe",
+                               std::filesystem::copy_options::overwrite_existing);
+    const testing::Child fake = spawnChild({dir + "/Steem.exe", "60"});
+    if (!testing::otherSteemProcesses({fake.pid}).empty()) {
+        kill(fake.pid, SIGKILL);
+        waitChild(fake);
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "another Steem.exe runs on this machine";
+    }
+    // Let the copy start running (its program mapped) before the program looks.
+    for (int i = 0; i < 100 && readFile("/proc/" + std::to_string(fake.pid) + "/maps").find("Steem.exe") ==
+                                   std::string::npos;
+         ++i) {
+        usleep(10000);
+    }
+    const Outcome o = runOverseer(kNoDisplay);
+    kill(fake.pid, SIGKILL);
+    waitChild(fake);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "Error: Cannot find Atari memory zone in STEem.\n");
+}
+
+TEST(Startup, MissingPicturesAreReported) {
+    GTEST_SKIP() << "the pictures are loaded by the maze view, which the program does not hold yet";
+}
+
+TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
+    const std::string ram = "/tmp/overseer-startup-" + std::to_string(getpid()) + ".ram";
+    testing::RamImage().writeTo(ram);
+    DemoEmulator emulator(ram);
+    ASSERT_TRUE(emulator.ready());
+
+    for (const std::string title : {"Overseer", "Overseer Monitor"}) {
+        SCOPED_TRACE(title);
+        const testing::Child child = spawnChild({kOverseer}, OVERSEER_BIN_DIR);
+        // Whatever fails below, the program does not outlive the test.
+        struct Reaper {
+            const testing::Child& child;
+            bool done = false;
+            ~Reaper() {
+                if (!done && kill(child.pid, SIGKILL) == 0) waitChild(child);
+            }
+        } reaper{child};
+        // Both windows appear, with their exact client sizes.
+        uint64_t main = 0;
+        uint64_t monitor = 0;
+        for (int i = 0; i < 50 && (!main || !monitor); ++i) {
+            main = testing::xFindWindow("Overseer");
+            monitor = testing::xFindWindow("Overseer Monitor");
+            usleep(10000);
+        }
+        ASSERT_NE(main, 0u) << readFile(child.errPath);
+        ASSERT_NE(monitor, 0u) << readFile(child.errPath);
+        int w = 0, h = 0;
+        EXPECT_TRUE(testing::xWindowSize(monitor, w, h));
+        EXPECT_EQ(w, 120);
+        EXPECT_EQ(h, 90);
+        ASSERT_TRUE(testing::xRequestClose(title == "Overseer" ? main : monitor));
+        const int exitCode = waitChild(child, 10000);
+        reaper.done = true;
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(readFile(child.errPath), "");
+        std::remove(child.outPath.c_str());
+        std::remove(child.errPath.c_str());
+    }
+    std::remove(ram.c_str());
+}
+
+} // namespace
+} // namespace overseer

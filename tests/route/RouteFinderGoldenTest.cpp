@@ -1,0 +1,112 @@
+// Every step and action of the routes through a fixed corpus of random
+// areas, pinned as one digest: a change to how the search is carried out
+// (its storage, its order of work) must not move a single step. When the
+// route rules themselves change on purpose, the digest is taken anew.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "route/RouteAreaSupport.h"
+#include "route/RouteFinder.h"
+#include "route/RouteTestSupport.h"
+#include "scenario/DemoScenarios.h"
+#include "scenario/DenseIndoor.h"
+
+namespace overseer {
+namespace {
+
+using testing::describeRoute;
+
+struct Digest {
+    std::uint64_t value = 1469598103934665603ull;
+    int found = 0;
+    int actions = 0;
+
+    void add(const std::string& text) {
+        for (const unsigned char c : text) {
+            value = (value ^ c) * 1099511628211ull;
+        }
+        value = (value ^ '|') * 1099511628211ull;
+    }
+    void add(const RouteFinder& finder, bool ok) {
+        add(ok ? describeRoute(finder) : std::string("none"));
+        found += ok ? 1 : 0;
+        for (int i = 0; i < finder.stepCount(); ++i) actions += static_cast<int>(finder.step(i).actions.size());
+    }
+};
+
+TEST(RouteFinderGolden, RandomAreasKeepEveryStep) {
+    std::mt19937 rng(77031);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    // Now and then a position off the grid, as the game's tables may give.
+    auto coordX = [&] { return pick(30) == 0 ? 64 + pick(100) : pick(16); };
+    auto coordY = [&] { return pick(30) == 0 ? 32 + pick(100) : pick(10); };
+    Digest digest;
+    RouteFinder finder;  // one finder throughout, as the maze view keeps it
+    for (int round = 0; round < 600; ++round) {
+        RouteMap map;
+        const int wallPercent = 5 + pick(30);
+        for (int y = 0; y < RouteMap::kHeight; ++y)
+            for (int x = 0; x < RouteMap::kWidth; ++x) map.setBlocked(x, y, pick(100) < wallPercent ? 1 : 0);
+        for (int i = pick(10); i > 0; --i) map.addLink(coordX(), coordY(), coordX(), coordY());
+        for (int i = 4 + pick(20); i > 0; --i) {
+            RouteTarget t;
+            if (pick(3) == 0) {
+                t.initTrapped(coordX(), coordY(), coordX(), coordY(), coordX(), coordY());
+            } else {
+                const bool item = pick(2) == 0;
+                t.initBlocking(coordX(), coordY(), coordX(), coordY(), item ? coordX() : -1, item ? coordY() : -1);
+            }
+            for (int k = 0; k < RouteTarget::kPositionCount; ++k) {
+                int px = 0, py = 0;
+                t.getPosition(k, px, py);
+                t.setApproach(px + pick(3) - 1, py + pick(3) - 1, k);
+            }
+            map.addTarget(t);
+        }
+        const int x0 = pick(16), y0 = pick(10), x1 = pick(16), y1 = pick(10);
+        if (pick(8) != 0) {
+            map.setBlocked(x0, y0, 0);
+            map.setBlocked(x1, y1, 0);
+        }
+        digest.add(finder, finder.findRoute(map, x0, y0, x1, y1));
+    }
+    // The corpus is worth pinning: most routes are found, many act on the way.
+    EXPECT_GT(digest.found, 300);
+    EXPECT_GT(digest.actions, 100);
+    EXPECT_EQ(digest.value, 0x28bb2ed0c2f75abfull) << std::hex << digest.value << std::dec << " found " << digest.found
+                                << " actions " << digest.actions;
+}
+
+TEST(RouteFinderGolden, WholeAreasKeepEveryStep) {
+    const DemoBase base;
+    struct Case {
+        ScenarioBuilder scenario;
+        int x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {base.build(base.initialState()), base.entrance().x, base.entrance().y, base.farCell().x, base.farCell().y},
+        {DenseIndoor::build(), DenseIndoor::kStartX, DenseIndoor::kStartY, DenseIndoor::kGoalX, DenseIndoor::kGoalY},
+    };
+    Digest digest;
+    RouteFinder finder;
+    for (const Case& c : cases) {
+        for (const bool clipboards : {false, true}) {
+            const testing::Area area(c.scenario, clipboards, clipboards);
+            const bool found = finder.findRoute(area.map, c.x0, c.y0, c.x1, c.y1);
+            ASSERT_TRUE(found);
+            digest.add(finder, found);
+            // And to the cell halfway along.
+            const RouteStep half = finder.step(finder.stepCount() / 2);
+            digest.add(finder, finder.findRoute(area.map, c.x0, c.y0, half.x, half.y));
+        }
+    }
+    EXPECT_EQ(digest.found, 8);
+    EXPECT_EQ(digest.value, 0x31aea94cc17518ddull) << std::hex << digest.value;
+}
+
+}  // namespace
+}  // namespace overseer

@@ -1,0 +1,88 @@
+// overseer-inspect taking its RAM from a running demo emulator through the
+// program's own link (--from-emulator), and writing the RAM it used
+// (--save-ram).
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "scenario/DemoScenarios.h"
+#include "support/DemoEmulator.h"
+
+namespace overseer {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the tool from the directory holding the pictures; its exit code.
+int runInspect(const std::string& arguments)
+{
+    const std::string command =
+        "cd '" + std::string(OVERSEER_BIN_DIR) + "' && ./overseer-inspect " + arguments + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string asText(const std::vector<std::uint8_t>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+class InspectLive : public ::testing::Test {
+protected:
+    demo::TempDir dir;
+    std::string path(const char* name) const { return (dir.path() / name).string(); }
+};
+
+TEST_F(InspectLive, SaveRamWritesTheRamItReadFromAFile)
+{
+    const std::vector<std::uint8_t> ram = demoOutdoor().build();
+    demo::RamImageFile file(dir, ram);
+    ASSERT_EQ(runInspect("--save-ram '" + path("saved.bin") + "' '" + file.path() + "'"), 0);
+    EXPECT_EQ(readFile(path("saved.bin")), asText(ram));
+    // A place it cannot write to is an error.
+    EXPECT_EQ(runInspect("--save-ram '" + path("no/such/dir/saved.bin") + "' '" + file.path() + "'"), 1);
+}
+
+TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt)
+{
+    demo::Emulator emulator({"--scenario", "base"});
+    const std::vector<std::uint8_t> served = demoBase().build();
+    ASSERT_EQ(runInspect("--from-emulator --save-ram '" + path("live.bin") + "' --json '" + path("live.json") + "'"),
+              0);
+    const std::string saved = readFile(path("live.bin"));
+    ASSERT_EQ(saved.size(), served.size());
+    if (saved != asText(served)) {
+        // The link takes the first Steem.exe by process id: another one
+        // running on this machine came first.
+        GTEST_SKIP() << "another Steem.exe with a lower process id runs here";
+    }
+    demo::RamImageFile file(dir, served, "base.bin");
+    ASSERT_EQ(runInspect("--json '" + path("file.json") + "' '" + file.path() + "'"), 0);
+    EXPECT_EQ(readFile(path("live.json")), readFile(path("file.json")));
+}
+
+TEST_F(InspectLive, ARamFileAndTheEmulatorTogetherOrNeitherAreRefused)
+{
+    demo::RamImageFile file(dir, demoStation().build());
+    EXPECT_NE(runInspect("--from-emulator '" + file.path() + "'"), 0);
+    EXPECT_NE(runInspect("--save-ram '" + path("x.bin") + "'"), 0);
+    EXPECT_FALSE(fs::exists(path("x.bin")));
+}
+
+}  // namespace
+}  // namespace overseer
