@@ -5,6 +5,9 @@
 #include "game/GameState.h"
 #include "platform/WindowSystem.h"
 #include "ui/Window.h"
+#include "views/maze/GuiMaze.h"
+#include "views/maze/RefreshInterface.h"
+#include "views/monitor/GuiMonitor.h"
 
 namespace overseer {
 
@@ -12,7 +15,7 @@ namespace overseer {
 // start-up: any failure throws std::runtime_error with the message the user
 // sees. Members are built in the order they are declared and destroyed in
 // reverse.
-class Application {
+class Application : public RefreshInterface {
 public:
     // Show command that run gives the windows when the platform passes none.
     static constexpr int kShowNormal = 1;
@@ -33,7 +36,7 @@ public:
 
     // Brings the snapshot up to date from the emulator and runs the game
     // detection on it: true when the game runs. Called on every main tick.
-    bool refresh();
+    bool refresh() override;
 
     const RamSnapshot& ramSnapshot() const { return snapshot; }
     const GameState& gameState() const { return game; }
@@ -45,9 +48,10 @@ private:
     Window monitorWindow;
     SteemMemory steem;
     GameState game;
-    // The maze view (GuiMaze) and the monitor view (GuiMonitor) are members
-    // here, in this order: built at start-up step 4, initialised and attached
-    // at step 8 (see the constructor).
+    // The maze view and then the monitor view: built at start-up step 4,
+    // initialised and attached at step 8 (see the constructor).
+    GuiMaze maze;
+    GuiMonitor monitor;
     RamSnapshot snapshot;
 };
 

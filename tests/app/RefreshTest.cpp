@@ -40,6 +40,9 @@ bool refreshUntil(Application& app, const std::function<bool(bool)>& done, bool*
 class RefreshCycle : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The maze view loads icons.png and font.png from the working
+        // directory, as the program does.
+        ASSERT_EQ(chdir(OVERSEER_BIN_DIR), 0);
         path = "/tmp/overseer-refresh-" + std::to_string(getpid()) + ".ram";
         // A unique mark per run tells our emulator's RAM from any other
         // Steem.exe that may run on this machine.
