@@ -43,7 +43,6 @@ constexpr int kMonW = 120;
 constexpr int kMonH = 90;
 constexpr int kCell = 16;
 constexpr uint32_t kGreen = 0x00FE00;  // opaque colours are drawn 255 -> 254
-constexpr uint32_t kYellow = 0xFEFE00;
 constexpr uint32_t kWhite = 0xFEFEFE;
 
 struct Cell {
@@ -124,17 +123,17 @@ bool near(uint32_t a, uint32_t b, int tolerance) {
 }
 
 // Pixels that differ between two pictures of the same size (all of them when
-// the sizes differ). The text of the main window's control strip (rows 512
-// on) is let off one level per channel: overseer draws its anti-aliased
-// edges one level brighter than overseer-inspect does.
+// the sizes differ). The main window is let off one level per channel: the
+// map draws over its last picture without clearing it, and an opaque blend
+// leaves up to one level of what was there (a route line that has moved
+// on); and overseer draws the control strip's anti-aliased text one level
+// brighter than overseer-inspect does.
 int differences(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
         return std::max(a.width * a.height, b.width * b.height);
+    const int tolerance = a.width == kMainW ? 1 : 0;
     int n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        const bool strip = a.width == kMainW && static_cast<int>(i) / a.width >= kMainH - kCell;
-        n += !near(a.pixels[i], b.pixels[i], strip ? 1 : 0);
-    }
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += !near(a.pixels[i], b.pixels[i], tolerance);
     return n;
 }
 
@@ -158,32 +157,58 @@ int greenIn(const Picture& p, Cell c) {
     return countIn(p, kGreen, kCell * c.x, kCell * c.y, kCell * c.x + kCell, kCell * c.y + kCell);
 }
 
-// Where the monitor's yellow pixels lie around its centre (60, 45): their
-// mean offset, and how many there are.
-struct YellowSpread {
-    int count = 0;
-    double dx = 0;
-    double dy = 0;
-    int left = kMonW, right = -1, top = kMonH, bottom = -1;
-};
-YellowSpread yellowSpread(const Picture& p) {
-    YellowSpread s;
+// Which way the monitor's yellow arrow points, as the player reads it: the
+// head is the wide end. Its pixels are anti-aliased, so any strong yellow
+// counts. "none" without an arrow.
+std::string arrowDirection(const Picture& p) {
+    const auto yellow = [&](int x, int y) {
+        const uint32_t v = p.at(x, y);
+        return (v >> 16) > 160 && ((v >> 8) & 0xFF) > 160 && (v & 0xFF) < 64;
+    };
+    int left = p.width, right = -1, top = p.height, bottom = -1, count = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
-            if (p.at(x, y) == kYellow) {
-                ++s.count;
-                s.dx += x - 60;
-                s.dy += y - 45;
-                s.left = std::min(s.left, x);
-                s.right = std::max(s.right, x);
-                s.top = std::min(s.top, y);
-                s.bottom = std::max(s.bottom, y);
+            if (yellow(x, y)) {
+                ++count;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
             }
-    if (s.count) {
-        s.dx /= s.count;
-        s.dy /= s.count;
+    if (count < 20) return "none";
+    // The largest extent across the arrow in each half of it.
+    const bool horizontal = right - left > bottom - top;
+    int first = 0, second = 0;
+    if (horizontal) {
+        const int middle = (left + right) / 2;
+        for (int x = left; x <= right; ++x) {
+            int lo = p.height, hi = -1;
+            for (int y = top; y <= bottom; ++y)
+                if (yellow(x, y)) lo = std::min(lo, y), hi = std::max(hi, y);
+            (x < middle ? first : second) = std::max(x < middle ? first : second, hi - lo);
+        }
+        return first > second ? "left" : "right";
     }
-    return s;
+    const int middle = (top + bottom) / 2;
+    for (int y = top; y <= bottom; ++y) {
+        int lo = p.width, hi = -1;
+        for (int x = left; x <= right; ++x)
+            if (yellow(x, y)) lo = std::min(lo, x), hi = std::max(hi, x);
+        (y < middle ? first : second) = std::max(y < middle ? first : second, hi - lo);
+    }
+    return first > second ? "up" : "down";
+}
+
+// Runs a tool to its end; its exit code, with what it said on standard error
+// after a colon when that is not 0.
+std::string runTool(const std::vector<std::string>& argv) {
+    const Child child = spawnChild(argv);
+    const int code = waitChild(child, 10000);
+    std::string result = std::to_string(code);
+    if (code != 0) result += ": " + readFile(child.errPath);
+    std::remove(child.outPath.c_str());
+    std::remove(child.errPath.c_str());
+    return result;
 }
 
 std::string cellText(Cell c) { return std::to_string(c.x) + "," + std::to_string(c.y); }
@@ -198,7 +223,7 @@ protected:
             std::remove(overseer.errPath.c_str());
         }
         emulator.reset();
-        if (HasFailure()) {
+        if (HasFailure() || IsSkipped()) {
             // Leave what the screen showed and what was expected for a look.
             const std::string keep = "/tmp/overseer-e2e-" + std::to_string(getpid());
             std::filesystem::create_directories(keep);
@@ -280,7 +305,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
 
     // As the README starts it: from the build's bin directory, where icons.png
     // and font.png lie. The pointer is kept off the windows until the click.
-    waitChild(spawnChild({"xdotool", "mousemove", "1279", "1023"}), 10000);
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "1279", "1023"}), "0");
     overseer = spawnChild({kBin + "/overseer"}, kBin);
     uint64_t mainWindow = 0;
     uint64_t monitorWindow = 0;
@@ -296,27 +321,28 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     // The monitor opens over the main window, always on top; the player moves
     // it aside to the screen's bottom-right corner (the main window, centred,
     // does not reach there), and the main window repaints what it uncovers.
-    const Child move = spawnChild({"xdotool", "windowmove", std::to_string(monitorWindow), "1150", "924"});
-    ASSERT_EQ(waitChild(move, 10000), 0) << readFile(move.errPath);
+    ASSERT_EQ(runTool({"xdotool", "windowmove", std::to_string(monitorWindow), "1150", "924"}), "0");
 
     // The map of the room with the party in it, before any click.
     {
         const Picture live = waitForPicture(mainWindow, plainMain, "start-untargeted-live-main");
         ASSERT_EQ(differences(live, plainMain), 0) << "the map never showed the room";
+        // No target yet: no arrow on the monitor.
+        const Picture monitor = waitForPicture(monitorWindow, plainMonitor, "start-untargeted-live-monitor");
+        EXPECT_EQ(differences(monitor, plainMonitor), 0);
+        EXPECT_EQ(arrowDirection(monitor), "none");
     }
 
     // The player clicks the target cell's centre.
-    const Child click = spawnChild({"xdotool", "mousemove", "--window", std::to_string(mainWindow),
-                                    std::to_string(kCell * kTarget.x + 8), std::to_string(kCell * kTarget.y + 8),
-                                    "click", "1"});
-    ASSERT_EQ(waitChild(click, 10000), 0) << readFile(click.errPath);
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "--window", std::to_string(mainWindow),
+                       std::to_string(kCell * kTarget.x + 8), std::to_string(kCell * kTarget.y + 8), "click", "1"}),
+              "0");
 
     const Picture main = waitForPicture(mainWindow, startMain, "start-live-main");
     EXPECT_EQ(differences(main, startMain), 0) << "the main window is not what the program draws for this game";
     // What the player looks for, on its own: the party's icon at its cell
     // (unlike the bare floor of the room), the green line up the column to the
     // target and nowhere else, the white frame round the target.
-    EXPECT_EQ(cellBlock(main, kStart), cellBlock(startMain, kStart));
     EXPECT_NE(cellBlock(main, kStart), cellBlock(main, Cell{16, 10}));
     for (const Cell c : {Cell{12, 7}, Cell{12, 8}, Cell{12, 9}}) {
         EXPECT_GE(greenIn(main, c), kCell) << "no route line through " << cellText(c);
@@ -330,9 +356,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     // The monitor: facing east, the step north is to the party's left.
     const Picture monitor = waitForPicture(monitorWindow, startMonitor, "start-live-monitor");
     EXPECT_EQ(differences(monitor, startMonitor), 0);
-    const YellowSpread arrow = yellowSpread(monitor);
-    EXPECT_GT(arrow.count, 50);
-    EXPECT_LT(arrow.dx, -5) << "the arrow does not point left";
+    EXPECT_EQ(arrowDirection(monitor), "left");
 
     // The emulator goes away: the windows stay as they were, no message, the
     // program keeps running. (Any other Steem.exe would be picked up now.)
@@ -341,10 +365,17 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     emulator->stop();
     for (int i = 0; i < 4; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        const int mainChanged = differences(screenshot(mainWindow, kMainW, kMainH), startMain);
-        const int monitorChanged = differences(screenshot(monitorWindow, kMonW, kMonH), startMonitor);
-        if ((mainChanged || monitorChanged) && anotherSteem())
-            GTEST_SKIP() << "another Steem.exe started on this machine and overseer turned to it";
+        const Picture mainNow = screenshot(mainWindow, kMainW, kMainH);
+        const Picture monitorNow = screenshot(monitorWindow, kMonW, kMonH);
+        const int mainChanged = differences(mainNow, startMain);
+        const int monitorChanged = differences(monitorNow, startMonitor);
+        if (mainChanged || monitorChanged) {
+            kept.emplace_back("stopped-live-main", mainNow);
+            kept.emplace_back("stopped-live-monitor", monitorNow);
+            if (anotherSteem())
+                GTEST_SKIP() << "another Steem.exe started on this machine and overseer turned to it ("
+                             << mainChanged << " and " << monitorChanged << " pixels changed)";
+        }
         EXPECT_EQ(mainChanged, 0) << "after " << i + 1 << " looks";
         EXPECT_EQ(monitorChanged, 0) << "after " << i + 1 << " looks";
     }
@@ -359,15 +390,12 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     if (steemBeforeOurs()) GTEST_SKIP() << "another Steem.exe runs on this machine; overseer may read that one";
     const Picture movedLive = waitForPicture(mainWindow, movedMain, "moved-live-main");
     EXPECT_EQ(differences(movedLive, movedMain), 0) << "the map did not follow the emulator's return";
-    EXPECT_EQ(cellBlock(movedLive, kMoved), cellBlock(movedMain, kMoved));
     EXPECT_NE(cellBlock(movedLive, kMoved), cellBlock(movedLive, kStart)) << "no party icon at its new cell";
     EXPECT_EQ(greenIn(movedLive, Cell{12, 9}), 0) << "the route still starts at the old cell";
     EXPECT_GE(greenIn(movedLive, Cell{12, 7}), kCell);
     const Picture movedMonitorLive = waitForPicture(monitorWindow, movedMonitor, "moved-live-monitor");
     EXPECT_EQ(differences(movedMonitorLive, movedMonitor), 0);
-    const YellowSpread ahead = yellowSpread(movedMonitorLive);
-    EXPECT_GT(ahead.count, 50);
-    EXPECT_LT(ahead.dy, 0) << "the arrow does not point ahead";
+    EXPECT_EQ(arrowDirection(movedMonitorLive), "up") << "the arrow does not point ahead";
     EXPECT_EQ(readFile(overseer.errPath), "");
 }
 
