@@ -157,46 +157,38 @@ int greenIn(const Picture& p, Cell c) {
     return countIn(p, kGreen, kCell * c.x, kCell * c.y, kCell * c.x + kCell, kCell * c.y + kCell);
 }
 
-// Which way the monitor's yellow arrow points, as the player reads it: the
-// head is the wide end. Its pixels are anti-aliased, so any strong yellow
+// Which way the monitor's yellow arrow points, as the player reads it. One
+// straight ahead or back stands evenly about the vertical through the centre
+// (x = 60), its narrow tip at the top or the bottom; one to a side has its
+// tall head at that end. Its pixels are anti-aliased, so any strong yellow
 // counts. "none" without an arrow.
 std::string arrowDirection(const Picture& p) {
     const auto yellow = [&](int x, int y) {
         const uint32_t v = p.at(x, y);
         return (v >> 16) > 160 && ((v >> 8) & 0xFF) > 160 && (v & 0xFF) < 64;
     };
-    int left = p.width, right = -1, top = p.height, bottom = -1, count = 0;
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x)
-            if (yellow(x, y)) {
-                ++count;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    if (count < 20) return "none";
-    // The largest extent across the arrow in each half of it.
-    const bool horizontal = right - left > bottom - top;
-    int first = 0, second = 0;
-    if (horizontal) {
-        const int middle = (left + right) / 2;
-        for (int x = left; x <= right; ++x) {
-            int lo = p.height, hi = -1;
-            for (int y = top; y <= bottom; ++y)
-                if (yellow(x, y)) lo = std::min(lo, y), hi = std::max(hi, y);
-            (x < middle ? first : second) = std::max(x < middle ? first : second, hi - lo);
-        }
-        return first > second ? "left" : "right";
-    }
-    const int middle = (top + bottom) / 2;
-    for (int y = top; y <= bottom; ++y) {
+    std::vector<int> rowWidth, columnHeight;
+    bool even = true;
+    for (int y = 0; y < p.height; ++y) {
         int lo = p.width, hi = -1;
-        for (int x = left; x <= right; ++x)
+        for (int x = 0; x < p.width; ++x)
             if (yellow(x, y)) lo = std::min(lo, x), hi = std::max(hi, x);
-        (y < middle ? first : second) = std::max(y < middle ? first : second, hi - lo);
+        if (hi < 0) continue;
+        rowWidth.push_back(hi - lo + 1);
+        even = even && std::abs(lo + hi - 120) <= 4;
     }
-    return first > second ? "up" : "down";
+    for (int x = 0; x < p.width; ++x) {
+        int lo = p.height, hi = -1;
+        for (int y = 0; y < p.height; ++y)
+            if (yellow(x, y)) lo = std::min(lo, y), hi = std::max(hi, y);
+        if (hi >= 0) columnHeight.push_back(hi - lo + 1);
+    }
+    if (rowWidth.size() < 5) return "none";
+    if (even) return rowWidth.front() < rowWidth.back() ? "up" : "down";
+    const size_t third = columnHeight.size() / 3;
+    const int leftEnd = *std::max_element(columnHeight.begin(), columnHeight.begin() + third);
+    const int rightEnd = *std::max_element(columnHeight.end() - third, columnHeight.end());
+    return leftEnd > rightEnd ? "left" : "right";
 }
 
 // Runs a tool to its end; its exit code, with what it said on standard error
@@ -309,14 +301,23 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     overseer = spawnChild({kBin + "/overseer"}, kBin);
     uint64_t mainWindow = 0;
     uint64_t monitorWindow = 0;
-    ASSERT_TRUE(demo::waitFor(
+    if (!demo::waitFor(
         [&] {
             mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
             monitorWindow = testing::xFindWindowOf(overseer.pid, "Overseer Monitor");
             return mainWindow && monitorWindow;
         },
-        std::chrono::seconds(15)))
-        << "the windows did not appear; overseer said: " << readFile(overseer.errPath);
+        std::chrono::seconds(30))) {
+        // A Steem.exe of another test, started just before overseer, may have
+        // been found first (one without the Atari's RAM gets a message box).
+        if (steemBeforeOurs()) GTEST_SKIP() << "another Steem.exe runs on this machine; overseer may read that one";
+        const Child list = spawnChild({"sh", "-c", "for w in $(xdotool search --pid " + std::to_string(overseer.pid) +
+                                                   "); do xdotool getwindowname $w; done"});
+        waitChild(list, 10000);
+        FAIL() << "the windows did not appear; its windows: [" << readFile(list.outPath) << "]; overseer "
+               << (waitpid(overseer.pid, nullptr, WNOHANG) == 0 ? "runs" : "has ended")
+               << " and said: " << readFile(overseer.errPath);
+    }
     if (steemBeforeOurs()) GTEST_SKIP() << "another Steem.exe started on this machine; overseer may read that one";
     // The monitor opens over the main window, always on top; the player moves
     // it aside to the screen's bottom-right corner (the main window, centred,
