@@ -298,11 +298,13 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     // As the README starts it: from the build's bin directory, where icons.png
     // and font.png lie. The pointer is kept off the windows until the click.
     ASSERT_EQ(runTool({"xdotool", "mousemove", "1279", "1023"}), "0");
+    bool otherSeen = steemBeforeOurs();
     overseer = spawnChild({kBin + "/overseer"}, kBin);
     uint64_t mainWindow = 0;
     uint64_t monitorWindow = 0;
     if (!demo::waitFor(
         [&] {
+            otherSeen = otherSeen || steemBeforeOurs();
             mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
             monitorWindow = testing::xFindWindowOf(overseer.pid, "Overseer Monitor");
             return mainWindow && monitorWindow;
@@ -310,7 +312,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
         std::chrono::seconds(30))) {
         // A Steem.exe of another test, started just before overseer, may have
         // been found first (one without the Atari's RAM gets a message box).
-        if (steemBeforeOurs()) GTEST_SKIP() << "another Steem.exe runs on this machine; overseer may read that one";
+        if (otherSeen || steemBeforeOurs()) GTEST_SKIP() << "another Steem.exe runs on this machine; overseer may read that one";
         const Child list = spawnChild({"sh", "-c", "for w in $(xdotool search --pid " + std::to_string(overseer.pid) +
                                                    "); do xdotool getwindowname $w; done"});
         waitChild(list, 10000);
