@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: once in the default configuration and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer, then runs each
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows
+# build under Wine, then runs each
 # benchmark and fuzzes each fuzz target briefly. Installs what is missing
 # first. Exits non-zero on any failure.
 set -euo pipefail
@@ -18,6 +19,11 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs"
   bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
 done
+
+# The Windows program, cross-built with mingw-w64: its tests and an end-to-end
+# run against the Windows demo emulator, under Wine.
+echo "=== windows"
+bash scripts/windows-test.sh -j "$jobs" || status=1
 
 # Each benchmark once, briefly: they must still build and run, not time anything.
 echo "=== bench"

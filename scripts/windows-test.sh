@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program with the mingw-w64 cross compiler and runs its
 # tests under Wine, with a Wine prefix inside the build tree (build/windows/
-# wine-prefix) and a private X server. Exits non-zero on any failure.
+# wine-prefix) and a private X server; then runs Overseer.exe against the
+# Windows demo emulator (scripts/windows-e2e.sh). Exits non-zero on any failure.
 #   bash scripts/windows-test.sh [ctest arguments...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,5 +21,6 @@ bash scripts/with-xvfb.sh bash -c '
   wine wineboot </dev/null >/dev/null 2>&1
   status=0
   ctest --preset windows "$@" || status=$?
+  bash scripts/windows-e2e.sh build/windows/bin || status=1
   wineserver -k || true
   exit $status' windows-test "$@"
