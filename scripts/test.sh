@@ -10,6 +10,10 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 status=0
+# Everything is also kept in a log, so that the closing line can add up what
+# every CTest run (plain, sanitizers, Windows) counted.
+log=$(mktemp)
+exec > >(tee "$log") 2>&1
 for preset in default asan; do
   echo "=== $preset"
   # The default build also builds the benchmarks, so that they cannot rot.
@@ -34,4 +38,9 @@ done
 # A short fuzzing run of every target (clang build), to catch regressions.
 echo "=== fuzz"
 bash scripts/fuzz.sh 45 || status=1
+total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{s += $5} END {print s + 0}')
+failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{s += $1} END {print s + 0}')
+skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .*\(Skipped\)$' "$log" || true)
+echo "tests: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+rm -f "$log"
 exit $status
