@@ -24,6 +24,7 @@ Application::Application(platform::ModuleInstance instance)
       //    constructed here.
       game(),
       maze(),
+      monitor(),
       // 5. The snapshot: the Atari RAM's size, every byte 0.
       snapshot() {
     static_assert(RamSnapshot::size() == 1048576);
@@ -40,13 +41,20 @@ Application::Application(platform::ModuleInstance instance)
     // 8. Initialise and attach the maze view ("Cannot initialise GUI." when it
     //    fails), then the monitor view ("Cannot initialise GUI (monitor)."),
     //    and size the main window for the maze view (1024 x 528). The maze
-    //    view's set-up starts the main window's 500 ms timer.
+    //    view's set-up starts the main window's 500 ms timer, the monitor
+    //    view's the monitor window's 125 ms timer.
     if (maze.init(&mainWindow, &game, this) != 0) {
         throw std::runtime_error("Cannot initialise GUI.");
+    }
+    if (monitor.init(&monitorWindow, &game, &maze) != 0) {
+        throw std::runtime_error("Cannot initialise GUI (monitor).");
     }
     mainWindow.setDrawable(&maze);
     mainWindow.setMouseHandler(&maze);
     mainWindow.setTimerHandler(&maze);
+    // The monitor only shows: pointer events over it reach no view.
+    monitorWindow.setDrawable(&monitor);
+    monitorWindow.setTimerHandler(&monitor);
     int width = 0;
     int height = 0;
     maze.preferredSize(width, height);

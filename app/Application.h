@@ -7,6 +7,7 @@
 #include "ui/Window.h"
 #include "views/maze/GuiMaze.h"
 #include "views/maze/RefreshInterface.h"
+#include "views/monitor/GuiMonitor.h"
 
 namespace overseer {
 
@@ -47,9 +48,10 @@ private:
     Window monitorWindow;
     SteemMemory steem;
     GameState game;
-    // The maze view and then the monitor view (GuiMonitor): built at start-up
-    // step 4, initialised and attached at step 8 (see the constructor).
+    // The maze view and then the monitor view: built at start-up step 4,
+    // initialised and attached at step 8 (see the constructor).
     GuiMaze maze;
+    GuiMonitor monitor;
     RamSnapshot snapshot;
 };
 

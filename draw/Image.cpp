@@ -37,8 +37,7 @@ void Image::blit(DrawingContextInterface& context, std::int32_t x, std::int32_t 
 
     for (std::int32_t py = rows.from; py < rows.to; ++py) {
         std::uint32_t* dst = context.row(py) + cols.from;
-        const std::uint32_t* src = pixel(cols.from - x, py - y);
-        for (std::int32_t px = cols.from; px < cols.to; ++px) blendPixel(dst++, *src++);
+        blendPixelRow(dst, pixel(cols.from - x, py - y), cols.to - cols.from);
     }
 }
 
@@ -72,13 +71,21 @@ void Image::blitRotated(DrawingContextInterface& context, std::int32_t x, std::i
     const std::int64_t dy0 = rows.from - static_cast<std::int64_t>(y);
     std::int64_t rowStart = uBase + vBase * w + dx0 * stepRight + dy0 * stepDown;
 
+    // Each row's source pixels are gathered first, then blended as a row.
+    constexpr std::int32_t kChunk = 64;
+    std::uint32_t gathered[kChunk];
     const std::uint32_t* source = pixels_.data();
     for (std::int32_t py = rows.from; py < rows.to; ++py) {
         std::uint32_t* dst = context.row(py) + cols.from;
         std::int64_t index = rowStart;
-        for (std::int32_t px = cols.from; px < cols.to; ++px) {
-            blendPixel(dst++, source[index]);
-            index += stepRight;
+        for (std::int32_t px = cols.from; px < cols.to; px += kChunk) {
+            const std::int32_t n = std::min(kChunk, cols.to - px);
+            for (std::int32_t k = 0; k < n; ++k) {
+                gathered[k] = source[index];
+                index += stepRight;
+            }
+            blendPixelRow(dst, gathered, n);
+            dst += n;
         }
         rowStart += stepDown;
     }

@@ -4,7 +4,8 @@
 # Overseer on it from the build's bin directory, where icons.png and font.png
 # are; stops the emulator when Overseer ends.
 #
-# Usage: bash scripts/run.sh [RAM_FILE]
+# Usage: bash scripts/run.sh [RAM_FILE | --scenario NAME | --speed STEPS]
+# (the arguments go to the demo emulator; Steem.exe --help lists them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: once in the default configuration and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer, then runs each
-# benchmark, churns the emulator under the running program and fuzzes each
-# fuzz target briefly. Installs what is missing first. Exits non-zero on any
-# failure.
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows
+# build under Wine, then runs each benchmark, churns the emulator under the
+# running program and fuzzes each fuzz target briefly. Installs what is
+# missing first. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
 status=0
+# Everything is also kept in a log, so that the closing line can add up what
+# every CTest run (plain, sanitizers, Windows) counted.
+log=$(mktemp)
+exec > >(tee "$log") 2>&1
 for preset in default asan; do
   echo "=== $preset"
   # The default build also builds the benchmarks, so that they cannot rot.
@@ -19,6 +23,11 @@ for preset in default asan; do
   cmake --build --preset "$preset" -j "$jobs"
   bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
 done
+
+# The Windows program, cross-built with mingw-w64: its tests and an end-to-end
+# run against the Windows demo emulator, under Wine.
+echo "=== windows"
+bash scripts/windows-test.sh -j "$jobs" || status=1
 
 # Each benchmark once, briefly: they must still build and run, not time anything.
 echo "=== bench"
@@ -34,4 +43,9 @@ bash scripts/churn.sh asan 50 || status=1
 # A short fuzzing run of every target (clang build), to catch regressions.
 echo "=== fuzz"
 bash scripts/fuzz.sh 45 || status=1
+total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{s += $5} END {print s + 0}')
+failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{s += $1} END {print s + 0}')
+skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .*\(Skipped\)$' "$log" || true)
+echo "tests: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"
+rm -f "$log"
 exit $status

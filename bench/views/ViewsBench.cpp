@@ -105,13 +105,13 @@ private:
     GameState* game_;
 };
 
-struct AreaSpec {
+struct AreaPlan {
     const char* name;
     ScenarioBuilder scenario;
     DemoCell goal;
 };
 
-AreaSpec areaSpec(int which) {
+AreaPlan areaPlan(int which) {
     if (which == 0) {
         const DemoBase base;
         return {"base", base.build(base.initialState()), base.farCell()};
@@ -131,10 +131,10 @@ struct Views {
     std::string name;
 
     explicit Views(int which) {
-        AreaSpec spec = areaSpec(which);
-        name = spec.name;
-        goal = spec.goal;
-        const std::vector<std::uint8_t> ram = spec.scenario.build();
+        AreaPlan plan = areaPlan(which);
+        name = plan.name;
+        goal = plan.goal;
+        const std::vector<std::uint8_t> ram = plan.scenario.build();
         std::memcpy(snapshot.data(), ram.data(), ram.size());
         game.attach(snapshot.data());
         maze.init(&mainWindow, &game, &detect);
@@ -167,9 +167,9 @@ BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
 void BM_MainTick(benchmark::State& state) {
     enterBinDir();
     const int which = static_cast<int>(state.range(0));
-    AreaSpec spec = areaSpec(which);
+    AreaPlan plan = areaPlan(which);
     demo::TempDir dir;
-    demo::RamImageFile file(dir, spec.scenario.build());
+    demo::RamImageFile file(dir, plan.scenario.build());
     demo::Emulator emulator({file.path()});
     OnlyOneProcess access(emulator.pid());
     SteemMemory memory(&access);
@@ -186,7 +186,7 @@ void BM_MainTick(benchmark::State& state) {
     GuiMaze maze;
     maze.init(&window, &game, &refresh);
     maze.tick();
-    maze.mouseMove(spec.goal.x * GuiMaze::kCellSize + 8, spec.goal.y * GuiMaze::kCellSize + 8);
+    maze.mouseMove(plan.goal.x * GuiMaze::kCellSize + 8, plan.goal.y * GuiMaze::kCellSize + 8);
     maze.mouseButton(1);
     maze.tick();
     if (!maze.getRouteFinder()->hasSteps()) {
@@ -194,7 +194,7 @@ void BM_MainTick(benchmark::State& state) {
         return;
     }
     for (auto _ : state) maze.tick();
-    state.SetLabel(spec.name);
+    state.SetLabel(plan.name);
 }
 BENCHMARK(BM_MainTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

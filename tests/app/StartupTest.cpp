@@ -78,7 +78,22 @@ TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
 }
 
 TEST(Startup, MissingPicturesAreReported) {
-    GTEST_SKIP() << "the pictures are loaded by the maze view, which the program does not hold yet";
+    const std::string ram = "/tmp/overseer-nopictures-" + std::to_string(getpid()) + ".ram";
+    testing::RamImage().writeTo(ram);
+    DemoEmulator emulator(ram);
+    ASSERT_TRUE(emulator.ready());
+    if (!testing::otherSteemProcesses({emulator.pid()}).empty()) {
+        std::remove(ram.c_str());
+        GTEST_SKIP() << "another Steem.exe runs on this machine";
+    }
+    // A working directory without icons.png and font.png.
+    const std::string dir = "/tmp/overseer-nopictures-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const Outcome o = runOverseer(kNoDisplay, dir);
+    std::filesystem::remove_all(dir);
+    std::remove(ram.c_str());
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "Error: Cannot load pictures.\n");
 }
 
 TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
@@ -101,7 +116,9 @@ TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
         // Both windows appear, with their exact client sizes.
         uint64_t main = 0;
         uint64_t monitor = 0;
-        for (int i = 0; i < 50 && (!main || !monitor); ++i) {
+        // Start-up loads and cuts the pictures and builds three fonts first: on a
+        // loaded machine or under the sanitizers that takes a while.
+        for (int i = 0; i < 1500 && (!main || !monitor); ++i) {
             main = testing::xFindWindow("Overseer");
             monitor = testing::xFindWindow("Overseer Monitor");
             usleep(10000);

@@ -36,13 +36,13 @@ struct PngFile {
 
 // Writes the picture with libpng's write interface; false if libpng refused.
 bool writePng(const fs::path& path, const PngFile& p) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
     if (file == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
     for (const auto& r : p.rows) rows.push_back(const_cast<png_bytep>(r.data()));
-    bool ok = false;
+    volatile bool ok = false;  // set between setjmp and a possible longjmp
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_set_IHDR(png, info, p.width, p.height, p.bitDepth, p.colourType,
@@ -409,7 +409,7 @@ TEST_F(PngLoaderTest, MissingFileFails) {
     const std::string missing = (dir_ / "no-such-picture.png").string();
     EXPECT_EQ(loadPngImage(image, missing.c_str()), -1);
     EXPECT_EQ(loadPngGrey(grey, missing.c_str()), -1);
-    EXPECT_EQ(loadPngImage(image, dir_.c_str()), -1);  // a directory is no picture
+    EXPECT_EQ(loadPngImage(image, dir_.string().c_str()), -1);  // a directory is no picture
     expectSentinels(image, grey);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/SteemLayout.h"
@@ -70,6 +71,19 @@ TEST(DemoPlayback, TheTourMovesThePartyThroughTheBase) {
   EXPECT_TRUE(moved);
 }
 
+TEST(DemoPlayback, AFrameOfTheTourStaysAsItIs) {
+  const overseer::DemoTour tour;
+  const int frame = tour.frameCount() / 3;
+  demo::Emulator emulator({"--frame", std::to_string(frame), "--speed", "100"});
+  const auto expected = tour.ram(frame);
+  EXPECT_EQ(atariRamOf(emulator), expected);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(atariRamOf(emulator), expected);
+  // Past the tour's last step it refuses.
+  const std::string tooFar = "--frame " + std::to_string(tour.frameCount());
+  EXPECT_EQ(std::system((demo::emulatorPath() + " " + tooFar + " >/dev/null 2>&1").c_str()) >> 8, 2);
+}
+
 TEST(DemoPlayback, StillScenesAreServedAsBuilt) {
   for (const std::string& name : overseer::demoScenarioNames()) {
     SCOPED_TRACE(name);
@@ -81,7 +95,8 @@ TEST(DemoPlayback, StillScenesAreServedAsBuilt) {
 TEST(DemoPlayback, RefusesOptionsItDoesNotKnow) {
   for (const char* arguments :
        {"--scenario", "--scenario nowhere", "--scenario base --scenario base", "--speed", "--speed 0",
-        "--speed -3", "--speed fast", "--speed 3x", "--speed 1e9", "--scenario base ram.bin", "--tour"}) {
+        "--speed -3", "--speed fast", "--speed 3x", "--speed 1e9", "--scenario base ram.bin", "--tour",
+        "--frame", "--frame -1", "--frame two", "--frame 3 --scenario base", "--frame 3 ram.bin"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(exitCodeOf(arguments), 2);
   }

@@ -2,6 +2,10 @@
 
 #include "draw/DrawingContextClipper.h"
 
+#include <filesystem>
+#include <random>
+#include <string>
+
 namespace overseer::testing {
 namespace {
 
@@ -240,19 +244,21 @@ namespace {
 
 TEST(GuiMazePictures, MissingPicturesStopStartUp)
 {
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    char empty[] = "/tmp/overseer-maze-XXXXXX";
-    ASSERT_NE(mkdtemp(empty), nullptr);
-    ASSERT_EQ(chdir(empty), 0);
+    namespace fs = std::filesystem;
+    const fs::path saved = fs::current_path();
+    fs::path empty;
+    do {
+        empty = fs::temp_directory_path() / ("overseer-maze-" + std::to_string(std::random_device{}()));
+    } while (!fs::create_directory(empty));
+    fs::current_path(empty);
     try {
         GuiMaze maze;
         ADD_FAILURE() << "no pictures, no view";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Cannot load pictures.");
     }
-    ASSERT_EQ(chdir(saved), 0);
-    rmdir(empty);
+    fs::current_path(saved);
+    fs::remove(empty);
 }
 
 } // namespace

@@ -1,12 +1,33 @@
 #include "tools/demo-emulator/MirroredRam.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+
+#ifdef _WIN32
+
+// Windows: one allocation of exactly the region's size, as STEem's own is. (A
+// heap block of that size lies in a larger region there.)
+MirroredRam::MirroredRam() {
+  void* region = ::VirtualAlloc(nullptr, kSteemRegionSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (region == nullptr) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "VirtualAlloc");
+  }
+  region_ = static_cast<std::uint8_t*>(region);
+  region_[0] = kSteemRegionMarker;
+}
+
+MirroredRam::~MirroredRam() { ::VirtualFree(region_, 0, MEM_RELEASE); }
+
+#else
 
 namespace {
 
@@ -35,6 +56,8 @@ MirroredRam::~MirroredRam() {
   const std::size_t guard = pageSize();
   ::munmap(region_ - guard, kSteemRegionSize + 2 * guard);
 }
+
+#endif
 
 std::uintptr_t MirroredRam::regionAddress() const {
   return reinterpret_cast<std::uintptr_t>(region_);

@@ -13,6 +13,8 @@ struct DemoOptions {
   std::string ramFile;
   // Steps of the tour a second.
   double speed = 3.0;
+  // A step of the tour to show and stay on (a still of the tour), or -1.
+  int frame = -1;
 };
 
 // Reads the command line (without the program's name); nothing when it is

@@ -1,6 +1,10 @@
 #include "tools/demo-emulator/RamFile.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +13,23 @@
 
 #include "emulator/RamSnapshot.h"
 
+#ifdef _WIN32
+std::optional<RamFile::Version> RamFile::version() const {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD error = ::GetLastError();
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    return std::nullopt;
+  }
+  const auto join = [](DWORD high, DWORD low) { return (std::uint64_t{high} << 32) | low; };
+  // File times count 100 ns steps.
+  const auto nanoseconds = [&](const FILETIME& t) {
+    return static_cast<std::int64_t>(join(t.dwHighDateTime, t.dwLowDateTime)) * 100;
+  };
+  return Version{0, 0, join(data.nFileSizeHigh, data.nFileSizeLow), nanoseconds(data.ftLastWriteTime),
+                 nanoseconds(data.ftCreationTime)};
+}
+#else
 std::optional<RamFile::Version> RamFile::version() const {
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) return std::nullopt;
@@ -19,6 +40,7 @@ std::optional<RamFile::Version> RamFile::version() const {
                  static_cast<std::uint64_t>(st.st_size), nanoseconds(st.st_mtim),
                  nanoseconds(st.st_ctim)};
 }
+#endif
 
 std::optional<std::vector<std::uint8_t>> RamFile::poll() {
   const auto before = version();

@@ -1,12 +1,13 @@
-// Steem.exe [--scenario NAME] [--speed STEPS] | Steem.exe RAM_FILE: the demo
-// emulator.
+// Steem.exe [--scenario NAME] [--speed STEPS] [--frame N] | Steem.exe RAM_FILE:
+// the demo emulator.
 //
 // Keeps an Atari RAM image in its memory the way STEem does and runs until it
 // is stopped (SIGTERM or SIGINT). Without arguments it plays the demo tour:
 // a few seconds with no game, then the station, a walk through a base,
 // outdoors, over and over. --scenario picks a still scene instead ("base",
 // "outdoor", "station", "no-game", or "zeros": an Atari RAM of zeros);
-// --speed sets the tour's pace in steps a second. With a RAM image file
+// --speed sets the tour's pace in steps a second; --frame shows one step of
+// the tour and stays on it (for pictures that come out the same). With a RAM image file
 // (1,048,576 bytes, byte i = Atari address i) it serves that file as it is,
 // and serves it anew whenever the file changes. Once the image is in place it
 // prints one line,
@@ -18,7 +19,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -42,20 +45,26 @@ volatile sig_atomic_t stopRequested = 0;
 void requestStop(int) { stopRequested = 1; }
 
 void onStopSignals() {
+#ifdef _WIN32
+  std::signal(SIGTERM, requestStop);
+  std::signal(SIGINT, requestStop);
+#else
   struct sigaction action {};
   action.sa_handler = requestStop;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+#endif
 }
 
 int usage() {
-  std::fputs("usage: Steem.exe [--scenario NAME] [--speed STEPS]\n"
+  std::fputs("usage: Steem.exe [--scenario NAME] [--speed STEPS] [--frame N]\n"
              "       Steem.exe RAM_FILE\n"
              "Keeps an emulated Atari's RAM the way STEem does, until stopped.\n"
              "Without RAM_FILE it plays the demo tour, or the still scene NAME:\n"
              "tour (the default), base, outdoor, station, no-game or zeros.\n"
-             "--speed sets the tour's pace in steps a second (default 3).\n"
+             "--speed sets the tour's pace in steps a second (default 3);\n"
+             "--frame shows the tour's step N and stays on it.\n"
              "RAM_FILE (1,048,576 bytes, byte i = Atari address i) is served as it\n"
              "is, and anew whenever it changes.\n",
              stderr);
@@ -79,7 +88,11 @@ int main(int argc, char** argv) {
       if (const auto image = file->poll()) ram.serve(*image);
     } else if (options->scenario == "tour") {
       tour.emplace();
-      ram.serve(tour->ram(0));
+      if (options->frame >= tour->frameCount()) {
+        std::fprintf(stderr, "Steem.exe: the tour has %d steps\n", tour->frameCount());
+        return 2;
+      }
+      ram.serve(tour->ram(std::max(options->frame, 0)));
     } else if (const auto scene = overseer::demoScenario(options->scenario)) {
       ram.serve(scene->build());
     }
@@ -91,7 +104,7 @@ int main(int argc, char** argv) {
     int shown = 0;
     while (!stopRequested) {
       std::this_thread::sleep_for(kPollInterval);
-      if (tour) {
+      if (tour && options->frame < 0) {
         const auto millis =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         const int frame = tour->frameAt(millis, options->speed);

@@ -1,0 +1,127 @@
+#include "platform/win32/Win32ProcessAccess.h"
+
+// clang-format off
+#include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
+
+#include <algorithm>
+
+namespace {
+
+HANDLE toHandle(ProcessHandle process) { return reinterpret_cast<HANDLE>(process); }
+
+// A Toolhelp snapshot, closed on destruction.
+class Snapshot {
+ public:
+  Snapshot(DWORD flags, DWORD processId) {
+    // A module snapshot may fail with ERROR_BAD_LENGTH while the process is
+    // loading or unloading modules; asking again is what the system advises.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      handle_ = ::CreateToolhelp32Snapshot(flags, processId);
+      if (handle_ != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_BAD_LENGTH) break;
+    }
+  }
+  ~Snapshot() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  Snapshot(const Snapshot&) = delete;
+  Snapshot& operator=(const Snapshot&) = delete;
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+ProcessAccess& systemProcessAccess() {
+  static Win32ProcessAccess access;
+  return access;
+}
+
+Win32ProcessAccess::~Win32ProcessAccess() {
+  for (const auto& [handle, id] : open_) ::CloseHandle(toHandle(handle));
+}
+
+std::optional<std::vector<ProcessEntry>> Win32ProcessAccess::processes() {
+  Snapshot snapshot(TH32CS_SNAPPROCESS, 0);
+  if (!snapshot.valid()) return std::nullopt;
+  std::vector<ProcessEntry> list;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
+       more = ::Process32Next(snapshot.get(), &entry)) {
+    list.push_back({static_cast<int>(entry.th32ProcessID), entry.szExeFile});
+  }
+  return list;
+}
+
+ProcessHandle Win32ProcessAccess::open(int processId) {
+  if (processId <= 0) return kNoProcess;
+  HANDLE handle = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE,
+                                static_cast<DWORD>(processId));
+  if (handle == nullptr) return kNoProcess;
+  const auto process = reinterpret_cast<ProcessHandle>(handle);
+  open_[process] = processId;
+  return process;
+}
+
+int Win32ProcessAccess::processId(ProcessHandle process) {
+  const auto it = open_.find(process);
+  return it == open_.end() ? 0 : it->second;
+}
+
+std::optional<std::vector<std::string>> Win32ProcessAccess::modules(ProcessHandle process) {
+  const auto it = open_.find(process);
+  if (it == open_.end()) return std::nullopt;
+  Snapshot snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, static_cast<DWORD>(it->second));
+  if (!snapshot.valid()) return std::nullopt;
+  std::vector<std::string> names;
+  MODULEENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Module32First(snapshot.get(), &entry); more;
+       more = ::Module32Next(snapshot.get(), &entry)) {
+    std::string name = entry.szModule;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::uint64_t Win32ProcessAccess::highestAddress() {
+  SYSTEM_INFO info{};
+  ::GetSystemInfo(&info);
+  return reinterpret_cast<std::uintptr_t>(info.lpMaximumApplicationAddress);
+}
+
+std::optional<MemoryRegion> Win32ProcessAccess::region(ProcessHandle process, std::uint64_t address) {
+  if (open_.count(process) == 0) return std::nullopt;
+  MEMORY_BASIC_INFORMATION info{};
+  if (::VirtualQueryEx(toHandle(process), reinterpret_cast<LPCVOID>(static_cast<std::uintptr_t>(address)),
+                       &info, sizeof info) == 0) {
+    return std::nullopt;
+  }
+  const auto base = reinterpret_cast<std::uintptr_t>(info.BaseAddress);
+  if (info.RegionSize == 0 || base + info.RegionSize <= address) return std::nullopt;
+  return MemoryRegion{base, info.RegionSize};
+}
+
+std::size_t Win32ProcessAccess::read(ProcessHandle process, std::uint64_t address, void* buffer,
+                                     std::size_t length) {
+  if (open_.count(process) == 0 || length == 0) return 0;
+  SIZE_T copied = 0;
+  // A copy cut short fails with ERROR_PARTIAL_COPY and still says how much it
+  // copied.
+  ::ReadProcessMemory(toHandle(process), reinterpret_cast<LPCVOID>(static_cast<std::uintptr_t>(address)),
+                      buffer, length, &copied);
+  return std::min<std::size_t>(copied, length);
+}
+
+void Win32ProcessAccess::close(ProcessHandle process) {
+  const auto it = open_.find(process);
+  if (it == open_.end()) return;
+  ::CloseHandle(toHandle(process));
+  open_.erase(it);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+
+#include "platform/ProcessAccess.h"
+
+// Process access through the Win32 API.
+//
+// - processes: a Toolhelp snapshot of the process list (Process32First/Next),
+//   named by their executable file names;
+// - open: OpenProcess with PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, the
+//   least that querying and reading need; the handle is the process handle;
+// - modules: a Toolhelp snapshot of the process's module list
+//   (Module32First/Next);
+// - regions: VirtualQueryEx; the highest address from GetSystemInfo;
+// - read: ReadProcessMemory, with the byte count it reports.
+//
+// Used from one thread only.
+class Win32ProcessAccess final : public ProcessAccess {
+ public:
+  Win32ProcessAccess() = default;
+  ~Win32ProcessAccess() override;
+  Win32ProcessAccess(const Win32ProcessAccess&) = delete;
+  Win32ProcessAccess& operator=(const Win32ProcessAccess&) = delete;
+
+  std::optional<std::vector<ProcessEntry>> processes() override;
+  ProcessHandle open(int processId) override;
+  int processId(ProcessHandle process) override;
+  std::optional<std::vector<std::string>> modules(ProcessHandle process) override;
+  std::uint64_t highestAddress() override;
+  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override;
+  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer,
+                   std::size_t length) override;
+  void close(ProcessHandle process) override;
+
+ private:
+  // The process id each open handle was opened for.
+  std::map<ProcessHandle, int> open_;
+};

@@ -1,0 +1,356 @@
+// The windowing services on Win32: one registered window class and its window
+// procedure, windows with a top-down 32-bit DIB section as frame buffer,
+// repaints through WM_PAINT, timers through SetTimer, the GetMessageA loop.
+#include "platform/WindowSystem.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace overseer::platform {
+
+struct NativeWindowData {
+    HWND hwnd = nullptr;  // none once the window is destroyed on screen
+    int32_t width = 0;    // the client size the window keeps
+    int32_t height = 0;
+    HBITMAP frame = nullptr;  // the frame buffer last built for it
+};
+
+struct NativeBitmapData {
+    HBITMAP bitmap = nullptr;
+};
+
+namespace {
+
+struct ClassState {
+    std::string name;
+    HINSTANCE instance = nullptr;
+};
+
+ClassState& windowClass() {
+    static ClassState state;
+    return state;
+}
+
+// The windows that exist, to find a window's own data from its handle.
+std::vector<NativeWindowData*>& windows() {
+    static std::vector<NativeWindowData*> list;
+    return list;
+}
+
+NativeWindowData* findWindow(HWND hwnd) {
+    for (NativeWindowData* w : windows()) {
+        if (w->hwnd == hwnd) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// The paint in progress: its device context and the memory device context
+// that holds the frame buffer, so that copyToScreen copies from one to the other.
+struct PaintState {
+    HWND hwnd = nullptr;
+    HDC screen = nullptr;
+    HDC memory = nullptr;
+    HBITMAP bitmap = nullptr;
+};
+
+PaintState& currentPaint() {
+    static PaintState state;
+    return state;
+}
+
+// The outer size that gives the client size for the window's actual style,
+// extended style and menu.
+SIZE outerSize(HWND hwnd, int32_t width, int32_t height) {
+    RECT r;
+    ::SetRect(&r, 0, 0, width, height);
+    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_STYLE)), ::GetMenu(hwnd) != nullptr,
+                         static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_EXSTYLE)));
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// Moves the window so that its top-left corner stays and its client area gets
+// the size; the window is repainted.
+void fitClientSize(HWND hwnd, int32_t width, int32_t height) {
+    RECT outer;
+    ::GetWindowRect(hwnd, &outer);
+    const SIZE size = outerSize(hwnd, width, height);
+    ::MoveWindow(hwnd, outer.left, outer.top, size.cx, size.cy, TRUE);
+}
+
+// The button state: bit 0 left, 1 right, 2 middle, 4 Shift, 5 Ctrl, from the
+// key-state flags of the message (the state after the event).
+int32_t buttonState(WPARAM keys) {
+    int32_t state = 0;
+    if (keys & MK_LBUTTON) state |= 1;
+    if (keys & MK_RBUTTON) state |= 2;
+    if (keys & MK_MBUTTON) state |= 4;
+    if (keys & MK_SHIFT) state |= 16;
+    if (keys & MK_CONTROL) state |= 32;
+    return state;
+}
+
+void paint(HWND hwnd, WindowEventsInterface* handler) {
+    PAINTSTRUCT ps;
+    HDC screen = ::BeginPaint(hwnd, &ps);
+    HDC memory = ::CreateCompatibleDC(screen);
+    const NativeWindowData* w = findWindow(hwnd);
+    HBITMAP bitmap = w ? w->frame : nullptr;
+    HGDIOBJ previous = bitmap ? ::SelectObject(memory, bitmap) : nullptr;
+    currentPaint() = {hwnd, screen, memory, bitmap};
+    handler->onPaint({ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+    currentPaint() = {};
+    if (previous) {
+        ::SelectObject(memory, previous);
+    }
+    ::DeleteDC(memory);
+    ::EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        if (NativeWindowData* w = findWindow(hwnd)) {
+            w->hwnd = nullptr;
+        }
+    }
+    auto* handler = reinterpret_cast<WindowEventsInterface*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!handler) {
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    switch (message) {
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    case WM_PAINT:
+        paint(hwnd, handler);
+        return 0;
+    case WM_TIMER:
+        handler->onTimer(static_cast<uint32_t>(wParam));
+        return 0;
+    case WM_MOUSEMOVE:
+        // The position word's two 16-bit halves, taken as unsigned.
+        handler->onMouseMove(static_cast<int32_t>(lParam & 0xFFFF), static_cast<int32_t>((lParam >> 16) & 0xFFFF));
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        handler->onMouseButton(buttonState(wParam));
+        return 0;
+    case WM_SIZING:
+        // The border does not move: the dragged rectangle keeps the outer size
+        // of the client size the window has.
+        if (NativeWindowData* w = findWindow(hwnd)) {
+            auto* r = reinterpret_cast<RECT*>(lParam);
+            const SIZE size = outerSize(hwnd, w->width, w->height);
+            r->right = r->left + size.cx;
+            r->bottom = r->top + size.cy;
+        }
+        return TRUE;
+    default:
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+ModuleInstance currentModule() { return ::GetModuleHandleA(nullptr); }
+
+bool registerWindowClass(const char* className, ModuleInstance instance) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = windowProcedure;
+    wc.hInstance = static_cast<HINSTANCE>(instance);
+    wc.hCursor = ::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    wc.lpszClassName = className;
+    if (::RegisterClassExA(&wc) == 0) {
+        return false;
+    }
+    windowClass() = {className, static_cast<HINSTANCE>(instance)};
+    return true;
+}
+
+NativeWindow createWindow(const char* title, int32_t width, int32_t height, uint32_t exStyle) {
+    const ClassState& cls = windowClass();
+    HWND hwnd = ::CreateWindowExA(exStyle, cls.name.c_str(), title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, width, height, nullptr, nullptr, cls.instance, nullptr);
+    if (!hwnd) {
+        return nullptr;
+    }
+    fitClientSize(hwnd, width, height);
+    auto* w = new NativeWindowData{hwnd, width, height};
+    windows().push_back(w);
+    return w;
+}
+
+void destroyWindow(NativeWindow w) {
+    if (!w) {
+        return;
+    }
+    if (w->hwnd) {
+        // Destroyed by the program, not closed by the user: no quit message.
+        ::SetWindowLongPtrA(w->hwnd, GWLP_USERDATA, 0);
+        ::DestroyWindow(w->hwnd);
+    }
+    auto& list = windows();
+    list.erase(std::remove(list.begin(), list.end(), w), list.end());
+    delete w;
+}
+
+void setEventHandler(NativeWindow w, WindowEventsInterface* handler) {
+    if (w->hwnd) {
+        ::SetWindowLongPtrA(w->hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
+    }
+}
+
+void setClientSize(NativeWindow w, int32_t width, int32_t height) {
+    w->width = width;
+    w->height = height;
+    if (w->hwnd) {
+        fitClientSize(w->hwnd, width, height);
+    }
+}
+
+void getClientSize(NativeWindow w, int32_t& width, int32_t& height) {
+    RECT r{};
+    if (w->hwnd) {
+        ::GetClientRect(w->hwnd, &r);
+    }
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+}
+
+void getClientOrigin(NativeWindow w, int32_t& x, int32_t& y) {
+    POINT p{0, 0};
+    if (w->hwnd) {
+        ::ClientToScreen(w->hwnd, &p);
+    }
+    x = p.x;
+    y = p.y;
+}
+
+uint64_t systemWindowId(NativeWindow w) { return reinterpret_cast<uintptr_t>(w->hwnd); }
+
+NativeBitmap createFrameBuffer(NativeWindow w, int32_t width, int32_t height, uint32_t*& pixels) {
+    pixels = nullptr;
+    if (!w->hwnd) {
+        return nullptr;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = ::GetDC(w->hwnd);
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ::ReleaseDC(w->hwnd, dc);
+    if (!bitmap || !bits) {
+        if (bitmap) {
+            ::DeleteObject(bitmap);
+        }
+        return nullptr;
+    }
+    w->frame = bitmap;
+    pixels = static_cast<uint32_t*>(bits);
+    return new NativeBitmapData{bitmap};
+}
+
+void deleteFrameBuffer(NativeBitmap b) {
+    if (!b) {
+        return;
+    }
+    for (NativeWindowData* w : windows()) {
+        if (w->frame == b->bitmap) {
+            w->frame = nullptr;
+        }
+    }
+    ::DeleteObject(b->bitmap);
+    delete b;
+}
+
+void copyToScreen(NativeWindow w, NativeBitmap b, const Rect& rect) {
+    if (!w->hwnd || !b || rect.empty()) {
+        return;
+    }
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const PaintState& p = currentPaint();
+    if (p.hwnd == w->hwnd && p.bitmap == b->bitmap) {
+        ::BitBlt(p.screen, rect.left, rect.top, width, height, p.memory, rect.left, rect.top, SRCCOPY);
+        return;
+    }
+    // Outside a paint: through the window's own device context.
+    HDC screen = ::GetDC(w->hwnd);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HGDIOBJ previous = ::SelectObject(memory, b->bitmap);
+    ::BitBlt(screen, rect.left, rect.top, width, height, memory, rect.left, rect.top, SRCCOPY);
+    ::SelectObject(memory, previous);
+    ::DeleteDC(memory);
+    ::ReleaseDC(w->hwnd, screen);
+}
+
+void invalidate(NativeWindow w, const Rect& rect) {
+    if (w->hwnd) {
+        RECT r{rect.left, rect.top, rect.right, rect.bottom};
+        ::InvalidateRect(w->hwnd, &r, FALSE);
+    }
+}
+
+void showWindow(NativeWindow w, int showCommand) {
+    if (w->hwnd) {
+        ::ShowWindow(w->hwnd, showCommand);
+    }
+}
+
+void updateWindow(NativeWindow w) {
+    if (w->hwnd) {
+        ::UpdateWindow(w->hwnd);
+    }
+}
+
+uint32_t startTimer(NativeWindow w, uint32_t id, uint32_t periodMs) {
+    if (!w->hwnd) {
+        return 0;
+    }
+    return static_cast<uint32_t>(::SetTimer(w->hwnd, id, periodMs, nullptr));
+}
+
+void stopTimer(NativeWindow w, uint32_t id) {
+    if (w->hwnd) {
+        ::KillTimer(w->hwnd, id);
+    }
+}
+
+int runMessageLoop() {
+    MSG msg;
+    BOOL got;
+    while ((got = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+        if (got == -1) {
+            return 0;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+void postQuit(int code) { ::PostQuitMessage(code); }
+
+void showErrorBox(const char* text, const char* title) {
+    if (::MessageBoxA(nullptr, text, title, MB_OK) == 0) {
+        std::fprintf(stderr, "%s: %s\n", title, text);
+    }
+}
+
+} // namespace overseer::platform

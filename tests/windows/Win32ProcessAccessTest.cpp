@@ -1,0 +1,123 @@
+// The Win32 process access against a real second process: the Windows demo
+// emulator, started by the test in the same Wine server (or Windows session).
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "emulator/SteemLayout.h"
+#include "platform/ProcessAccess.h"
+#include "windows/Win32Support.h"
+
+namespace {
+
+class Win32ProcessAccessTest : public ::testing::Test {
+ protected:
+  ProcessAccess& access = systemProcessAccess();
+  win32test::Emulator emulator{{"--scenario", "zeros"}};
+
+  ProcessHandle openEmulator() {
+    const ProcessHandle handle = access.open(emulator.pid());
+    EXPECT_NE(handle, kNoProcess);
+    return handle;
+  }
+};
+
+TEST_F(Win32ProcessAccessTest, ListsTheEmulatorAndItsModules) {
+  const auto processes = access.processes();
+  ASSERT_TRUE(processes);
+  const auto entry = std::find_if(processes->begin(), processes->end(),
+                                  [&](const ProcessEntry& e) { return e.processId == emulator.pid(); });
+  ASSERT_NE(entry, processes->end());
+  EXPECT_EQ(entry->name, "Steem.exe");
+
+  const ProcessHandle handle = openEmulator();
+  EXPECT_EQ(access.processId(handle), emulator.pid());
+  const auto modules = access.modules(handle);
+  ASSERT_TRUE(modules);
+  EXPECT_EQ(std::count(modules->begin(), modules->end(), "Steem.exe"), 1);
+  access.close(handle);
+}
+
+TEST_F(Win32ProcessAccessTest, FindsTheRegionOfItsExactSizeAndReadsIt) {
+  const ProcessHandle handle = openEmulator();
+  EXPECT_GT(access.highestAddress(), emulator.region() + kSteemRegionSize);
+
+  // Asked at its start, the region is the whole allocation; asked inside, it
+  // is the rest of it from the page holding the address (Windows' own answer).
+  for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{0x1000}, kSteemRegionSize - 1}) {
+    const auto region = access.region(handle, emulator.region() + offset);
+    ASSERT_TRUE(region) << offset;
+    EXPECT_EQ(region->base, emulator.region() + offset / 0x1000 * 0x1000) << offset;
+    EXPECT_EQ(region->base + region->size, emulator.region() + kSteemRegionSize) << offset;
+  }
+  // Free space or another mapping lies right after it, and a region always
+  // reaches past the address asked about.
+  const auto after = access.region(handle, emulator.region() + kSteemRegionSize);
+  ASSERT_TRUE(after);
+  EXPECT_GT(after->base + after->size, emulator.region() + kSteemRegionSize);
+
+  std::vector<std::uint8_t> bytes(kSteemRegionSize, 0x55);
+  EXPECT_EQ(access.read(handle, emulator.region(), bytes.data(), bytes.size()), bytes.size());
+  EXPECT_EQ(bytes[0], kSteemRegionMarker);
+  EXPECT_TRUE(std::all_of(bytes.begin() + 1, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+  access.close(handle);
+}
+
+TEST_F(Win32ProcessAccessTest, AWalkFromAddressZeroReachesTheRegion) {
+  const ProcessHandle handle = openEmulator();
+  std::uint64_t address = 0;
+  bool found = false;
+  while (address < access.highestAddress()) {
+    const auto region = access.region(handle, address);
+    ASSERT_TRUE(region) << std::hex << address;
+    ASSERT_GT(region->base + region->size, address);
+    if (region->base == emulator.region()) {
+      found = region->size == kSteemRegionSize;
+      break;
+    }
+    address = region->base + region->size;
+  }
+  EXPECT_TRUE(found);
+  access.close(handle);
+}
+
+TEST_F(Win32ProcessAccessTest, TheHandleCanReadButNotWrite) {
+  const ProcessHandle handle = openEmulator();
+  const std::uint8_t zero = 0;
+  SIZE_T written = 0;
+  EXPECT_FALSE(::WriteProcessMemory(reinterpret_cast<HANDLE>(handle),
+                                    reinterpret_cast<void*>(static_cast<std::uintptr_t>(emulator.region())),
+                                    &zero, 1, &written));
+  EXPECT_EQ(written, 0u);
+  std::uint8_t marker = 0;
+  EXPECT_EQ(access.read(handle, emulator.region(), &marker, 1), 1u);
+  EXPECT_EQ(marker, kSteemRegionMarker);
+  access.close(handle);
+}
+
+TEST_F(Win32ProcessAccessTest, ReadsFailOnceTheProcessIsGone) {
+  const ProcessHandle handle = openEmulator();
+  emulator.stop();
+  std::uint8_t marker = 0;
+  EXPECT_EQ(access.read(handle, emulator.region(), &marker, 1), 0u);
+  access.close(handle);
+}
+
+TEST_F(Win32ProcessAccessTest, UnknownProcessesAndClosedHandlesGiveNothing) {
+  EXPECT_EQ(access.open(0), kNoProcess);
+  EXPECT_EQ(access.open(-4), kNoProcess);
+
+  const ProcessHandle handle = openEmulator();
+  access.close(handle);
+  std::uint8_t marker = 0;
+  EXPECT_EQ(access.read(handle, emulator.region(), &marker, 1), 0u);
+  EXPECT_FALSE(access.region(handle, emulator.region()));
+  EXPECT_FALSE(access.modules(handle));
+  EXPECT_EQ(access.processId(handle), 0);
+}
+
+}  // namespace
