@@ -43,8 +43,8 @@ bash scripts/churn.sh asan 50 || status=1
 # A short fuzzing run of every target (clang build), to catch regressions.
 echo "=== fuzz"
 bash scripts/fuzz.sh 45 || status=1
-total=$(grep -oE 'tests failed out of [0-9]+' "$log" | awk '{s += $5} END {print s + 0}')
-failed=$(grep -oE '[0-9]+ tests failed out of' "$log" | awk '{s += $1} END {print s + 0}')
+total=$({ grep -oE 'tests failed out of [0-9]+' "$log" || true; } | awk '{s += $5} END {print s + 0}')
+failed=$({ grep -oE '[0-9]+ tests failed out of' "$log" || true; } | awk '{s += $1} END {print s + 0}')
 skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .*\(Skipped\)$' "$log" || true)
 echo "tests: $((total - failed - skipped)) passed, $failed failed, $skipped skipped"
 rm -f "$log"
