@@ -12,13 +12,13 @@ constexpr uint32_t kMonitorStyle = Window::kStyleStaticEdge | Window::kStyleTool
 
 } // namespace
 
-Application::Application(platform::ModuleInstance instance)
+Application::Application(platform::ModuleInstance instance, const Options& options)
     // 1. and 2. Both windows, not shown yet; the main window grows to the maze
     //    view's size at step 8.
     : mainWindow(instance, "Overseer", 1024, 512, 0),
       monitorWindow(instance, "Overseer Monitor", 120, 90, kMonitorStyle),
       // 3. The emulator and its RAM; throws its own messages.
-      steem(),
+      steem(options.processName),
       // 4. The game state, unbound. The maze view (which loads its pictures
       //    and throws "Cannot load pictures.") and then the monitor view are
       //    constructed here.
@@ -27,6 +27,11 @@ Application::Application(platform::ModuleInstance instance)
       monitor(),
       // 5. The snapshot: the Atari RAM's size, every byte 0.
       snapshot() {
+    // The player's scale for both windows, when one was asked for.
+    if (options.zoom > 0) {
+        mainWindow.setZoom(options.zoom);
+        monitorWindow.setZoom(options.zoom);
+    }
     static_assert(RamSnapshot::size() == 1048576);
     if (steem.size() != RamSnapshot::size()) {
         throw std::runtime_error("Cannot read STEem memory.");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Options.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
 #include "game/GameState.h"
@@ -25,7 +26,7 @@ public:
     // "Cannot find Atari memory zone in STEem.", "Cannot load pictures.",
     // "Cannot read STEem memory.", "Cannot initialise GUI." or
     // "Cannot initialise GUI (monitor).".
-    explicit Application(platform::ModuleInstance instance);
+    explicit Application(platform::ModuleInstance instance, const Options& options = {});
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

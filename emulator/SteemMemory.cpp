@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemLayout.h"
@@ -29,7 +30,13 @@ constexpr std::size_t kRegionProbe = 10;
 
 SteemMemory::SteemMemory() : SteemMemory(&systemProcessAccess()) {}
 
-SteemMemory::SteemMemory(ProcessAccess* access) : access_(access) {
+SteemMemory::SteemMemory(std::string extraProcessName)
+    : SteemMemory(&systemProcessAccess(), std::move(extraProcessName)) {}
+
+SteemMemory::SteemMemory(ProcessAccess* access) : SteemMemory(access, std::string()) {}
+
+SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName)
+    : access_(access), extraProcessName_(std::move(extraProcessName)) {
   findProcess();
   if (process_ == kNoProcess) throw std::runtime_error("Cannot find or open STEem process.");
   locateRam();

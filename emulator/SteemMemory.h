@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/ProcessAccess.h"
 
@@ -21,6 +22,10 @@ class SteemMemory {
   SteemMemory();
   // The same through another process access, which must outlive this object.
   explicit SteemMemory(ProcessAccess* access);
+  // The same, also considering processes of the given name, which the player
+  // names when the emulator runs under a name of its own (empty: none).
+  explicit SteemMemory(std::string extraProcessName);
+  SteemMemory(ProcessAccess* access, std::string extraProcessName);
   ~SteemMemory();
   SteemMemory(const SteemMemory&) = delete;
   SteemMemory& operator=(const SteemMemory&) = delete;
@@ -55,6 +60,8 @@ class SteemMemory {
 
  private:
   ProcessAccess* access_;
+  // A further process name the player asked for; empty when none.
+  std::string extraProcessName_;
   ProcessHandle process_ = kNoProcess;
   // Where the RAM image begins in the emulator's address space.
   std::optional<std::uint64_t> ramAddress_;

@@ -50,6 +50,12 @@ public:
     void startTimer(int32_t periodMs) override;
     void stopTimer() override;
 
+    // Scales the window on screen by a whole number (1 to 4) with
+    // nearest-neighbour pixels; the frame buffer and pointer positions stay in
+    // client pixels. Call before show.
+    void setZoom(int32_t factor) { zoom = factor; }
+    int32_t zoomFactor() const { return zoom; }
+
     // Shows the window and paints it at once.
     void show(int showCommand);
 
@@ -76,6 +82,7 @@ private:
     MouseInterface* mouseHandler = nullptr;
     TimerInterface* timerHandler = nullptr;
     uint32_t timerId = 0;
+    int32_t zoom = 1;
 };
 
 // Runs the message loop of this thread until a window is closed (code 0) or

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace overseer {
+
+// What the player may choose on the command line. Without options every
+// field keeps its default and the program behaves as it always has.
+struct Options {
+    // Whole-number scale of both windows (1 to 4); 0 when not given, so the
+    // platform's default applies.
+    int zoom = 0;
+    // A further process name to look for the emulator in; empty when none.
+    std::string processName;
+};
+
+} // namespace overseer
