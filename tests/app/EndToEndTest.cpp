@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/DemoEmulator.h"
 #include "scenario/ScenarioBuilder.h"
 #include "support/DemoEmulator.h"
+#include "support/Overseer.h"
 #include "support/XSession.h"
 
 namespace overseer {
@@ -260,13 +260,13 @@ protected:
     }
 
     bool anotherSteem() const {
-        return !testing::otherSteemProcesses(emulator ? std::vector<int>{emulator->pid()} : std::vector<int>{})
+        return !demo::otherSteemProcesses(emulator ? std::vector<int>{emulator->pid()} : std::vector<int>{})
                     .empty();
     }
     // Overseer reads the first Steem.exe in process-id order: one started
     // after ours does not matter while ours runs.
     bool steemBeforeOurs() const {
-        for (int pid : testing::otherSteemProcesses({emulator->pid()}))
+        for (int pid : demo::otherSteemProcesses({emulator->pid()}))
             if (pid < emulator->pid()) return true;
         return false;
     }
@@ -299,7 +299,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     // and font.png lie. The pointer is kept off the windows until the click.
     ASSERT_EQ(runTool({"xdotool", "mousemove", "1279", "1023"}), "0");
     bool otherSeen = steemBeforeOurs();
-    overseer = spawnChild({kBin + "/overseer"}, kBin);
+    overseer = spawnChild({testing::kOverseer}, kBin);
     uint64_t mainWindow = 0;
     uint64_t monitorWindow = 0;
     if (!demo::waitFor(
