@@ -117,7 +117,7 @@ TEST_F(SteemMemoryDemo, TheSystemDefaultFindsTheFirstEmulatorInProcessIdOrder) {
   EXPECT_LE(memory->processId(), emulator.pid());
   if (memory->processId() == emulator.pid()) {
     ASSERT_EQ(memory->readAll(snapshot.data()), 0);
-    EXPECT_TRUE(snapshotHolds(snapshot, image));
+    EXPECT_TRUE(snapshotHolds(snapshot, demo::servedImage(image)));
   }
 }
 

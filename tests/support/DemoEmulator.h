@@ -114,6 +114,29 @@ struct RamImage {
   void writeTo(const std::string& path) const { replaceFile(path, bytes); }
 };
 
+// The Atari's operating system variables, big-endian at their addresses.
+inline constexpr std::uint32_t kMemvalidAt = 0x420, kPhystopAt = 0x42E, kMemval2At = 0x43A, kMemval3At = 0x51A;
+
+inline std::uint32_t bigEndianAt(const std::vector<std::uint8_t>& ram, std::uint32_t address) {
+  return std::uint32_t{ram[address]} << 24 | std::uint32_t{ram[address + 1]} << 16 |
+         std::uint32_t{ram[address + 2]} << 8 | ram[address + 3];
+}
+
+// What the demo emulator serves for an image: the image with the variables a
+// booted Atari of ramSize bytes has (memvalid, phystop, memval2, memval3) put
+// in, unless memvalid already stands in it.
+inline std::vector<std::uint8_t> servedImage(std::vector<std::uint8_t> image, std::uint32_t ramSize = 0x100000) {
+  if (bigEndianAt(image, kMemvalidAt) == 0x752019F3) return image;
+  const auto put = [&](std::uint32_t address, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) image[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  };
+  put(kMemvalidAt, 0x752019F3);
+  put(kPhystopAt, ramSize);
+  put(kMemval2At, 0x237698AA);
+  put(kMemval3At, 0x5555AAAA);
+  return image;
+}
+
 // A running demo emulator (or a copy of it under another name), stopped and
 // waited for on destruction.
 class Emulator {

@@ -86,7 +86,7 @@ inline void attachCopyChangeRestart(ProcessAccess& access, const std::function<v
   EXPECT_EQ(memory.processId(), emulator->pid());
   EXPECT_EQ(memory.ramAddress(), emulator->region() + kSteemRamOffset);
   ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(snapshotHolds(snapshot, image));
+  EXPECT_TRUE(snapshotHolds(snapshot, servedImage(image)));
 
   // 2. The game starts: its signature, a variable and the station's name
   // change, and a byte outside every chunk.
@@ -112,13 +112,14 @@ inline void attachCopyChangeRestart(ProcessAccess& access, const std::function<v
   }
   EXPECT_EQ(snapshot.data()[0x50000], image[0x50000]);
   // The emulator may still be writing the rest of the new image.
-  ASSERT_TRUE(waitFor([&] { return memory.readAll(snapshot.data()) == 0 && snapshotHolds(snapshot, changed); }));
+  ASSERT_TRUE(waitFor(
+      [&] { return memory.readAll(snapshot.data()) == 0 && snapshotHolds(snapshot, servedImage(changed)); }));
 
   // 3. Gone: reads fail, the last picture stays, a reattach finds nothing.
   emulator->stop();
   EXPECT_EQ(memory.readAll(snapshot.data()), -1);
   EXPECT_EQ(memory.readChunk(snapshot.data(), refreshChunks[0].start, refreshChunks[0].length()), -1);
-  EXPECT_TRUE(snapshotHolds(snapshot, changed));
+  EXPECT_TRUE(snapshotHolds(snapshot, servedImage(changed)));
   EXPECT_EQ(memory.reattach(), -1);
   EXPECT_FALSE(memory.hasProcess());
 
@@ -131,7 +132,7 @@ inline void attachCopyChangeRestart(ProcessAccess& access, const std::function<v
   EXPECT_EQ(memory.processId(), emulator->pid());
   EXPECT_EQ(memory.ramAddress(), emulator->region() + kSteemRamOffset);
   ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(snapshotHolds(snapshot, next));
+  EXPECT_TRUE(snapshotHolds(snapshot, servedImage(next)));
 }
 
 }  // namespace demo

@@ -44,7 +44,7 @@ TEST(SteemMemoryWin32, TheModuleNameDecides) {
       SteemMemory memory(&access);
       EXPECT_EQ(memory.processId(), emulator.pid());
       ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-      EXPECT_TRUE(demo::snapshotHolds(snapshot, image));
+      EXPECT_TRUE(demo::snapshotHolds(snapshot, demo::servedImage(image)));
     } else {
       try {
         SteemMemory memory(&access);
