@@ -22,6 +22,7 @@
 #include "emulator/SteemLayout.h"
 #include "platform/linux/ProcMaps.h"
 #include "support/DemoEmulator.h"
+#include "support/DemoLayouts.h"
 
 namespace {
 
@@ -75,39 +76,17 @@ std::uint64_t field(const std::string& line, const std::string& name) {
   return std::stoull(line.substr(at + name.size() + 2), nullptr, 0);
 }
 
-// What each emulator's memory looks like, as the emulators' own allocation
-// and measurements give it. STEem's block is 320 bytes of 0xFF and then the
-// RAM back to front; Hatari's is the RAM in the Atari's order, in a block of
-// 0x40E040 bytes for 512 KiB to 4 MiB.
-struct Shape {
-  const char* layout;
-  std::uint64_t header;      // bytes in front of the block
-  std::uint64_t region1MiB;  // the region's size with 1 MiB of RAM
-  std::uint64_t rounding;    // what the region is rounded up to
-  bool steem;
-};
-constexpr Shape kShapes[] = {
-    {"spec", 4, 0x101000, 0x1000, true},
-    {"windows-heap", 32, 0x101000, 0x1000, true},
-    {"wine", 48, 0x110000, 0x10000, true},
-    {"linux", 16, 0x101000, 0x1000, true},
-    {"hatari", 16, 0x40F000, 0x1000, false},
-};
-constexpr std::uint32_t kRamSizesKiB[] = {512, 1024, 2048, 4096};
-constexpr std::uint64_t kGuard = 320;
-
-std::uint64_t blockSize(const Shape& shape, std::uint64_t ramSize) {
-  return shape.steem ? kGuard + ramSize : 0x40E040;
-}
-std::uint64_t regionSize(const Shape& shape, std::uint64_t ramSize) {
-  const std::uint64_t used = shape.header + blockSize(shape, ramSize);
-  return (used + shape.rounding - 1) / shape.rounding * shape.rounding;
-}
+using demo::atariOffset;
+using demo::kLayoutShapes;
+using demo::kRamSizesKiB;
+using demo::kSteemGuard;
+using demo::LayoutShape;
+using demo::regionSize;
 
 // Checks one emulator's whole memory against its shape: one region between
 // inaccessible pages, the allocator's header, STEem's guard, the RAM in the
 // layout's byte order holding the image as far as both reach, zeros beyond.
-void expectShape(const demo::Emulator& emulator, const Shape& shape, std::uint32_t ramSize,
+void expectShape(const demo::Emulator& emulator, const LayoutShape& shape, std::uint32_t ramSize,
                  const std::vector<std::uint8_t>& image) {
   const std::uint64_t regionStart = emulator.region();
   const std::uint64_t size = regionSize(shape, ramSize);
@@ -130,20 +109,16 @@ void expectShape(const demo::Emulator& emulator, const Shape& shape, std::uint32
   ASSERT_EQ(region.size(), size);
   // Only the classic layout starts with 0xFC, so the classic rule cannot find
   // the others by accident.
-  EXPECT_EQ(region[0] == kSteemRegionMarker, std::string(shape.layout) == "spec");
+  EXPECT_EQ(region[0] == kSteemRegionMarker, shape.classic());
 
   const auto blockAt = region.begin() + static_cast<std::ptrdiff_t>(shape.header);
   std::uint64_t ramStart = shape.header;
   if (shape.steem) {
-    EXPECT_TRUE(std::all_of(blockAt, blockAt + kGuard, [](std::uint8_t b) { return b == 0xFF; }));
-    ramStart += kGuard;
+    EXPECT_TRUE(std::all_of(blockAt, blockAt + kSteemGuard, [](std::uint8_t b) { return b == 0xFF; }));
+    ramStart += kSteemGuard;
   }
-  // Atari address a, in either order.
-  const auto at = [&](std::uint64_t a) {
-    return region[shape.steem ? ramStart + ramSize - 1 - a : ramStart + a];
-  };
   std::vector<std::uint8_t> ram(ramSize);
-  for (std::uint64_t a = 0; a < ramSize; ++a) ram[a] = at(a);
+  for (std::uint64_t a = 0; a < ramSize; ++a) ram[a] = region[atariOffset(shape, ramSize, a)];
   const std::size_t served = std::min<std::size_t>(ramSize, image.size());
   EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(served), ram.begin()));
   EXPECT_TRUE(std::all_of(ram.begin() + static_cast<std::ptrdiff_t>(served), ram.end(),
@@ -166,7 +141,7 @@ class DemoEmulator : public ::testing::Test {
 };
 
 TEST_F(DemoEmulator, MimicsEachEmulatorsMemoryForEachRamSize) {
-  for (const Shape& shape : kShapes) {
+  for (const LayoutShape& shape : kLayoutShapes) {
     // The table's sizes for 1 MiB are the ones measured or published.
     ASSERT_EQ(regionSize(shape, 0x100000), shape.region1MiB) << shape.layout;
     for (const std::uint32_t kib : kRamSizesKiB) {
@@ -181,7 +156,7 @@ TEST_F(DemoEmulator, MimicsEachEmulatorsMemoryForEachRamSize) {
 
 TEST_F(DemoEmulator, TheClassicLayoutIsTheDefault) {
   const demo::Emulator emulator({file.path()});
-  expectShape(emulator, kShapes[0], 0x100000, demo::servedImage(image));
+  expectShape(emulator, kLayoutShapes[0], 0x100000, demo::servedImage(image));
   const auto region = readRegion(emulator);
   ASSERT_EQ(region.size(), kSteemRegionSize);
   // The allocator's header: the chunk's size less the header, little-endian.
@@ -205,7 +180,7 @@ TEST_F(DemoEmulator, AnImageWithItsOwnSystemVariablesKeepsThem) {
 }
 
 TEST_F(DemoEmulator, MovesItsBlockElsewhereAndKeepsWhatItHolds) {
-  for (const Shape& shape : kShapes) {
+  for (const LayoutShape& shape : kLayoutShapes) {
     SCOPED_TRACE(shape.layout);
     demo::Emulator emulator({file.path(), "--layout", shape.layout, "--move-every", "0.3"});
     const std::uint64_t size = regionSize(shape, 0x100000);
@@ -222,13 +197,12 @@ TEST_F(DemoEmulator, MovesItsBlockElsewhereAndKeepsWhatItHolds) {
     const auto now = readMemory(emulator.pid(), after, size);
     ASSERT_EQ(now.size(), size);
     const auto first = readMemory(emulator.pid(), after, 1);
-    EXPECT_EQ(first[0] == kSteemRegionMarker, std::string(shape.layout) == "spec");
+    EXPECT_EQ(first[0] == kSteemRegionMarker, shape.classic());
     // The RAM moved with it: memvalid still stands at its place.
-    const std::uint64_t memvalid = shape.steem ? shape.header + kGuard + 0x100000 - 4 - demo::kMemvalidAt
-                                               : shape.header + demo::kMemvalidAt;
-    const std::vector<std::uint8_t> expected =
-        shape.steem ? std::vector<std::uint8_t>{0xF3, 0x19, 0x20, 0x75} : std::vector<std::uint8_t>{0x75, 0x20, 0x19, 0xF3};
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), now.begin() + static_cast<std::ptrdiff_t>(memvalid)));
+    const std::uint8_t memvalid[] = {0x75, 0x20, 0x19, 0xF3};
+    for (std::uint64_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(now[atariOffset(shape, 0x100000, demo::kMemvalidAt + i)], memvalid[i]);
+    }
   }
 }
 
