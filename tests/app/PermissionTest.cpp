@@ -32,7 +32,7 @@ TEST(Permissions, AnEmulatorOfAnotherUserCannotBeOpened) {
     // As root the program attaches and runs on (it is stopped here).
     const Outcome asRoot = runOverseer(kNoDisplay, OVERSEER_BIN_DIR, {}, 1500);
     EXPECT_EQ(asRoot.exitCode, -1) << "the program ended as root: " << asRoot.err;
-    EXPECT_EQ(asRoot.err, "");
+    EXPECT_EQ(testing::withoutAttachLines(asRoot.err), "");
 
     // As nobody the emulator's memory cannot be opened.
     const Outcome asNobody = runOverseer(kNoDisplay, OVERSEER_BIN_DIR, kAsNobody);

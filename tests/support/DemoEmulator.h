@@ -316,7 +316,8 @@ class Emulator {
 };
 
 #ifndef _WIN32
-// Pids of processes whose command name is Steem.exe, other than those given.
+// Pids of processes whose command name is Steem.exe or starts with hatari,
+// other than those given.
 inline std::vector<int> otherSteemProcesses(const std::vector<int>& ours = {}) {
   std::vector<int> pids;
   DIR* proc = ::opendir("/proc");
@@ -329,7 +330,8 @@ inline std::vector<int> otherSteemProcesses(const std::vector<int>& ours = {}) {
     std::getline(comm, name);
     bool mine = false;
     for (int p : ours) mine = mine || p == pid;
-    if (name == "Steem.exe" && !mine) pids.push_back(pid);
+    // Hatari's processes count too: the link finds its RAM as well.
+    if ((name == "Steem.exe" || name.rfind("hatari", 0) == 0) && !mine) pids.push_back(pid);
   }
   ::closedir(proc);
   return pids;

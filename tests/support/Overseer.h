@@ -2,6 +2,7 @@
 
 // Starting the real program as a user does, and seeing how it ended.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +34,20 @@ inline Outcome runOverseer(const std::vector<std::string>& env = kNoDisplay, con
     std::remove(child.outPath.c_str());
     std::remove(child.errPath.c_str());
     return o;
+}
+
+// Standard error without the lines the link writes when it attaches ("Found
+// the Atari RAM in ...").
+inline std::string withoutAttachLines(const std::string& err) {
+    std::string rest;
+    std::size_t at = 0;
+    while (at < err.size()) {
+        const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+        const std::string line = err.substr(at, end - at);
+        if (line.rfind("Found the Atari RAM in ", 0) != 0) rest += line;
+        at = end;
+    }
+    return rest;
 }
 
 } // namespace overseer::testing
