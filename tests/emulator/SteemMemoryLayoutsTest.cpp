@@ -23,44 +23,15 @@
 
 namespace {
 
-// What the link should read from an Atari of ramSize bytes serving image: the
-// served image as far as the RAM reaches, zeros above.
-std::vector<std::uint8_t> expectedSnapshot(const std::vector<std::uint8_t>& image, std::uint32_t ramSize) {
-  std::vector<std::uint8_t> snapshot = demo::servedImage(image, ramSize);
-  if (ramSize < snapshot.size()) std::fill(snapshot.begin() + ramSize, snapshot.end(), 0);
-  return snapshot;
-}
-
-// A number after "name=" in a line of the emulator's ("0x" numbers in hex).
-std::uint64_t field(const std::string& line, const std::string& name) {
-  const auto at = line.find(" " + name + "=");
-  if (at == std::string::npos) return 0;
-  return std::stoull(line.substr(at + name.size() + 2), nullptr, 0);
-}
-
-// What the link says it found: the classic rule for the classic region of
-// 1 MiB, the content search for every other.
-void expectAttachment(const SteemMemory& memory, const demo::LayoutShape& shape, std::uint32_t ramSize,
-                      std::uint64_t block) {
-  const auto found = memory.attachment();
-  ASSERT_TRUE(found);
-  const bool classicRule = shape.classic() && ramSize == 0x100000;
-  EXPECT_EQ(found->layout, classicRule ? "steem-region" : shape.steem ? "steem" : "hatari");
-  EXPECT_EQ(found->ramSize, ramSize);
-  // The RAM image begins after STEem's guard, at Hatari's block.
-  EXPECT_EQ(found->address, block + (shape.steem ? demo::kSteemGuard : 0));
-}
+using demo::expectAttachment;
+using demo::expectedSnapshot;
+using demo::field;
 
 class SteemMemoryLayouts : public ::testing::Test {
  protected:
-  // The emulator's program under the name its emulator's processes have:
-  // Hatari's layout in a process named hatari.
-  std::string programFor(const demo::LayoutShape& shape) {
-    if (shape.steem) return demo::emulatorPath();
-    const auto copy = dir.path() / "hatari";
-    if (!std::filesystem::exists(copy)) std::filesystem::copy_file(demo::emulatorPath(), copy);
-    return copy.string();
-  }
+  // Hatari's layout runs in a process named as Hatari's: the link looks for
+  // it in Hatari's processes only.
+  std::string programFor(const demo::LayoutShape& shape) { return demo::programFor(shape, dir); }
 
   demo::TempDir dir;
   std::vector<std::uint8_t> image = demo::randomImage(static_cast<unsigned>(::getpid()));

@@ -8,8 +8,12 @@
 // is the RAM in the Atari's order, in a block of 0x40E040 bytes for 512 KiB to
 // 4 MiB. Each block lies header bytes into a region of its own.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "support/DemoEmulator.h"
 
 namespace demo {
 
@@ -46,6 +50,35 @@ inline std::uint64_t regionSize(const LayoutShape& shape, std::uint64_t ramSize)
 // a 32-bit value run the other way: its first byte lies highest.
 inline std::uint64_t atariOffset(const LayoutShape& shape, std::uint64_t ramSize, std::uint64_t a) {
   return shape.steem ? shape.header + kSteemGuard + ramSize - 1 - a : shape.header + a;
+}
+
+// A number after "name=" in a line of the demo emulator's ("0x" numbers in
+// hex): its ready and moved lines say where its region and block are.
+inline std::uint64_t field(const std::string& line, const std::string& name) {
+  const auto at = line.find(" " + name + "=");
+  if (at == std::string::npos) return 0;
+  return std::stoull(line.substr(at + name.size() + 2), nullptr, 0);
+}
+
+// The demo emulator's program under the name of the emulator whose layout it
+// mimics: Steem.exe itself, or a copy named as Hatari's program in dir.
+inline std::string programFor(const LayoutShape& shape, const TempDir& dir) {
+  if (shape.steem) return emulatorPath();
+#ifdef _WIN32
+  const auto copy = dir.path() / "hatari.exe";
+#else
+  const auto copy = dir.path() / "hatari";
+#endif
+  if (!std::filesystem::exists(copy)) std::filesystem::copy_file(emulatorPath(), copy);
+  return copy.string();
+}
+
+// What the link should read from an Atari of ramSize bytes serving image (1
+// MiB): the served image as far as the RAM reaches, zeros above.
+inline std::vector<std::uint8_t> expectedSnapshot(const std::vector<std::uint8_t>& image, std::uint32_t ramSize) {
+  std::vector<std::uint8_t> snapshot = servedImage(image, ramSize);
+  if (ramSize < snapshot.size()) std::fill(snapshot.begin() + ramSize, snapshot.end(), 0);
+  return snapshot;
 }
 
 }  // namespace demo

@@ -23,6 +23,7 @@
 #include "emulator/SteemMemory.h"
 #include "platform/ProcessAccess.h"
 #include "support/DemoEmulator.h"
+#include "support/DemoLayouts.h"
 
 namespace demo {
 
@@ -69,6 +70,20 @@ inline std::vector<std::uint8_t> randomImage(unsigned seed) {
 
 inline bool snapshotHolds(const RamSnapshot& snapshot, const std::vector<std::uint8_t>& image) {
   return std::equal(image.begin(), image.end(), snapshot.data());
+}
+
+// What the link says it found in a demo emulator of this layout and RAM size
+// whose block lies at block: the classic rule for the classic region of 1 MiB,
+// the content search for every other.
+inline void expectAttachment(const SteemMemory& memory, const LayoutShape& shape, std::uint32_t ramSize,
+                             std::uint64_t block) {
+  const auto found = memory.attachment();
+  ASSERT_TRUE(found);
+  const bool classicRule = shape.classic() && ramSize == 0x100000;
+  EXPECT_EQ(found->layout, classicRule ? "steem-region" : shape.steem ? "steem" : "hatari");
+  EXPECT_EQ(found->ramSize, ramSize);
+  // The RAM image begins after STEem's guard, at Hatari's block.
+  EXPECT_EQ(found->address, block + (shape.steem ? kSteemGuard : 0));
 }
 
 // The whole story, over the process access given; admit(pid) lets each

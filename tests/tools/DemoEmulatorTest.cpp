@@ -69,14 +69,8 @@ int runToTheEnd(const std::string& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A number after "name=" in a line of the emulator's ("0x" numbers in hex).
-std::uint64_t field(const std::string& line, const std::string& name) {
-  const auto at = line.find(" " + name + "=");
-  if (at == std::string::npos) return 0;
-  return std::stoull(line.substr(at + name.size() + 2), nullptr, 0);
-}
-
 using demo::atariOffset;
+using demo::field;
 using demo::kLayoutShapes;
 using demo::kRamSizesKiB;
 using demo::kSteemGuard;
