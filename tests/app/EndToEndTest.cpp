@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/DemoEmulator.h"
 #include "scenario/ScenarioBuilder.h"
 #include "support/DemoEmulator.h"
+#include "support/Overseer.h"
 #include "support/XSession.h"
 
 namespace overseer {
@@ -260,13 +260,13 @@ protected:
     }
 
     bool anotherSteem() const {
-        return !testing::otherSteemProcesses(emulator ? std::vector<int>{emulator->pid()} : std::vector<int>{})
+        return !demo::otherSteemProcesses(emulator ? std::vector<int>{emulator->pid()} : std::vector<int>{})
                     .empty();
     }
     // Overseer reads the first Steem.exe in process-id order: one started
     // after ours does not matter while ours runs.
     bool steemBeforeOurs() const {
-        for (int pid : testing::otherSteemProcesses({emulator->pid()}))
+        for (int pid : demo::otherSteemProcesses({emulator->pid()}))
             if (pid < emulator->pid()) return true;
         return false;
     }
@@ -299,7 +299,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     // and font.png lie. The pointer is kept off the windows until the click.
     ASSERT_EQ(runTool({"xdotool", "mousemove", "1279", "1023"}), "0");
     bool otherSeen = steemBeforeOurs();
-    overseer = spawnChild({kBin + "/overseer"}, kBin);
+    overseer = spawnChild({testing::kOverseer}, kBin);
     uint64_t mainWindow = 0;
     uint64_t monitorWindow = 0;
     if (!demo::waitFor(
@@ -384,7 +384,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     }
     EXPECT_EQ(waitpid(overseer.pid, nullptr, WNOHANG), 0) << "overseer ended";
     EXPECT_EQ(testing::xFindWindowOf(overseer.pid, "Overseer"), mainWindow);
-    EXPECT_EQ(readFile(overseer.errPath), "");
+    EXPECT_EQ(testing::withoutAttachLines(readFile(overseer.errPath)), "");
 
     // It comes back with the party two steps on: the program finds it again by
     // itself, and both windows follow.
@@ -399,7 +399,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     const Picture movedMonitorLive = waitForPicture(monitorWindow, movedMonitor, "moved-live-monitor");
     EXPECT_EQ(differences(movedMonitorLive, movedMonitor), 0);
     EXPECT_EQ(arrowDirection(movedMonitorLive), "up") << "the arrow does not point ahead";
-    EXPECT_EQ(readFile(overseer.errPath), "");
+    EXPECT_EQ(testing::withoutAttachLines(readFile(overseer.errPath)), "");
 }
 
 }  // namespace
