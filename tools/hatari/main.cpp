@@ -86,15 +86,26 @@ int writeRom(const std::string& file, unsigned ramKib)
 
 // Waits for the FIFO, then asks Hatari for its system variables until they
 // stand: the ROM has run and the RAM can be found. False when the time is up,
-// Hatari went away or a stop was asked for.
+// Hatari went away or a stop was asked for. Hatari 2.4.1 runs what its FIFO
+// says from the moment it has made it, before it has set up the Atari's
+// memory, and a savebin then crashes it: the first question waits a while.
 bool waitForBoot(const hatari::CommandFifo& fifo, const fs::path& dir, std::chrono::seconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!fifo.exists()) {
+        if (stopRequested || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const hatari::AtariRange probe = hatari::probeRange();
     for (int attempt = 0; !stopRequested && std::chrono::steady_clock::now() < deadline; ++attempt) {
         const fs::path file = dir / ("probe-" + std::to_string(attempt) + ".bin");
-        if (fifo.send(hatari::saveCommand(file, probe.start, probe.size())) &&
-            hatari::bootedRamSize(hatari::waitForFile(file, probe.size(), 1000)) != 0)
+        const bool booted = fifo.send(hatari::saveCommand(file, probe.start, probe.size())) &&
+                            hatari::bootedRamSize(hatari::waitForFile(file, probe.size(), 1000)) != 0;
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        if (booted)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
