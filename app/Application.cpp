@@ -77,9 +77,11 @@ int Application::run(int showCommand) {
 bool Application::refresh() {
     // 1. The three chunks, in table order; the first failure stops the reads,
     //    the rows before it stay refreshed.
-    bool allRead = true;
+    //    A block that no longer carries what it was found by (moved by a
+    //    cold reset or a saved state) counts as a failed read.
+    bool allRead = steem.stillAttached();
     for (const RamChunk& chunk : refreshChunks) {
-        if (steem.readChunk(snapshot.data(), chunk.start, chunk.length()) != 0) {
+        if (!allRead || steem.readChunk(snapshot.data(), chunk.start, chunk.length()) != 0) {
             allRead = false;
             break;
         }

@@ -1,30 +1,25 @@
 #include "emulator/SteemMemory.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
+#include <iostream>
 #include <stdexcept>
-#include <string_view>
 #include <utility>
 
+#include "emulator/AtariSystemVariables.h"
+#include "emulator/ContentSearch.h"
+#include "emulator/HatariLayout.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemHeapLayout.h"
+#include "emulator/SteemRegionRule.h"
 
 namespace {
 
-// The emulator's executable, as the system names its module.
-constexpr std::string_view kSteemModule = "Steem.exe";
-
-// The whole name must match, letter by letter, upper and lower case alike.
-bool isSteemModule(std::string_view name) {
-  return std::equal(name.begin(), name.end(), kSteemModule.begin(), kSteemModule.end(),
-                    [](char a, char b) {
-                      return std::toupper(static_cast<unsigned char>(a)) ==
-                             std::toupper(static_cast<unsigned char>(b));
-                    });
+// The layouts the content search knows, in the order it asks them.
+const std::array<const EmulatorLayout*, 2>& contentLayouts() {
+  static const std::array<const EmulatorLayout*, 2> layouts{&steemHeapLayout(), &hatariLayout()};
+  return layouts;
 }
-
-// How many bytes of a region's start the walk reads; only the first is looked at.
-constexpr std::size_t kRegionProbe = 10;
 
 }  // namespace
 
@@ -36,92 +31,152 @@ SteemMemory::SteemMemory(std::string extraProcessName)
 SteemMemory::SteemMemory(ProcessAccess* access) : SteemMemory(access, std::string()) {}
 
 SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName)
-    : access_(access), extraProcessName_(std::move(extraProcessName)) {
-  findProcess();
-  if (process_ == kNoProcess) throw std::runtime_error("Cannot find or open STEem process.");
-  locateRam();
-  if (!ramAddress_) {
+    : access_(access), extraProcessName_(std::move(extraProcessName)), log_(&std::cerr) {
+  if (!attach()) {
+    const bool sawEmulator = sawEmulator_;
     close();
-    throw std::runtime_error("Cannot find Atari memory zone in STEem.");
+    throw std::runtime_error(sawEmulator ? "Cannot find Atari memory zone in STEem."
+                                         : "Cannot find or open STEem process.");
   }
 }
 
 SteemMemory::~SteemMemory() { close(); }
 
-void SteemMemory::findProcess() {
+std::vector<const EmulatorLayout*> SteemMemory::layoutsFor(std::string_view name,
+                                                           const std::vector<std::string>& modules) const {
+  std::vector<const EmulatorLayout*> layouts;
+  const bool named =
+      !extraProcessName_.empty() &&
+      (equalIgnoringCase(name, extraProcessName_) ||
+       std::any_of(modules.begin(), modules.end(),
+                   [this](const std::string& m) { return equalIgnoringCase(m, extraProcessName_); }));
+  for (const EmulatorLayout* layout : contentLayouts()) {
+    if (named || layout->claims(name, modules)) layouts.push_back(layout);
+  }
+  return layouts;
+}
+
+bool SteemMemory::attach() {
   close();
   const auto list = access_->processes();
-  if (!list) return;
+  if (!list) return false;
+
+  // The processes of known emulators, in list order; the classic rule is
+  // tried at once in the first with a module "Steem.exe", so that a set-up it
+  // finds is found with exactly the work it took before.
+  std::optional<std::size_t> firstSteem;
   for (const ProcessEntry& entry : *list) {
     const ProcessHandle handle = access_->open(entry.processId);
     if (handle == kNoProcess) continue;
     const auto modules = access_->modules(handle);
-    if (modules && std::any_of(modules->begin(), modules->end(),
-                               [](const std::string& m) { return isSteemModule(m); })) {
-      process_ = handle;
-      return;
+    if (!modules) {
+      access_->close(handle);
+      continue;
     }
-    access_->close(handle);
-  }
-}
-
-void SteemMemory::locateRam() {
-  ramAddress_.reset();
-  if (process_ == kNoProcess) return;
-  const std::uint64_t highest = access_->highestAddress();
-  std::uint64_t address = 0;
-  while (address < highest && !ramAddress_) {
-    // A failed query ends the walk: asking again would ask about the same
-    // address, and there is no region size to skip ahead by.
-    const auto region = access_->region(process_, address);
-    if (!region) break;
-    if (region->size == kSteemRegionSize) {
-      std::uint8_t head[kRegionProbe];
-      if (access_->read(process_, address, head, sizeof head) == sizeof head &&
-          head[0] == kSteemRegionMarker) {
-        ramAddress_ = address + kSteemRamOffset;
+    const bool steemModule = std::any_of(modules->begin(), modules->end(),
+                                         [](const std::string& m) { return isSteemModule(m); });
+    auto layouts = layoutsFor(entry.name, *modules);
+    if (!steemModule && layouts.empty()) {
+      access_->close(handle);
+      continue;
+    }
+    candidates_.push_back({handle, entry.processId, entry.name, steemModule, std::move(layouts)});
+    if (steemModule && !firstSteem) {
+      firstSteem = candidates_.size() - 1;
+      if (auto block = findSteemRegion(*access_, handle)) {
+        block_ = *block;
+        keep(*firstSteem);
+        tellAttach();
+        return true;
       }
     }
-    const std::uint64_t next = region->base + region->size;
-    if (next <= address) break;  // a region that does not reach past the address
-    address = next;
   }
+  sawEmulator_ = !candidates_.empty();
+
+  // Only when the classic rule found nothing: the RAM by its content.
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
+    if (auto block = searchByContent(*access_, candidates_[i].handle, candidates_[i].layouts)) {
+      block_ = *block;
+      keep(i);
+      tellAttach();
+      return true;
+    }
+  }
+  // An emulator without its RAM: the classic rule's process, or else the
+  // first emulator's, stays open.
+  if (!candidates_.empty()) keep(firstSteem.value_or(0));
+  return false;
 }
 
-int SteemMemory::reattach() {
-  close();
-  findProcess();
-  if (process_ == kNoProcess) return -1;
-  locateRam();
-  return ramAddress_ ? 0 : -1;
+void SteemMemory::keep(std::size_t index) {
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
+    if (i != index) access_->close(candidates_[i].handle);
+  }
+  process_ = candidates_[index].handle;
+  processName_ = candidates_[index].name;
+  candidates_.clear();
 }
+
+void SteemMemory::tellAttach() const {
+  if (log_ == nullptr) return;
+  const auto found = attachment();
+  if (!found) return;
+  *log_ << "Found the Atari RAM in " << found->processName << " (process " << found->processId << "): layout "
+        << found->layout << ", " << found->ramSize / 1024 << " KiB at 0x" << std::hex << found->address << std::dec
+        << std::endl;
+}
+
+int SteemMemory::reattach() { return attach() ? 0 : -1; }
 
 void SteemMemory::close() {
+  for (const Candidate& candidate : candidates_) access_->close(candidate.handle);
+  candidates_.clear();
+  block_.reset();
   if (process_ == kNoProcess) return;
   access_->close(process_);
   process_ = kNoProcess;
+  processName_.clear();
 }
 
-int SteemMemory::processId() const {
-  return process_ == kNoProcess ? 0 : access_->processId(process_);
+int SteemMemory::processId() const { return process_ == kNoProcess ? 0 : access_->processId(process_); }
+
+std::optional<std::uint64_t> SteemMemory::ramAddress() const {
+  if (!block_) return std::nullopt;
+  return block_->address;
+}
+
+std::optional<SteemMemory::Attachment> SteemMemory::attachment() const {
+  if (process_ == kNoProcess || !block_) return std::nullopt;
+  return Attachment{processName_, processId(), block_->layout, block_->ramSize, block_->address};
 }
 
 unsigned SteemMemory::size() const { return kAtariRamSize; }
 
-int SteemMemory::readAll(std::uint8_t* snapshot) {
-  if (process_ == kNoProcess || !ramAddress_) return -1;
-  if (access_->read(process_, *ramAddress_, snapshot, kAtariRamSize) != kAtariRamSize) return -1;
-  // The emulator keeps the RAM back to front.
-  std::reverse(snapshot, snapshot + kAtariRamSize);
+int SteemMemory::readAll(std::uint8_t* snapshot) { return readChunk(snapshot, 0, kAtariRamSize); }
+
+int SteemMemory::readChunk(std::uint8_t* snapshot, unsigned start, unsigned length) {
+  if (process_ == kNoProcess || !block_) return -1;
+  if (start > kAtariRamSize || length > kAtariRamSize - start) return -1;
+  // The part that lies in the Atari's RAM is one read; what lies past the end
+  // of a smaller RAM stays zero.
+  const std::uint32_t inside = start >= block_->ramSize ? 0 : std::min<std::uint32_t>(length, block_->ramSize - start);
+  if (inside > 0) {
+    if (access_->read(process_, block_->addressOf(start, inside), snapshot + start, inside) != inside) return -1;
+    if (block_->reversed) std::reverse(snapshot + start, snapshot + start + inside);
+  }
+  std::fill(snapshot + start + inside, snapshot + start + length, std::uint8_t{0});
   return 0;
 }
 
-int SteemMemory::readChunk(std::uint8_t* snapshot, unsigned start, unsigned length) {
-  if (process_ == kNoProcess || !ramAddress_) return -1;
-  if (start > kAtariRamSize || length > kAtariRamSize - start) return -1;
-  // Atari bytes start + length - 1 down to start lie upwards from here.
-  const std::uint64_t from = *ramAddress_ + kAtariRamSize - start - length;
-  if (access_->read(process_, from, snapshot + start, length) != length) return -1;
-  std::reverse(snapshot + start, snapshot + start + length);
-  return 0;
+bool SteemMemory::stillAttached() {
+  if (process_ == kNoProcess || !block_) return false;
+  if (!block_->checkSystemVariables) return true;
+  std::array<std::uint8_t, kSystemVariables.length()> bytes{};
+  if (access_->read(process_, block_->addressOf(kSystemVariables.start, kSystemVariables.length()), bytes.data(),
+                    bytes.size()) != bytes.size()) {
+    return false;
+  }
+  if (block_->reversed) std::reverse(bytes.begin(), bytes.end());
+  const SystemVariables variables = SystemVariables::decode(bytes);
+  return variables.valid() && variables.phystop == block_->ramSize;
 }

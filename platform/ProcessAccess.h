@@ -20,6 +20,11 @@ inline constexpr ProcessHandle kNoProcess = -1;
 struct ProcessEntry {
   int processId = 0;
   std::string name;  // the system's short name for it (may be cut short)
+  // When the process started, in the system's own units (clock ticks since
+  // boot on Linux, a file time on Windows); 0 when unknown. A process id
+  // together with its start time names one process for its whole life, even
+  // after the id is given to a newcomer.
+  std::uint64_t startTime = 0;
 };
 
 // One region of another process's address space: a mapping, or the free space
@@ -27,6 +32,14 @@ struct ProcessEntry {
 struct MemoryRegion {
   std::uint64_t base = 0;
   std::uint64_t size = 0;
+  // Its bytes can be read (free space and inaccessible mappings cannot).
+  bool readable = false;
+  // Memory of the process's own, not shared with another process and not the
+  // image of a file: where a program's heap and its allocations live.
+  bool privateMemory = false;
+  // What the system says the region holds: the file it maps, a name in
+  // brackets for the kernel's own areas ("[heap]", "[stack]"), or nothing.
+  std::string path;
 };
 
 class ProcessAccess {

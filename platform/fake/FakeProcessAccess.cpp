@@ -22,7 +22,9 @@ FakeProcessAccess::Process& FakeProcessAccess::process(int processId) {
 std::optional<std::vector<ProcessEntry>> FakeProcessAccess::processes() {
   if (listFails) return std::nullopt;
   std::vector<ProcessEntry> list;
-  for (const auto& [id, running] : processes_) list.push_back({id, running.process.name});
+  for (const auto& [id, running] : processes_) {
+    list.push_back({id, running.process.name, running.process.startTime});
+  }
   return list;
 }
 
@@ -51,6 +53,7 @@ int FakeProcessAccess::processId(ProcessHandle process) {
 
 std::optional<std::vector<std::string>> FakeProcessAccess::modules(ProcessHandle process) {
   const Process* p = reach(process);
+  ++moduleLists;
   if (p == nullptr || p->modulesFail) return std::nullopt;
   return p->modules;
 }
@@ -59,30 +62,50 @@ std::optional<MemoryRegion> FakeProcessAccess::region(ProcessHandle process,
                                                       std::uint64_t address) {
   const Process* p = reach(process);
   if (p == nullptr || p->failingQueries.count(address) != 0) return std::nullopt;
+  return locate(*p, address);
+}
+
+std::optional<MemoryRegion> FakeProcessAccess::locate(const Process& p, std::uint64_t address) const {
   // The region that holds the address, or the free space between the regions
   // around it.
   std::uint64_t gapStart = 0;
   std::uint64_t gapEnd = highest == UINT64_MAX ? highest : highest + 1;
-  for (const Region& r : p->regions) {
-    if (address >= r.base && address - r.base < r.size) return MemoryRegion{r.base, r.size};
+  for (const Region& r : p.regions) {
+    if (address >= r.base && address - r.base < r.size) {
+      MemoryRegion region;
+      region.base = r.base;
+      region.size = r.size;
+      region.readable = r.readable;
+      region.privateMemory = r.privateMemory;
+      region.path = r.path;
+      return region;
+    }
     if (r.base + r.size <= address) gapStart = std::max(gapStart, r.base + r.size);
     if (r.base > address) gapEnd = std::min(gapEnd, r.base);
   }
   if (address >= gapEnd) return std::nullopt;
-  return MemoryRegion{gapStart, gapEnd - gapStart};
+  MemoryRegion gap;
+  gap.base = gapStart;
+  gap.size = gapEnd - gapStart;
+  return gap;
 }
 
 std::size_t FakeProcessAccess::read(ProcessHandle process, std::uint64_t address, void* buffer,
                                     std::size_t length) {
-  reads.emplace_back(address, length);
+  if (recordReads) reads.emplace_back(address, length);
+  bytesRead += length;
   const Process* p = reach(process);
   if (p == nullptr) return 0;
+  if (length > 0) {
+    const auto around = locate(*p, address);
+    if (!around || length - 1 > around->base + around->size - 1 - address) ++outsideReads;
+  }
   for (const Region& r : p->regions) {
     if (address < r.base || address - r.base >= r.size) continue;
     const std::uint64_t offset = address - r.base;
-    if (offset >= r.bytes.size()) return 0;
-    const std::size_t copied =
-        static_cast<std::size_t>(std::min<std::uint64_t>(length, r.bytes.size() - offset));
+    const std::uint64_t available = std::min<std::uint64_t>(r.bytes.size(), r.size);
+    if (offset >= available) return 0;
+    const std::size_t copied = static_cast<std::size_t>(std::min<std::uint64_t>(length, available - offset));
     std::memcpy(buffer, r.bytes.data() + offset, copied);
     return copied;
   }

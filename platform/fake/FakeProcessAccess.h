@@ -13,11 +13,20 @@
 class FakeProcessAccess final : public ProcessAccess {
  public:
   struct Region {
+    Region() = default;
+    Region(std::uint64_t base, std::uint64_t size, std::vector<std::uint8_t> bytes, bool readable = true,
+           bool privateMemory = true, std::string path = {})
+        : base(base), size(size), bytes(std::move(bytes)), readable(readable), privateMemory(privateMemory),
+          path(std::move(path)) {}
+
     std::uint64_t base = 0;
     std::uint64_t size = 0;
     // The bytes from base on. A read is cut short where they end, so bytes
     // shorter than size make the rest of the region unreadable.
     std::vector<std::uint8_t> bytes;
+    bool readable = true;
+    bool privateMemory = true;
+    std::string path;
   };
 
   struct Process {
@@ -28,6 +37,7 @@ class FakeProcessAccess final : public ProcessAccess {
     bool canOpen = true;
     bool modulesFail = false;
     std::set<std::uint64_t> failingQueries;  // addresses whose region query fails
+    std::uint64_t startTime = 0;
   };
 
   // Adds a process; the list is kept in ascending process id.
@@ -44,8 +54,16 @@ class FakeProcessAccess final : public ProcessAccess {
   std::size_t openHandles() const { return handles_.size(); }
   // Closes of a handle that was not open (closed twice, or never given out).
   std::size_t strayCloses = 0;
-  // Every read asked for: address and length, in order.
+  // Every read asked for: address and length, in order (while recordReads).
   std::vector<std::pair<std::uint64_t, std::size_t>> reads;
+  bool recordReads = true;
+  // Reads that did not lie wholly inside one region, mapping or free space, as
+  // region() reports them: a reader that keeps to the regions makes none.
+  std::size_t outsideReads = 0;
+  // Bytes asked for by all reads.
+  std::uint64_t bytesRead = 0;
+  // Module lists taken.
+  std::size_t moduleLists = 0;
 
   std::optional<std::vector<ProcessEntry>> processes() override;
   ProcessHandle open(int processId) override;
@@ -60,6 +78,8 @@ class FakeProcessAccess final : public ProcessAccess {
  private:
   // The running process a handle reaches, or none once it has ended.
   Process* reach(ProcessHandle process);
+  // The region around an address, as region() reports it when the query works.
+  std::optional<MemoryRegion> locate(const Process& p, std::uint64_t address) const;
 
   // Each process started gets a new serial number; a handle holds the serial
   // of the process it opened.

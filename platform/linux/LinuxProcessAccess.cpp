@@ -131,8 +131,17 @@ std::optional<MemoryRegion> LinuxProcessAccess::region(ProcessHandle process,
     const auto text = readProcFile(opened->directory, "maps");
     if (!text) return std::nullopt;
     opened->mappings.clear();
-    for (const MapsLine& line : parseMaps(*text)) {
-      opened->mappings.push_back({line.start, line.end - line.start});
+    for (MapsLine& line : parseMaps(*text)) {
+      MemoryRegion region;
+      region.base = line.start;
+      region.size = line.end - line.start;
+      region.readable = line.perms[0] == 'r';
+      // 'p' is a private mapping; a file's image is not the process's own
+      // memory, the kernel's named areas ("[heap]", "[stack]") and anonymous
+      // memory are.
+      region.privateMemory = line.perms[3] == 'p' && (line.path.empty() || line.path.front() != '/');
+      region.path = std::move(line.path);
+      opened->mappings.push_back(std::move(region));
     }
   }
   opened->lastQuery = address;
@@ -144,12 +153,16 @@ std::optional<MemoryRegion> LinuxProcessAccess::region(ProcessHandle process,
       mappings.begin(), mappings.end(), address,
       [](std::uint64_t a, const MemoryRegion& m) { return a < m.base + m.size; });
   if (next != mappings.end() && next->base <= address) return *next;
+  // Free space: nothing to read there.
   // A free region: from the end of the line before to the start of the next
   // line (or to the top of the address space).
   const std::uint64_t gapStart = next == mappings.begin() ? 0 : std::prev(next)->base + std::prev(next)->size;
   const std::uint64_t gapEnd = next != mappings.end() ? next->base : kHighestAddress + 1;
   if (address >= gapEnd) return std::nullopt;
-  return MemoryRegion{gapStart, gapEnd - gapStart};
+  MemoryRegion gap;
+  gap.base = gapStart;
+  gap.size = gapEnd - gapStart;
+  return gap;
 }
 
 std::size_t LinuxProcessAccess::read(ProcessHandle process, std::uint64_t address, void* buffer,

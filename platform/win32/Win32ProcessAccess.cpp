@@ -105,7 +105,17 @@ std::optional<MemoryRegion> Win32ProcessAccess::region(ProcessHandle process, st
   }
   const auto base = reinterpret_cast<std::uintptr_t>(info.BaseAddress);
   if (info.RegionSize == 0 || base + info.RegionSize <= address) return std::nullopt;
-  return MemoryRegion{base, info.RegionSize};
+  MemoryRegion region;
+  region.base = base;
+  region.size = info.RegionSize;
+  // Committed pages whose protection lets them be read.
+  constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                              PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  region.readable = info.State == MEM_COMMIT && (info.Protect & kReadable) != 0 &&
+                    (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
+  // A program's heaps and its own allocations; images and file views are not.
+  region.privateMemory = info.Type == MEM_PRIVATE;
+  return region;
 }
 
 std::size_t Win32ProcessAccess::read(ProcessHandle process, std::uint64_t address, void* buffer,

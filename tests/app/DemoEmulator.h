@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,7 +18,22 @@
 
 namespace overseer::testing {
 
-// Pids of processes whose command name is Steem.exe, other than those given.
+// Standard error without the lines the link writes when it attaches ("Found
+// the Atari RAM in ...").
+inline std::string withoutAttachLines(const std::string& err) {
+    std::string rest;
+    std::size_t at = 0;
+    while (at < err.size()) {
+        const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+        const std::string line = err.substr(at, end - at);
+        if (line.rfind("Found the Atari RAM in ", 0) != 0) rest += line;
+        at = end;
+    }
+    return rest;
+}
+
+// Pids of processes whose command name is Steem.exe or starts with hatari,
+// other than those given.
 inline std::vector<int> otherSteemProcesses(const std::vector<int>& ours = {}) {
     std::vector<int> pids;
     DIR* proc = opendir("/proc");
@@ -34,7 +50,8 @@ inline std::vector<int> otherSteemProcesses(const std::vector<int>& ours = {}) {
         std::getline(comm, name);
         bool mine = false;
         for (int p : ours) mine = mine || p == pid;
-        if (name == "Steem.exe" && !mine) {
+        // Hatari's processes count too: the link finds its RAM as well.
+        if ((name == "Steem.exe" || name.rfind("hatari", 0) == 0) && !mine) {
             pids.push_back(pid);
         }
     }

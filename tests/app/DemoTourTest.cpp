@@ -60,7 +60,7 @@ TEST(DemoTour, TheProgramFollowsThePartyThroughTheTour) {
         usleep(100000);
     }
     EXPECT_GE(pictures.size(), 4u) << "the map did not follow the tour";
-    EXPECT_EQ(testing::readFile(program.child.errPath), "");
+    EXPECT_EQ(testing::withoutAttachLines(testing::readFile(program.child.errPath)), "");
 }
 
 } // namespace

@@ -384,7 +384,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     }
     EXPECT_EQ(waitpid(overseer.pid, nullptr, WNOHANG), 0) << "overseer ended";
     EXPECT_EQ(testing::xFindWindowOf(overseer.pid, "Overseer"), mainWindow);
-    EXPECT_EQ(readFile(overseer.errPath), "");
+    EXPECT_EQ(testing::withoutAttachLines(readFile(overseer.errPath)), "");
 
     // It comes back with the party two steps on: the program finds it again by
     // itself, and both windows follow.
@@ -399,7 +399,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     const Picture movedMonitorLive = waitForPicture(monitorWindow, movedMonitor, "moved-live-monitor");
     EXPECT_EQ(differences(movedMonitorLive, movedMonitor), 0);
     EXPECT_EQ(arrowDirection(movedMonitorLive), "up") << "the arrow does not point ahead";
-    EXPECT_EQ(readFile(overseer.errPath), "");
+    EXPECT_EQ(testing::withoutAttachLines(readFile(overseer.errPath)), "");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(Permissions, AnEmulatorOfAnotherUserCannotBeOpened) {
     {
         const testing::Child child = spawnChild({kOverseer}, OVERSEER_BIN_DIR, kNoDisplay);
         EXPECT_EQ(waitChild(child, 1500), -1) << "the program ended as root: " << readFile(child.errPath);
-        EXPECT_EQ(readFile(child.errPath), "");
+        EXPECT_EQ(testing::withoutAttachLines(readFile(child.errPath)), "");
         std::remove(child.outPath.c_str());
         std::remove(child.errPath.c_str());
     }

@@ -93,7 +93,13 @@ TEST(Startup, MissingPicturesAreReported) {
     std::filesystem::remove_all(dir);
     std::remove(ram.c_str());
     EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.err, "Error: Cannot load pictures.\n");
+    // The line that tells where the RAM was found, then the message.
+    const std::string found = "Found the Atari RAM in Steem.exe (process " + std::to_string(emulator.pid()) +
+                              "): layout steem-region, 1024 KiB at 0x";
+    EXPECT_EQ(o.err.substr(0, found.size()), found);
+    const std::size_t lineEnd = o.err.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    EXPECT_EQ(o.err.substr(lineEnd + 1), "Error: Cannot load pictures.\n");
 }
 
 TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
@@ -133,7 +139,7 @@ TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
         const int exitCode = waitChild(child, 10000);
         reaper.done = true;
         EXPECT_EQ(exitCode, 0);
-        EXPECT_EQ(readFile(child.errPath), "");
+        EXPECT_EQ(testing::withoutAttachLines(readFile(child.errPath)), "");
         std::remove(child.outPath.c_str());
         std::remove(child.errPath.c_str());
     }

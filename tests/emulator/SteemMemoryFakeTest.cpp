@@ -108,11 +108,15 @@ INSTANTIATE_TEST_SUITE_P(Emulator, ForeignModuleNames,
                          ::testing::Values("Steem.exe2", "xSteem.exe", "Steem.ex", "Steem",
                                            "Steem.exe ", "", "NotSteem"));
 
-TEST_F(SteemMemoryFake, TheProcessNameDoesNotCountOnlyItsModules) {
+TEST_F(SteemMemoryFake, TheClassicRuleNeedsTheModuleNotTheProcessName) {
+  // A process called Steem.exe is an emulator's, but its classic region
+  // counts only with the module: without the system variables nothing else
+  // finds the RAM.
   Process p = steem(20, {ramRegion(0x10000000, image)}, "Other.exe");
   p.name = "Steem.exe";
   fake.addProcess(p);
-  EXPECT_EQ(constructionError(), kFindMessage);
+  EXPECT_EQ(constructionError(), kZoneMessage);
+  EXPECT_EQ(fake.openHandles(), 0u);
 }
 
 TEST_F(SteemMemoryFake, TheFirstEmulatorInListOrderIsUsed) {

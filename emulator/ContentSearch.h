@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "emulator/EmulatorLayout.h"
+#include "emulator/RamBlock.h"
+#include "platform/ProcessAccess.h"
+
+// Looks for an emulator's RAM block in one process by what the block holds:
+// walks the process's regions from the lowest address up and reads each
+// private, readable region that can hold a block, in large reads; wherever the
+// first system variable stands as a layout stores it, the layout says whether
+// a block lies there. The first block found, at the lowest address, wins.
+//
+// The work is bounded: it reads only the regions the system reports, never
+// outside them, never follows an address read from the emulator, reads each
+// byte at most once (apart from the few bytes a layout checks around a match)
+// and stops after kSearchBudget bytes.
+struct ContentSearch {
+  // One read's worth.
+  static constexpr std::size_t kWindow = 256 * 1024;
+  // A region larger than this is no emulator's heap (an address space
+  // reservation, a mapped device); it is skipped.
+  static constexpr std::uint64_t kLargestRegion = std::uint64_t{1} << 30;
+  // The bytes one search reads at most.
+  static constexpr std::uint64_t kSearchBudget = std::uint64_t{2} << 30;
+};
+
+std::optional<RamBlock> searchByContent(ProcessAccess& access, ProcessHandle process,
+                                        std::span<const EmulatorLayout* const> layouts);

@@ -1,0 +1,414 @@
+// Finding the RAM by what it holds, against scripted processes: every layout
+// of STEem and Hatari wherever the block lies, the RAM sizes, the byte orders,
+// what must not count as a block, which processes are looked at, and the
+// block moving under a running link.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulator/AtariSystemVariables.h"
+#include "emulator/HatariLayout.h"
+#include "emulator/RamSnapshot.h"
+#include "emulator/SteemHeapLayout.h"
+#include "emulator/SteemLayout.h"
+#include "emulator/SteemMemory.h"
+#include "platform/fake/FakeProcessAccess.h"
+
+namespace {
+
+using Process = FakeProcessAccess::Process;
+using Region = FakeProcessAccess::Region;
+
+constexpr std::uint32_t KiB = 1024;
+constexpr std::uint64_t kGuard = SteemHeapLayout::kGuardSize;
+
+void putLong(std::vector<std::uint8_t>& atari, std::uint32_t address, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+// An Atari RAM of the given size whose every byte differs from its
+// neighbours, with the system variables the operating system leaves.
+std::vector<std::uint8_t> atariRam(std::uint32_t size) {
+  std::vector<std::uint8_t> atari(size);
+  for (std::size_t a = 0; a < atari.size(); ++a) atari[a] = static_cast<std::uint8_t>(a * 7 + a / 251);
+  putLong(atari, kMemvalidAddress, kMemvalid);
+  putLong(atari, kPhystopAddress, size);
+  putLong(atari, kMemval2Address, kMemval2);
+  putLong(atari, kMemval3Address, kMemval3);
+  return atari;
+}
+
+// STEem's block: 320 bytes of 0xFF, then the RAM back to front.
+void placeSteem(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
+  std::fill_n(region.bytes.begin() + static_cast<std::ptrdiff_t>(offset), kGuard, 0xFF);
+  std::reverse_copy(atari.begin(), atari.end(), region.bytes.begin() + static_cast<std::ptrdiff_t>(offset + kGuard));
+}
+
+// Hatari's block: the RAM as the Atari sees it.
+void placeHatari(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
+  std::copy(atari.begin(), atari.end(), region.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+Region zeros(std::uint64_t base, std::uint64_t size) { return Region(base, size, std::vector<std::uint8_t>(size)); }
+
+Process emulator(int id, std::string name, std::vector<Region> regions) {
+  Process p;
+  p.processId = id;
+  p.name = name;
+  p.modules = {name, "libc.so.6"};
+  p.regions = std::move(regions);
+  return p;
+}
+
+class ContentSearch : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(fake.strayCloses, 0u);
+    EXPECT_EQ(fake.outsideReads, 0u);
+  }
+
+  std::string constructionError(std::string extraName = {}) {
+    try {
+      SteemMemory memory(&fake, extraName);
+    } catch (const std::runtime_error& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  // The RAM as a link attached to the fake reads it.
+  std::vector<std::uint8_t> snapshotOf(SteemMemory& memory) {
+    RamSnapshot snapshot;
+    EXPECT_EQ(memory.readAll(snapshot.data()), 0);
+    return {snapshot.data(), snapshot.data() + snapshot.size()};
+  }
+
+  FakeProcessAccess fake;
+};
+
+// --- Every layout, wherever the block lies ----------------------------------
+
+struct Placement {
+  const char* label;
+  const char* process;
+  bool steem;  // STEem's layout, else Hatari's
+  std::uint32_t ramSize;
+  std::uint64_t regionSize;
+  std::uint64_t offset;  // of the block in the region
+};
+
+class Layouts : public ContentSearch, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(Layouts, TheBlockIsFoundAndReadInTheAtarisOrder) {
+  const Placement& p = GetParam();
+  const std::uint64_t base = 0x7f3c00000000;
+  const auto atari = atariRam(p.ramSize);
+  Region region = zeros(base, p.regionSize);
+  (p.steem ? placeSteem : placeHatari)(region, p.offset, atari);
+  fake.addProcess(emulator(40, "bash", {zeros(0x400000, 0x200000)}));
+  fake.addProcess(emulator(41, p.process, {zeros(0x10000, 0x1000), region}));
+
+  SteemMemory memory(&fake);
+  ASSERT_TRUE(memory.attachment().has_value());
+  const auto found = *memory.attachment();
+  EXPECT_EQ(found.processId, 41);
+  EXPECT_EQ(found.layout, p.steem ? "steem" : "hatari");
+  EXPECT_EQ(found.ramSize, p.ramSize);
+  EXPECT_EQ(found.address, base + p.offset + (p.steem ? kGuard : 0));
+  EXPECT_TRUE(memory.stillAttached());
+
+  // The first 1 MiB of the Atari's addresses; a smaller RAM leaves the rest zero.
+  const auto snapshot = snapshotOf(memory);
+  const std::size_t inRam = std::min<std::size_t>(p.ramSize, kAtariRamSize);
+  EXPECT_TRUE(std::equal(atari.begin(), atari.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.begin()));
+  EXPECT_TRUE(std::all_of(snapshot.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.end(),
+                          [](std::uint8_t b) { return b == 0; }));
+
+  // Each refresh chunk is one read, whichever way round the bytes lie.
+  for (const RamChunk row : refreshChunks) {
+    RamSnapshot chunked;
+    fake.reads.clear();
+    ASSERT_EQ(memory.readChunk(chunked.data(), row.start, row.length()), 0);
+    EXPECT_EQ(fake.reads.size(), 1u);
+    EXPECT_TRUE(std::equal(atari.begin() + row.start, atari.begin() + row.end, chunked.data() + row.start));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, Layouts,
+    ::testing::Values(
+        // Windows' own heap: a 32-byte header in a region of its own.
+        Placement{"WindowsHeap", "Steem.exe", true, 1024 * KiB, 0x101000, 32},
+        // Wine's heap rounds header and block up to 64 KiB.
+        Placement{"Wine", "Steem.exe", true, 1024 * KiB, 0x110000, 32},
+        Placement{"Wine64", "SteemBeta.exe", true, 1024 * KiB, 0x110000, 48},
+        // The 64-bit Linux build: a 16-byte header; the 32-bit one: deep in a
+        // larger region.
+        Placement{"Linux64", "steem", true, 1024 * KiB, 0x101000, 16},
+        Placement{"Linux32", "steem", true, 1024 * KiB, 0x144000, 0x41010 + 8},
+        Placement{"Steem512K", "STEEM.EXE", true, 512 * KiB, 0x81000, 16},
+        Placement{"Steem2M", "Steem.exe", true, 2048 * KiB, 0x201000, 32},
+        Placement{"Steem14M", "Steem.exe", true, 14336 * KiB, 0xE01000, 32},
+        // Hatari: 16 bytes into its own mapping at start-up; anywhere
+        // 16-byte aligned in a merged line or in the heap after a cold reset.
+        Placement{"Hatari", "hatari", false, 1024 * KiB, 0x40F000, 16},
+        Placement{"HatariMerged", "hatari", false, 1024 * KiB, 0x40F000 + 0x201000, 0x201000 + 16},
+        Placement{"HatariInHeap", "hatari", false, 1024 * KiB, 0x800000, 0x123450},
+        Placement{"Hatari512K", "hatari", false, 512 * KiB, 0x40F000, 16},
+        Placement{"Hatari4M", "Hatari.exe", false, 4096 * KiB, 0x40F000, 16},
+        Placement{"Hatari14M", "hatari", false, 14336 * KiB, 0xE10000, 16}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// --- What does not count ----------------------------------------------------
+
+struct Spoiler {
+  const char* label;
+  void (*spoil)(Region& region, std::vector<std::uint8_t>& atari);
+  bool steem;
+};
+
+class NotABlock : public ContentSearch, public ::testing::WithParamInterface<Spoiler> {};
+
+TEST_P(NotABlock, IsNotTaken) {
+  const Spoiler& s = GetParam();
+  auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x110000);
+  s.spoil(region, atari);
+  (s.steem ? placeSteem : placeHatari)(region, region.size - kAtariRamSize - kGuard - 16, atari);
+  fake.addProcess(emulator(7, s.steem ? "Steem.exe" : "hatari", {region}));
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+  EXPECT_EQ(fake.openHandles(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, NotABlock,
+    ::testing::Values(
+        Spoiler{"NoMemval2", [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kMemval2Address, 0); }, false},
+        Spoiler{"NoMemval3", [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kMemval3Address, 0); }, true},
+        Spoiler{"PhystopTooLarge",
+                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x200000); }, false},
+        Spoiler{"SizeSteemDoesNotOffer",
+                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0xC0000); }, true},
+        Spoiler{"HatariSizeOffStep",
+                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x90000); }, false},
+        Spoiler{"SharedMemory", [](Region& r, std::vector<std::uint8_t>&) { r.privateMemory = false; }, false},
+        Spoiler{"Unreadable", [](Region& r, std::vector<std::uint8_t>&) { r.readable = false; }, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ContentSearch, SteemsGuardMustBeWhole) {
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x110000);
+  placeSteem(region, 32, atari);
+  region.bytes[32 + 100] = 0xFE;
+  fake.addProcess(emulator(7, "Steem.exe", {region}));
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+}
+
+TEST_F(ContentSearch, HatarisBlockIsSixteenByteAligned) {
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x110000);
+  placeHatari(region, 24, atari);
+  fake.addProcess(emulator(7, "hatari", {region}));
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+}
+
+TEST_F(ContentSearch, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
+  // Hatari's screen buffer (311,296 bytes) copies the Atari memory the screen
+  // shows, system variables and all, when the screen starts at address 0;
+  // the whole RAM does not fit in it. The real block comes after it.
+  const auto atari = atariRam(1024 * KiB);
+  Region screen = zeros(0x10000000, 311296);
+  std::copy(atari.begin(), atari.begin() + 32000, screen.bytes.begin());
+  Region ram = zeros(0x20000000, 0x40F000);
+  placeHatari(ram, 16, atari);
+  fake.addProcess(emulator(7, "hatari", {screen, ram}));
+  SteemMemory memory(&fake);
+  EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+}
+
+TEST_F(ContentSearch, TheBlockMustLieInOneRegion) {
+  // The RAM runs past the region's end into its neighbour.
+  const auto atari = atariRam(1024 * KiB);
+  Region low = zeros(0x20000000, 0x80000);
+  Region high = zeros(0x20080000, 0x100000);
+  std::vector<std::uint8_t> joined(low.size + high.size);
+  Region all(0, joined.size(), joined);
+  placeHatari(all, 0x10, atari);
+  std::copy(all.bytes.begin(), all.bytes.begin() + 0x80000, low.bytes.begin());
+  std::copy(all.bytes.begin() + 0x80000, all.bytes.end(), high.bytes.begin());
+  fake.addProcess(emulator(7, "hatari", {low, high}));
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+}
+
+// --- Which processes are looked at ----------------------------------------
+
+class EmulatorNames : public ContentSearch,
+                      public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+
+TEST_P(EmulatorNames, AreLookedAtByTheirLayout) {
+  const auto [name, steem] = GetParam();
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x110000);
+  (steem ? placeSteem : placeHatari)(region, 16, atari);
+  Process p = emulator(7, "wine64-preloader", {region});
+  p.modules = {"ntdll.so", name};
+  fake.addProcess(p);
+  SteemMemory memory(&fake);
+  EXPECT_EQ(memory.processId(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorNames,
+                         ::testing::Values(std::pair{"Steem.exe", true}, std::pair{"SteemBeta.exe", true},
+                                           std::pair{"steem", true}, std::pair{"STEEM_SSE.EXE", true},
+                                           std::pair{"hatari", false}, std::pair{"hatari.exe", false},
+                                           std::pair{"HATARI", false}));
+
+TEST_F(ContentSearch, OtherProcessesAreNotRead) {
+  const auto atari = atariRam(1024 * KiB);
+  for (const char* name : {"stem.exe", "xsteem", "hatar", "bash", "ahatari"}) {
+    Region region = zeros(0x20000000, 0x110000);
+    placeHatari(region, 16, atari);
+    placeSteem(region, 0x10, atari);
+    fake.addProcess(emulator(static_cast<int>(fake.processes()->size()) + 1, name, {region}));
+  }
+  fake.reads.clear();
+  EXPECT_EQ(constructionError(), "Cannot find or open STEem process.");
+  EXPECT_TRUE(fake.reads.empty());
+}
+
+TEST_F(ContentSearch, EachEmulatorIsLookedAtOnlyInItsOwnLayout) {
+  // STEem's layout in a Hatari process is not Hatari's.
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x110000);
+  placeSteem(region, 16, atari);
+  fake.addProcess(emulator(7, "hatari", {region}));
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+}
+
+TEST_F(ContentSearch, AProcessThePlayerNamesIsLookedAtInEveryLayout) {
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x110000);
+  placeSteem(region, 16, atari);
+  fake.addProcess(emulator(7, "ste-emu", {region}));
+  EXPECT_EQ(constructionError(), "Cannot find or open STEem process.");
+  EXPECT_EQ(constructionError("STE-EMU"), "");
+  Process byModule = emulator(8, "runner", {region});
+  byModule.modules = {"libc.so.6", "my-emulator.bin"};
+  fake.endProcess(7);
+  fake.addProcess(byModule);
+  SteemMemory memory(&fake, "my-emulator.bin");
+  EXPECT_EQ(memory.processId(), 8);
+}
+
+TEST_F(ContentSearch, TheClassicRuleComesFirstAndContentInListOrder) {
+  const auto atari = atariRam(1024 * KiB);
+  Region hatari = zeros(0x20000000, 0x40F000);
+  placeHatari(hatari, 16, atari);
+  Region steem = zeros(0x30000000, 0x110000);
+  placeSteem(steem, 32, atari);
+  Region classic = zeros(0x40000000, kSteemRegionSize);
+  classic.bytes[0] = kSteemRegionMarker;
+  fake.addProcess(emulator(100, "hatari", {hatari}));
+  fake.addProcess(emulator(200, "Steem.exe", {steem}));
+  fake.addProcess(emulator(300, "Steem.exe", {classic}));
+  {
+    // The first Steem.exe (200) has no classic region, so content decides:
+    // the first emulator in list order.
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.processId(), 100);
+    EXPECT_EQ(memory.attachment()->layout, "hatari");
+    EXPECT_EQ(fake.openHandles(), 1u);
+  }
+  fake.endProcess(200);
+  {
+    // Now the first Steem.exe holds a classic region: it wins over everything.
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.processId(), 300);
+    EXPECT_EQ(memory.attachment()->layout, "steem-region");
+    EXPECT_EQ(memory.ramAddress(), 0x40000000 + kSteemRamOffset);
+  }
+}
+
+TEST_F(ContentSearch, TheLowestBlockInAProcessWins) {
+  const auto atari = atariRam(1024 * KiB);
+  Region high = zeros(0x30000000, 0x110000);
+  placeSteem(high, 32, atari);
+  Region low = zeros(0x20000000, 0x110000);
+  placeSteem(low, 48, atari);
+  fake.addProcess(emulator(7, "Steem.exe", {high, low}));
+  SteemMemory memory(&fake);
+  EXPECT_EQ(memory.ramAddress(), 0x20000000 + 48 + kGuard);
+}
+
+// --- Saying what it found ---------------------------------------------------
+
+TEST_F(ContentSearch, EachAttachIsOneLine) {
+  const auto atari = atariRam(512 * KiB);
+  Region region = zeros(0x7f0000000000, 0x40F000);
+  placeHatari(region, 16, atari);
+  fake.addProcess(emulator(4242, "hatari", {region}));
+  std::ostringstream log;
+  {
+    auto* old = std::cerr.rdbuf(log.rdbuf());
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.reattach(), 0);
+    std::cerr.rdbuf(old);
+  }
+  EXPECT_EQ(log.str(),
+            "Found the Atari RAM in hatari (process 4242): layout hatari, 512 KiB at 0x7f0000000010\n"
+            "Found the Atari RAM in hatari (process 4242): layout hatari, 512 KiB at 0x7f0000000010\n");
+}
+
+// --- The block moves ------------------------------------------------------
+
+TEST_F(ContentSearch, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x800000);
+  placeHatari(region, 16, atari);
+  fake.addProcess(emulator(7, "hatari", {region}));
+  SteemMemory memory(&fake);
+  EXPECT_TRUE(memory.stillAttached());
+
+  // A cold reset: the old place is cleared, the RAM lies elsewhere in the heap.
+  auto& bytes = fake.process(7).regions[0].bytes;
+  std::fill_n(bytes.begin(), 0x1000, 0);
+  Region moved = fake.process(7).regions[0];
+  placeHatari(moved, 0x200040, atari);
+  fake.process(7).regions[0] = moved;
+  EXPECT_FALSE(memory.stillAttached());
+  EXPECT_EQ(memory.reattach(), 0);
+  EXPECT_EQ(memory.ramAddress(), 0x20200040u);
+  EXPECT_TRUE(memory.stillAttached());
+
+  // A block whose RAM size changed no longer counts either.
+  putLong(fake.process(7).regions[0].bytes, 0x200040 + kPhystopAddress, 0x80000);
+  EXPECT_FALSE(memory.stillAttached());
+
+  // Between the free and the new allocation nothing is found: the process
+  // stays open without its RAM, and reads fail.
+  std::fill(fake.process(7).regions[0].bytes.begin(), fake.process(7).regions[0].bytes.end(), 0);
+  EXPECT_EQ(memory.reattach(), -1);
+  EXPECT_TRUE(memory.hasProcess());
+  EXPECT_FALSE(memory.stillAttached());
+  RamSnapshot snapshot;
+  EXPECT_EQ(memory.readChunk(snapshot.data(), 0x270, 16), -1);
+}
+
+TEST_F(ContentSearch, TheClassicRegionIsNotCheckedForVariables) {
+  // A set-up found by the classic rule before keeps working without any
+  // system variables in its RAM, with the three chunk reads alone.
+  Region classic = zeros(0x40000000, kSteemRegionSize);
+  classic.bytes[0] = kSteemRegionMarker;
+  fake.addProcess(emulator(300, "Steem.exe", {classic}));
+  SteemMemory memory(&fake);
+  fake.reads.clear();
+  EXPECT_TRUE(memory.stillAttached());
+  EXPECT_TRUE(fake.reads.empty());
+}
+
+}  // namespace
