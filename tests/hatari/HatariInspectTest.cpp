@@ -49,20 +49,22 @@ std::vector<std::uint8_t> masked(std::vector<std::uint8_t> ram)
     return ram;
 }
 
-// Runs overseer-inspect from the directory of the pictures; its exit code,
-// with what it said on standard error when that is not 0.
-std::string inspect(const std::vector<std::string>& args)
+struct ToolRun {
+    int code = -1;
+    std::string said;  // on standard error
+};
+
+// Runs overseer-inspect from the directory of the pictures.
+ToolRun inspect(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv{kBin + "/overseer-inspect"};
     argv.insert(argv.end(), args.begin(), args.end());
     const testing::Child child = testing::spawnChild(argv, kBin);
-    const int code = testing::waitChild(child, 30000);
-    std::string result = std::to_string(code);
-    if (code != 0)
-        result += ": " + testing::readFile(child.errPath);
+    ToolRun run{testing::waitChild(child, 30000), {}};
+    run.said = testing::readFile(child.errPath);
     fs::remove(child.outPath);
     fs::remove(child.errPath);
-    return result;
+    return run;
 }
 
 nlohmann::json readJson(const fs::path& path)
@@ -92,22 +94,32 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
 
     const fs::path live = dir.path() / "live.bin";
     const fs::path liveJson = dir.path() / "live.json";
-    ASSERT_EQ(inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()}), "0");
+    const ToolRun run = inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()});
+    ASSERT_EQ(run.code, 0) << run.said;
     const std::vector<std::uint8_t> saved = machine.save(0, kOneMiB);
     ASSERT_EQ(saved.size(), kOneMiB) << "Hatari's savebin did not come";
     const std::vector<std::uint8_t> read = readBytes(live);
     ASSERT_EQ(read.size(), kOneMiB);
 
+    // What it found, as it says on standard error: this very process, in
+    // Hatari's layout, with the RAM size the machine has.
+    const std::string process = "hatari (process " + std::to_string(machine.pid()) + ")";
+    if (run.said.find(process) == std::string::npos && !testing::otherEmulatorProcesses({machine.pid()}).empty())
+        GTEST_SKIP() << "another emulator started on this machine and was found first: " << run.said;
+    EXPECT_NE(run.said.find(process), std::string::npos) << run.said;
+    EXPECT_NE(run.said.find("layout hatari, " + std::to_string(ramSize / 1024) + " KiB at 0x"), std::string::npos)
+        << run.said;
+    // The same in the JSON account, when the tool writes it there.
     nlohmann::json account = readJson(liveJson);
     ASSERT_TRUE(account.is_object());
-    const nlohmann::json emulator = account["emulator"];
-    if (emulator.value("pid", 0) != machine.pid() && !testing::otherEmulatorProcesses({machine.pid()}).empty())
-        GTEST_SKIP() << "another emulator started on this machine and was found first: " << emulator.dump();
-    EXPECT_EQ(emulator.value("process", ""), "hatari");
-    EXPECT_EQ(emulator.value("pid", 0), machine.pid());
-    EXPECT_EQ(emulator.value("layout", ""), "hatari");
-    EXPECT_EQ(emulator.value("ramSize", 0u), ramSize);
-    EXPECT_TRUE(emulator.contains("address")) << emulator.dump();
+    if (account.contains("emulator")) {
+        const nlohmann::json& emulator = account["emulator"];
+        EXPECT_EQ(emulator.value("process", ""), "hatari");
+        EXPECT_EQ(emulator.value("pid", 0), machine.pid());
+        EXPECT_EQ(emulator.value("layout", ""), "hatari");
+        EXPECT_EQ(emulator.value("ramSize", 0u), ramSize);
+        EXPECT_TRUE(emulator.contains("address")) << emulator.dump();
+    }
 
     // Byte for byte what Hatari has, the counter aside; the game where it was
     // put; beyond a RAM smaller than the snapshot, zeros.
@@ -126,7 +138,8 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
     const fs::path savedFile = dir.path() / "saved.bin";
     const fs::path savedJson = dir.path() / "saved.json";
     writeBytes(savedFile, saved);
-    ASSERT_EQ(inspect({savedFile.string(), "--json", savedJson.string()}), "0");
+    const ToolRun fromFile = inspect({savedFile.string(), "--json", savedJson.string()});
+    ASSERT_EQ(fromFile.code, 0) << fromFile.said;
     account.erase("emulator");
     EXPECT_EQ(account, readJson(savedJson));
 }

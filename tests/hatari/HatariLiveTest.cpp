@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +189,8 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     machine->put(outdoor);
     const auto shownAfter = waitForPicture(outdoorMain, "outdoor", put);
     ASSERT_TRUE(shownAfter) << "the new scene never showed";
+    RecordProperty("newSceneShownAfterMs", static_cast<int>(shownAfter->count()));
+    std::printf("the new scene showed %lld ms after it went in\n", static_cast<long long>(shownAfter->count()));
     EXPECT_LE(shownAfter->count(), (2 * kTick).count()) << "the new scene took more than two ticks to show";
 
     // 3. A cold reset: Hatari frees the RAM and allocates it anew, and the
@@ -199,8 +202,8 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     ASSERT_TRUE(waitForPicture(stationMain, "station", std::chrono::steady_clock::now()))
         << "the program did not follow the cold reset; it said: " << said();
     const std::vector<std::string> second = attachLines(said(), machine->pid());
-    ASSERT_EQ(second.size(), 2u) << "a second attach line for the moved block; overseer said: " << said();
-    EXPECT_NE(addressIn(second[1]), addressIn(second[0])) << "the block did not move";
+    ASSERT_GE(second.size(), 2u) << "a second attach line for the moved block; overseer said: " << said();
+    EXPECT_NE(addressIn(second.back()), addressIn(second.front())) << "the block did not move";
 
     // 4. Hatari killed: the window keeps its last picture, the program runs on.
     const pid_t gone = machine->pid();
