@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scenario/DemoScenarios.h"
@@ -75,13 +76,6 @@ nlohmann::json readJson(const fs::path& path)
 
 class HatariInspect : public ::testing::TestWithParam<std::uint32_t> {
 protected:
-    void SetUp() override
-    {
-        // The link takes a STEem before any Hatari, and the first Hatari in
-        // process-id order: wait for other tests' emulators to end.
-        if (!demo::waitFor([] { return testing::otherEmulatorProcesses().empty(); }, std::chrono::seconds(60)))
-            GTEST_SKIP() << "another emulator runs on this machine; overseer-inspect would read that one";
-    }
     demo::TempDir dir;
 };
 
@@ -94,7 +88,24 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
 
     const fs::path live = dir.path() / "live.bin";
     const fs::path liveJson = dir.path() / "live.json";
-    const ToolRun run = inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()});
+    // The link takes a STEem in its classic shape before any Hatari, and the
+    // first Hatari in process-id order: while another test's emulator is
+    // found instead, the reading is taken again (for up to a minute).
+    const std::string process = "hatari (process " + std::to_string(machine.pid()) + ")";
+    ToolRun run;
+    const bool ours = demo::waitFor(
+        [&] {
+            run = inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()});
+            if (run.code == 0 && run.said.find(process) == std::string::npos &&
+                !testing::otherEmulatorProcesses({machine.pid()}).empty()) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                return false;
+            }
+            return true;
+        },
+        std::chrono::seconds(60));
+    if (!ours)
+        GTEST_SKIP() << "other emulators on this machine were found first for a minute: " << run.said;
     ASSERT_EQ(run.code, 0) << run.said;
     const std::vector<std::uint8_t> saved = machine.save(0, kOneMiB);
     ASSERT_EQ(saved.size(), kOneMiB) << "Hatari's savebin did not come";
@@ -103,9 +114,6 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
 
     // What it found, as it says on standard error: this very process, in
     // Hatari's layout, with the RAM size the machine has.
-    const std::string process = "hatari (process " + std::to_string(machine.pid()) + ")";
-    if (run.said.find(process) == std::string::npos && !testing::otherEmulatorProcesses({machine.pid()}).empty())
-        GTEST_SKIP() << "another emulator started on this machine and was found first: " << run.said;
     EXPECT_NE(run.said.find(process), std::string::npos) << run.said;
     EXPECT_NE(run.said.find("layout hatari, " + std::to_string(ramSize / 1024) + " KiB at 0x"), std::string::npos)
         << run.said;

@@ -129,6 +129,16 @@ protected:
     std::string said() const { return testing::readFile(overseer.errPath); }
     bool overseerRuns() const { return ::waitpid(overseer.pid, nullptr, WNOHANG) == 0; }
     bool anotherEmulator() const { return !testing::otherEmulatorProcesses({machine ? machine->pid() : 0}).empty(); }
+    // Whether the program's last attach was to some other emulator (another
+    // test's, started while it was looking).
+    bool tookAnother() const
+    {
+        std::string last;
+        std::istringstream in(said());
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("Found the Atari RAM")) last = line;
+        return !last.empty() && attachLines(last, machine->pid()).empty();
+    }
 
     demo::TempDir dir;
     std::unique_ptr<Hatari> machine;
@@ -167,19 +177,23 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
         [&] {
             mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
             monitorWindow = testing::xFindWindowOf(overseer.pid, "Overseer Monitor");
-            return (mainWindow && monitorWindow) || !overseerRuns();
+            const bool attached = said().find("Found the Atari RAM") != std::string::npos;
+            return (mainWindow && monitorWindow && attached) || !overseerRuns();
         },
         std::chrono::seconds(30)) && mainWindow && monitorWindow)
         << "the windows did not appear; overseer said: " << said();
-    if (attachLines(said(), machine->pid()).empty() && anotherEmulator())
+    if (tookAnother())
         GTEST_SKIP() << "another emulator started on this machine and overseer took it: " << said();
     // The monitor opens over the main window, always on top: moved aside.
     const Child move = testing::spawnChild({"xdotool", "windowmove", std::to_string(monitorWindow), "1150", "924"});
     ASSERT_EQ(testing::waitChild(move, 10000), 0);
 
     // 1. The scene in the machine when the program started.
-    ASSERT_TRUE(waitForPicture(baseMain, "base", std::chrono::steady_clock::now()))
-        << "the main window never showed the game in Hatari";
+    if (!waitForPicture(baseMain, "base", std::chrono::steady_clock::now())) {
+        if (tookAnother())
+            GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
+        FAIL() << "the main window never showed the game in Hatari";
+    }
     const std::vector<std::string> first = attachLines(said(), machine->pid());
     ASSERT_EQ(first.size(), 1u) << "one attach line naming Hatari's process; overseer said: " << said();
     EXPECT_NE(first[0].find("hatari"), std::string::npos) << first[0];
@@ -199,8 +213,11 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     machine->coldReset();
     EXPECT_TRUE(machine->holdsGame(std::vector<std::uint8_t>(base.size(), 0))) << "the cold reset left game bytes";
     machine->load(station);
-    ASSERT_TRUE(waitForPicture(stationMain, "station", std::chrono::steady_clock::now()))
-        << "the program did not follow the cold reset; it said: " << said();
+    if (!waitForPicture(stationMain, "station", std::chrono::steady_clock::now())) {
+        if (tookAnother())
+            GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
+        FAIL() << "the program did not follow the cold reset; it said: " << said();
+    }
     const std::vector<std::string> second = attachLines(said(), machine->pid());
     ASSERT_GE(second.size(), 2u) << "a second attach line for the moved block; overseer said: " << said();
     EXPECT_NE(addressIn(second.back()), addressIn(second.front())) << "the block did not move";
@@ -217,8 +234,11 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     machine = std::make_unique<Hatari>();
     ASSERT_NE(machine->pid(), gone);
     machine->load(base);
-    ASSERT_TRUE(waitForPicture(baseMain, "restarted", std::chrono::steady_clock::now()))
-        << "the program did not find the new Hatari; it said: " << said();
+    if (!waitForPicture(baseMain, "restarted", std::chrono::steady_clock::now())) {
+        if (tookAnother())
+            GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
+        FAIL() << "the program did not find the new Hatari; it said: " << said();
+    }
     EXPECT_EQ(attachLines(said(), machine->pid()).size(), 1u) << said();
     EXPECT_TRUE(overseerRuns());
 }
