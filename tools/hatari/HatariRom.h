@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A boot ROM for Hatari, made here because no operating system ROM may be
+// shipped or downloaded. It does what the Atari's own ROM does before anything
+// else runs: it sets the memory controller for the RAM size (without that
+// Hatari translates addresses as the hardware would, and the system variables
+// land elsewhere), puts the screen out of the way at 0x0F8000, and writes the
+// system variables by which a RAM block is recognised (memvalid, memval2,
+// memval3, phystop). Then it counts at 0x1000 forever, so that anyone can see
+// the machine runs.
+namespace overseer::hatari {
+
+inline constexpr std::size_t kRomSize = 256 * 1024;
+// Where the counter runs, and how wide it is.
+inline constexpr std::uint32_t kCounterAddress = 0x1000;
+inline constexpr std::uint32_t kCounterSize = 4;
+
+// The system variables the ROM writes, by Atari address.
+inline constexpr std::uint32_t kMemvalid = 0x420;
+inline constexpr std::uint32_t kPhystop = 0x42E;
+inline constexpr std::uint32_t kMemval2 = 0x43A;
+inline constexpr std::uint32_t kMemval3 = 0x51A;
+inline constexpr std::uint32_t kMemvalidValue = 0x752019F3;
+inline constexpr std::uint32_t kMemval2Value = 0x237698AA;
+inline constexpr std::uint32_t kMemval3Value = 0x5555AAAA;
+// The first byte past the system variables.
+inline constexpr std::uint32_t kSystemVariablesEnd = kMemval3 + 4;
+
+// The RAM sizes the ROM can set up, in bytes: 512 KiB, 1, 2 and 4 MiB.
+bool isBootableRamSize(std::uint32_t ramSize);
+// The 256 KiB ROM image for that RAM size; throws std::invalid_argument for a
+// size it cannot set up.
+std::vector<std::uint8_t> bootRom(std::uint32_t ramSize);
+// Hatari's --memsize argument for that RAM size ("0" is 512 KiB, otherwise
+// MiB).
+std::string memsizeArgument(std::uint32_t ramSize);
+
+} // namespace overseer::hatari
