@@ -53,6 +53,34 @@ std::optional<RamBlock> searchByContent(ProcessAccess& access, ProcessHandle pro
 
   std::unique_ptr<std::uint8_t[]> window;
   std::uint64_t budget = ContentSearch::kSearchBudget;
+  // Reads the stretch of neighbouring private readable regions from base up
+  // to end; the first block in it, if any.
+  const auto scan = [&](std::uint64_t base, std::uint64_t end) -> std::optional<RamBlock> {
+    if (end - base < smallest || end - base > ContentSearch::kLargestRegion) return std::nullopt;
+    if (!window) window = std::make_unique<std::uint8_t[]>(ContentSearch::kWindow);
+    MemoryRegion stretch;
+    stretch.base = base;
+    stretch.size = end - base;
+    RegionReader reader(access, process, stretch);
+    // Pieces that start at multiples of the window size, so an aligned anchor
+    // never straddles two of them.
+    for (std::uint64_t from = base; from < end && budget > 0;) {
+      const std::uint64_t toBoundary = ContentSearch::kWindow - from % ContentSearch::kWindow;
+      const std::uint64_t pieceEnd = end - from > toBoundary ? from + toBoundary : end;
+      const std::size_t length = static_cast<std::size_t>(std::min(pieceEnd - from, budget));
+      budget -= length;
+      const std::size_t copied = access.read(process, from, window.get(), length);
+      if (auto block = scanWindow(reader, from, window.get(), std::min(copied, length), anchors)) return block;
+      from = pieceEnd;
+    }
+    return std::nullopt;
+  };
+
+  // The system may list one allocation as several neighbouring regions (a
+  // heap grown after a fork, a part whose advice differs): they are searched
+  // as one stretch.
+  std::uint64_t stretchBase = 0;
+  std::uint64_t stretchEnd = 0;  // equal to stretchBase: no stretch open
   const std::uint64_t highest = access.highestAddress();
   std::uint64_t address = 0;
   while (address < highest && budget > 0) {
@@ -61,23 +89,18 @@ std::optional<RamBlock> searchByContent(ProcessAccess& access, ProcessHandle pro
     if (region->base > address || region->size > UINT64_MAX - region->base) break;
     const std::uint64_t next = region->base + region->size;
     if (next <= address) break;  // a walk must advance
-    if (region->readable && region->privateMemory && region->size >= smallest &&
-        region->size <= ContentSearch::kLargestRegion) {
-      if (!window) window = std::make_unique<std::uint8_t[]>(ContentSearch::kWindow);
-      RegionReader reader(access, process, *region);
-      // Stretches that start at multiples of the window size, so an aligned
-      // anchor never straddles two of them.
-      for (std::uint64_t from = region->base; from < next && budget > 0;) {
-        const std::uint64_t toBoundary = ContentSearch::kWindow - from % ContentSearch::kWindow;
-        const std::uint64_t stretchEnd = next - from > toBoundary ? from + toBoundary : next;
-        const std::size_t length = static_cast<std::size_t>(std::min(stretchEnd - from, budget));
-        budget -= length;
-        const std::size_t copied = access.read(process, from, window.get(), length);
-        if (auto block = scanWindow(reader, from, window.get(), std::min(copied, length), anchors)) return block;
-        from = stretchEnd;
+    const bool searchable = region->readable && region->privateMemory;
+    if (searchable && stretchEnd != stretchBase && stretchEnd == region->base) {
+      stretchEnd = next;
+    } else {
+      if (stretchEnd != stretchBase) {
+        if (auto block = scan(stretchBase, stretchEnd)) return block;
       }
+      stretchBase = searchable ? region->base : 0;
+      stretchEnd = searchable ? next : 0;
     }
     address = next;
   }
+  if (stretchEnd != stretchBase && budget > 0) return scan(stretchBase, stretchEnd);
   return std::nullopt;
 }

@@ -10,7 +10,8 @@
 
 // Looks for an emulator's RAM block in one process by what the block holds:
 // walks the process's regions from the lowest address up and reads each
-// private, readable region that can hold a block, in large reads; wherever the
+// stretch of neighbouring private, readable regions that can hold a block, in
+// large reads; wherever the
 // first system variable stands as a layout stores it, the layout says whether
 // a block lies there. The first block found, at the lowest address, wins.
 //
@@ -21,7 +22,7 @@
 struct ContentSearch {
   // One read's worth.
   static constexpr std::size_t kWindow = 256 * 1024;
-  // A region larger than this is no emulator's heap (an address space
+  // A stretch larger than this is no emulator's heap (an address space
   // reservation, a mapped device); it is skipped.
   static constexpr std::uint64_t kLargestRegion = std::uint64_t{1} << 30;
   // The bytes one search reads at most.

@@ -65,6 +65,24 @@ std::optional<MemoryRegion> FakeProcessAccess::region(ProcessHandle process,
   return locate(*p, address);
 }
 
+bool FakeProcessAccess::covered(const Process& p, std::uint64_t address, std::size_t length) const {
+  // Wholly inside one region, mapping or free space, or across neighbouring
+  // mappings.
+  std::uint64_t at = address;
+  std::uint64_t left = length;
+  for (bool first = true;; first = false) {
+    const auto around = locate(p, at);
+    if (!around) return false;
+    const std::uint64_t room = around->base + around->size - at;
+    const bool mapping = std::any_of(p.regions.begin(), p.regions.end(),
+                                     [&](const Region& r) { return r.base == around->base && r.size > 0; });
+    if (left <= room) return first || mapping;
+    if (!mapping) return false;
+    at += room;
+    left -= room;
+  }
+}
+
 std::optional<MemoryRegion> FakeProcessAccess::locate(const Process& p, std::uint64_t address) const {
   // The region that holds the address, or the free space between the regions
   // around it.
@@ -96,10 +114,7 @@ std::size_t FakeProcessAccess::read(ProcessHandle process, std::uint64_t address
   bytesRead += length;
   const Process* p = reach(process);
   if (p == nullptr) return 0;
-  if (length > 0) {
-    const auto around = locate(*p, address);
-    if (!around || length - 1 > around->base + around->size - 1 - address) ++outsideReads;
-  }
+  if (length > 0 && !covered(*p, address, length)) ++outsideReads;
   for (const Region& r : p->regions) {
     if (address < r.base || address - r.base >= r.size) continue;
     const std::uint64_t offset = address - r.base;

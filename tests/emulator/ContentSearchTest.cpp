@@ -231,17 +231,25 @@ TEST_F(ContentSearch, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
   EXPECT_EQ(memory.ramAddress(), 0x20000010u);
 }
 
-TEST_F(ContentSearch, TheBlockMustLieInOneRegion) {
-  // The RAM runs past the region's end into its neighbour.
+TEST_F(ContentSearch, ABlockMaySpanNeighbouringRegionsButNotAGap) {
+  // The system lists one allocation as two regions: the RAM runs from one
+  // into the next.
   const auto atari = atariRam(1024 * KiB);
-  Region low = zeros(0x20000000, 0x80000);
-  Region high = zeros(0x20080000, 0x100000);
-  std::vector<std::uint8_t> joined(low.size + high.size);
-  Region all(0, joined.size(), joined);
+  Region all = zeros(0x20000000, 0x180000);
   placeHatari(all, 0x10, atari);
-  std::copy(all.bytes.begin(), all.bytes.begin() + 0x80000, low.bytes.begin());
-  std::copy(all.bytes.begin() + 0x80000, all.bytes.end(), high.bytes.begin());
+  Region low(0x20000000, 0x80000, {all.bytes.begin(), all.bytes.begin() + 0x80000});
+  Region high(0x20080000, 0x100000, {all.bytes.begin() + 0x80000, all.bytes.end()});
   fake.addProcess(emulator(7, "hatari", {low, high}));
+  {
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+  }
+  // With a page of free space between them it is no block.
+  fake.process(7).regions[1].base += 0x1000;
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+  // Nor with a neighbour that cannot be read.
+  fake.process(7).regions[1].base -= 0x1000;
+  fake.process(7).regions[1].readable = false;
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
