@@ -25,9 +25,26 @@ struct ContentSearch {
   // A stretch larger than this is no emulator's heap (an address space
   // reservation, a mapped device); it is skipped.
   static constexpr std::uint64_t kLargestRegion = std::uint64_t{1} << 30;
-  // The bytes one search reads at most.
+  // The bytes a whole look reads at most.
   static constexpr std::uint64_t kSearchBudget = std::uint64_t{2} << 30;
 };
 
-std::optional<RamBlock> searchByContent(ProcessAccess& access, ProcessHandle process,
-                                        std::span<const EmulatorLayout* const> layouts);
+// Where a search that ran out of budget goes on: the walk starts again at the
+// stretch it was in, whose first bytes up to next it has read.
+struct SearchCursor {
+  std::uint64_t stretch = 0;
+  std::uint64_t next = 0;
+};
+
+struct SearchResult {
+  std::optional<RamBlock> block;
+  // Where to go on when the budget ran out; nothing when the whole process
+  // was searched (or a block found).
+  std::optional<SearchCursor> resume;
+};
+
+// Searches the process from the cursor on, reading at most budget bytes
+// (which it lowers by what it read).
+SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
+                             std::span<const EmulatorLayout* const> layouts, std::uint64_t& budget,
+                             SearchCursor from = {});

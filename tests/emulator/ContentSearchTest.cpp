@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -405,6 +406,37 @@ TEST_F(ContentSearch, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
   EXPECT_FALSE(memory.stillAttached());
   RamSnapshot snapshot;
   EXPECT_EQ(memory.readChunk(snapshot.data(), 0x270, 16), -1);
+}
+
+TEST_F(ContentSearch, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
+  // 40 MiB of an emulator's memory; the block lies at the far end, then
+  // moves to the near end once the sweep has passed it.
+  constexpr std::uint64_t kSize = 40 << 20;
+  const auto atari = atariRam(1024 * KiB);
+  fake.addProcess(emulator(7, "hatari", {zeros(0x20000000, kSize)}));
+  fake.recordReads = false;
+  std::optional<SteemMemory> memory;
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+  placeHatari(fake.process(7).regions[0], kSize - kAtariRamSize - 0x1000, atari);
+  memory.emplace(&fake);  // the look at start-up reads as far as it takes
+  EXPECT_EQ(memory->ramAddress(), 0x20000000 + kSize - kAtariRamSize - 0x1000);
+
+  std::fill(fake.process(7).regions[0].bytes.begin(), fake.process(7).regions[0].bytes.end(), 0);
+  int ticks = 0;
+  int found = -1;
+  for (; ticks < 12 && found != 0; ++ticks) {
+    const std::uint64_t before = fake.bytesRead;
+    found = memory->reattach();
+    // The budget, and the few bytes a layout checks around a match.
+    EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 4096);
+    // Once the sweep has passed the near end, the block appears there.
+    if (ticks == 1) placeHatari(fake.process(7).regions[0], 0x10, atari);
+  }
+  // The sweep goes to the end (5 ticks), then starts again from the lowest
+  // address and finds it at once.
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(ticks, 6);
+  EXPECT_EQ(memory->ramAddress(), 0x20000010u);
 }
 
 TEST_F(ContentSearch, TheClassicRegionIsNotCheckedForVariables) {
