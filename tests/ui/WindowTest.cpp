@@ -9,6 +9,9 @@
 #include "draw/DrawingContextClipper.h"
 #include "support/XSession.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace overseer {
 namespace {
 
@@ -200,6 +203,50 @@ struct PatternView : DrawableInterface, MouseInterface {
     void mouseButton(int32_t) override {}
 };
 
+// The whole picture of a window that may be larger than the screen: the
+// window is moved so that each part in turn lies on the screen, repainted
+// there and read back.
+std::vector<uint32_t> wholeWindowImage(uint64_t window, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    const int screenW = DisplayWidth(display, DefaultScreen(display));
+    const int screenH = DisplayHeight(display, DefaultScreen(display));
+    bool ok = true;
+    for (int top = 0; top < height && ok; top += screenH) {
+        for (int left = 0; left < width && ok; left += screenW) {
+            // The part's far edge lands on the screen's far edge when the part is short.
+            const int x0 = std::max(0, std::min(left, width - screenW));
+            const int y0 = std::max(0, std::min(top, height - screenH));
+            XMoveWindow(display, static_cast<::Window>(window), -x0, -y0);
+            XRaiseWindow(display, static_cast<::Window>(window));
+            XSync(display, False);
+            runFor(400);  // the window repaints what came into view
+            const int w = std::min(screenW, width - x0);
+            const int h = std::min(screenH, height - y0);
+            XImage* image = XGetImage(display, static_cast<::Window>(window), x0, y0, static_cast<unsigned>(w),
+                                      static_cast<unsigned>(h), AllPlanes, ZPixmap);
+            if (!image) {
+                ok = false;
+                break;
+            }
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    pixels[static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + static_cast<size_t>(x0 + x)] =
+                        static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+                }
+            }
+            XDestroyImage(image);
+        }
+    }
+    XMoveWindow(display, static_cast<::Window>(window), 0, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    runFor(150);
+    if (!ok) return {};
+    return pixels;
+}
+
 TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
     // The two windows of the program: the main window's size and the
     // monitor's, with its style.
@@ -210,15 +257,22 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
     for (const Case& c : {Case{1024, 528, 0u}, Case{120, 90, kMonitorStyle}}) {
         SCOPED_TRACE(c.width);
         PatternView view;
-        Window plain(platform::currentModule(), "plain", c.width, c.height, c.style);
+        // The picture at zoom 1 first, its window gone before the zoomed one
+        // comes (windows that overlap hide each other's pixels).
+        std::vector<uint32_t> small;
+        {
+            Window plain(platform::currentModule(), "plain", c.width, c.height, c.style);
+            plain.setDrawable(&view);
+            plain.show(1);
+            runFor(200);
+            small = wholeWindowImage(xid(plain), c.width, c.height);
+        }
         Window zoomed(platform::currentModule(), "zoomed", c.width, c.height, c.style);
         zoomed.setZoom(2);
         EXPECT_EQ(zoomed.zoomFactor(), 2);
         EXPECT_EQ(zoomed.clientWidth(), c.width) << "the client size stays in client pixels";
-        plain.setDrawable(&view);
         zoomed.setDrawable(&view);
         zoomed.setMouseHandler(&view);
-        plain.show(1);
         zoomed.show(1);
         runFor(200);
 
@@ -226,8 +280,7 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
         ASSERT_TRUE(testing::xWindowSize(xid(zoomed), w, h));
         EXPECT_EQ(w, 2 * c.width);
         EXPECT_EQ(h, 2 * c.height);
-        const std::vector<uint32_t> small = testing::xWindowImage(xid(plain), c.width, c.height);
-        const std::vector<uint32_t> large = testing::xWindowImage(xid(zoomed), 2 * c.width, 2 * c.height);
+        const std::vector<uint32_t> large = wholeWindowImage(xid(zoomed), 2 * c.width, 2 * c.height);
         ASSERT_EQ(small.size(), static_cast<size_t>(c.width * c.height));
         ASSERT_EQ(large.size(), static_cast<size_t>(4 * c.width * c.height));
         int wrong = 0;
@@ -240,21 +293,23 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
         EXPECT_EQ(wrong, 0) << "pixels of the zoomed window that are not the plain one's, doubled";
 
         // A repaint of part of the zoomed window reaches the screen doubled,
-        // and nothing else changes.
+        // and nothing around it changes (read where the window lies on the
+        // screen, without moving it: a move would repaint all of it).
         view.shift = 100;
         zoomed.invalidate(5, 7, 11, 13);
         runFor(100);
-        view.shift = 0;
-        const std::vector<uint32_t> part = testing::xWindowImage(xid(zoomed), 2 * c.width, 2 * c.height);
+        const std::vector<uint32_t> part = testing::xWindowImage(xid(zoomed), 64, 64);
+        ASSERT_EQ(part.size(), 64u * 64u);
         wrong = 0;
-        for (int y = 0; y < 2 * c.height; ++y) {
-            for (int x = 0; x < 2 * c.width; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
                 const bool repainted = x / 2 >= 5 && x / 2 < 16 && y / 2 >= 7 && y / 2 < 20;
-                wrong += (part[static_cast<size_t>(y * 2 * c.width + x)] & 0xFFFFFF) !=
+                wrong += (part[static_cast<size_t>(y * 64 + x)] & 0xFFFFFF) !=
                          PatternView::pixel(x / 2, y / 2, repainted ? 100 : 0);
             }
         }
         EXPECT_EQ(wrong, 0) << "pixels wrong after a repaint of part of the zoomed window";
+        view.shift = 0;
 
         // The pointer at screen pixel (2x + 1, 2y + 1) is at client pixel (x, y).
         const int32_t x = c.width / 2 + 3;
