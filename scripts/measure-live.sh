@@ -74,6 +74,7 @@ cpu_ns() {
   echo "$total"
 }
 now_ns() { date +%s%N; }
+process_count() { local p=(/proc/[0-9]*); echo "${#p[@]}"; }
 
 # Measures process $1 for $seconds: prints its CPU share in percent.
 measure() {
@@ -118,19 +119,26 @@ stop() {
   for p in "$@"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
 }
 
-# The pointer moves to another cell ten times a second, row by row; the moves
-# made are counted in $work/moves.
+# The pointer moves to another cell ten times a second, row by row, ten moves
+# to one xdotool run (a process a move would not keep up on a busy machine);
+# the moves made are counted in $work/moves.
 start_mover() {
   : > "$work/moves"
   (
+    cells=()
+    for y in $(seq 8 48 504); do
+      for x in $(seq 8 16 1016); do cells+=("$x $y"); done
+    done
+    i=0
     while :; do
-      for y in $(seq 8 48 504); do
-        for x in $(seq 8 16 1016); do
-          xdotool mousemove --window "$window" "$x" "$y" 2>/dev/null || exit 0
-          echo >> "$work/moves"
-          sleep 0.1
-        done
+      chain=()
+      for _ in 1 2 3 4 5 6 7 8 9 10; do
+        # shellcheck disable=SC2206
+        chain+=(mousemove --window "$window" ${cells[$i]} sleep 0.1)
+        i=$(( (i + 1) % ${#cells[@]} ))
       done
+      xdotool "${chain[@]}" 2>/dev/null || exit 0
+      printf '1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n' >> "$work/moves"
     done
   ) &
   mover=$!
@@ -175,11 +183,11 @@ for area in "${areas[@]}"; do
   if [ "$area" != tour ]; then
     stop "$emulator"; emulator=""
     # As many processes as an ordinary desktop runs.
-    running=$(ls -d /proc/[0-9]* | wc -l)
+    running=$(process_count)
     fillers=()
     for _ in $(seq 1 $((processes - running))); do sleep 3600 & fillers+=($!); done
     sleep 2
-    count=$(ls -d /proc/[0-9]* | wc -l)
+    count=$(process_count)
     record "$area" closed "$(measure "$overseer")" "($count processes)"
     stop "${fillers[@]}"; fillers=()
   fi

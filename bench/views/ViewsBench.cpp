@@ -224,6 +224,37 @@ void BM_MainTick(benchmark::State& state) {
 }
 BENCHMARK(BM_MainTick)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
+// Floor of an idle tick: the three chunk reads alone, from the same running
+// demo emulator.
+void BM_FloorChunkReads(benchmark::State& state) {
+    enterBinDir();
+    AreaPlan plan = areaPlan(0);
+    demo::TempDir dir;
+    demo::RamImageFile file(dir, plan.scenario.build());
+    demo::Emulator emulator({file.path()});
+    OnlyOneProcess access(emulator.pid());
+    SteemMemory memory(&access);
+    RamSnapshot snapshot;
+    for (auto _ : state) {
+        for (const RamChunk& chunk : refreshChunks)
+            if (memory.readChunk(snapshot.data(), chunk.start, chunk.length()) != 0) {
+                state.SkipWithError("a chunk read failed");
+                return;
+            }
+        benchmark::DoNotOptimize(snapshot.data());
+    }
+}
+BENCHMARK(BM_FloorChunkReads)->Unit(benchmark::kMicrosecond);
+
+// A monitor tick whose picture is unchanged: it recomputes and asks for no
+// repaint (the paint is not run).
+void BM_MonitorTickUnchanged(benchmark::State& state) {
+    Views& v = views(static_cast<int>(state.range(0)));
+    for (auto _ : state) v.monitor.tick();
+    state.SetLabel(v.name);
+}
+BENCHMARK(BM_MonitorTickUnchanged)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // A window that repaints what it was asked for at once into its frame buffer,
 // as the platform does when the event has been handled.
 class PaintingWindow final : public WindowInterface {

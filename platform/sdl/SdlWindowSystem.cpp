@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -238,6 +239,15 @@ void dispatch(const SDL_Event& e) {
     default:
         break;
     }
+}
+
+bool hasDirtyWindow() {
+    for (NativeWindowData* w : loop().windows) {
+        if (w->sdl && !w->dirty.empty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // When no event waits: one pending paint, else one due timer. Returns whether
@@ -573,7 +583,87 @@ void stopTimer(NativeWindow w, uint32_t id) {
                  timers.end());
 }
 
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X server connection SDL's windows live on; null under another video
+// driver.
+Display* xDisplay() {
+    for (NativeWindowData* w : loop().windows) {
+        if (!w->sdl) {
+            continue;
+        }
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w->sdl, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+            return info.info.x11.display;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The loop on an X server. SDL looks at the connection whenever it is asked
+// for events, a few system calls each time; on a quiet desktop with two timers
+// that is most of the program's work. Here the connection is looked at only
+// when the server sent something (or something already waits in Xlib's
+// queue); a timer that falls due with nothing arrived costs one wait.
+int runX11Loop(Display* display) {
+    LoopState& state = loop();
+    const int fd = ConnectionNumber(display);
+    bool pump = true;
+    // Whether anything ran that may have left requests in Xlib's buffer.
+    bool worked = true;
+    SDL_Event e;
+    while (!state.quitPosted) {
+        if (pump) {
+            SDL_PumpEvents();
+            pump = false;
+            worked = true;
+        }
+        // 1. Events first, as the system's message queue would give them.
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            dispatch(e);
+            worked = true;
+            continue;
+        }
+        // 2. Then a paint or a due timer; what they brought from the server
+        //    (replies read with their requests) is looked at before the next.
+        const bool painting = hasDirtyWindow();
+        if (deliverIdleWork()) {
+            pump = XEventsQueued(display, QueuedAlready) > 0;
+            // A paint talks to the server; a timer alone (SDL flushes what
+            // its own calls send) does not.
+            worked = worked || painting;
+            continue;
+        }
+        if (XEventsQueued(display, QueuedAlready) > 0) {
+            pump = true;
+            continue;
+        }
+        // 3. Nothing to do: send what is buffered and wait for the server or
+        //    the next timer. A signal (a request to end) wakes the wait too.
+        if (worked) {
+            XFlush(display);
+            worked = false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, msUntilNextTimer());
+        pump = ready != 0;
+    }
+    state.quitPosted = false;
+    return state.quitCode;
+}
+#endif
+
+} // namespace
+
 int runMessageLoop() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (Display* display = xDisplay()) {
+        return runX11Loop(display);
+    }
+#endif
     LoopState& state = loop();
     SDL_Event e;
     while (!state.quitPosted) {
