@@ -123,15 +123,12 @@ bool near(uint32_t a, uint32_t b, int tolerance) {
 }
 
 // Pixels that differ between two pictures of the same size (all of them when
-// the sizes differ). The main window is let off one level per channel: the
-// map draws over its last picture without clearing it, and an opaque blend
-// leaves up to one level of what was there (a route line that has moved
-// on); and overseer draws the control strip's anti-aliased text one level
-// brighter than overseer-inspect does.
+// the sizes differ). Every repaint starts from black, so the live windows
+// show exactly what overseer-inspect paints once.
 int differences(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
         return std::max(a.width * a.height, b.width * b.height);
-    const int tolerance = a.width == kMainW ? 1 : 0;
+    const int tolerance = 0;
     int n = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) n += !near(a.pixels[i], b.pixels[i], tolerance);
     return n;
