@@ -1,7 +1,8 @@
 // "icons.png" and "font.png" are files a user can replace or damage. Whatever
 // is wrong with either, the program says "Cannot load pictures." and ends
 // with code 0: the real program, started in a folder holding the bad file
-// beside a good one, with a demo emulator to attach to.
+// beside a good one, with a demo emulator to attach to. The program is a lone
+// copy, so that no other directory offers it pictures.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/DemoEmulator.h"
+#include "app/ProgramCopy.h"
 #include "draw/GreyImage.h"
 #include "draw/Image.h"
 #include "draw/PngLoader.h"
@@ -26,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::readFile;
 
-const std::string kOverseer = std::string(OVERSEER_BIN_DIR) + "/overseer";
 // The message box cannot be shown without a display: it goes to standard error.
 const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"};
 
@@ -125,6 +126,9 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
     testing::RamImage().writeTo(ram);
     testing::DemoEmulator emulator(ram);
     ASSERT_TRUE(emulator.ready());
+    const fs::path programRoot =
+        fs::temp_directory_path() / ("overseer-bad-pictures-program-" + std::to_string(getpid()));
+    const std::string program = testing::copyProgramAlone(programRoot);
 
     for (const BadPicture& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,7 +140,7 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
         fs::remove(dir / c.name);
         if (c.present) std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
 
-        const testing::Child child = testing::spawnChild({kOverseer}, dir.string(), kNoDisplay);
+        const testing::Child child = testing::spawnChild({program}, dir.string(), kNoDisplay);
         EXPECT_EQ(testing::waitChild(child, 30000), 0);
         // libpng's own handlers may have said what they found before it.
         const std::string err = readFile(child.errPath);
@@ -146,6 +150,7 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
         std::remove(child.errPath.c_str());
         fs::remove_all(dir);
     }
+    fs::remove_all(programRoot);
     std::remove(ram.c_str());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/DemoEmulator.h"
+#include "app/ProgramCopy.h"
 #include "support/XSession.h"
 
 namespace overseer {
@@ -26,10 +27,16 @@ const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_
 struct Outcome {
     int exitCode;
     std::string err;
+    std::string out;
 };
-Outcome runOverseer(const std::vector<std::string>& env, const std::string& dir = OVERSEER_BIN_DIR) {
-    const testing::Child child = spawnChild({kOverseer}, dir, env);
-    Outcome o{waitChild(child, 30000), readFile(child.errPath)};
+// The program (the build's own, or another copy) started in dir with these
+// arguments, run to its end.
+Outcome runOverseer(const std::vector<std::string>& env, const std::string& dir = OVERSEER_BIN_DIR,
+                    const std::vector<std::string>& arguments = {}, const std::string& program = kOverseer) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const testing::Child child = spawnChild(argv, dir, env);
+    Outcome o{waitChild(child, 30000), readFile(child.errPath), readFile(child.outPath)};
     std::remove(child.outPath.c_str());
     std::remove(child.errPath.c_str());
     return o;
@@ -86,14 +93,50 @@ TEST(Startup, MissingPicturesAreReported) {
         std::remove(ram.c_str());
         GTEST_SKIP() << "another Steem.exe runs on this machine";
     }
-    // A working directory without icons.png and font.png.
+    // A working directory without icons.png and font.png, and a copy of the
+    // program with none beside it nor in ../share/overseer.
     const std::string dir = "/tmp/overseer-nopictures-" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    const Outcome o = runOverseer(kNoDisplay, dir);
+    std::filesystem::create_directories(dir + "/cwd");
+    const std::string program = testing::copyProgramAlone(dir);
+    const Outcome o = runOverseer(kNoDisplay, dir + "/cwd", {}, program);
     std::filesystem::remove_all(dir);
     std::remove(ram.c_str());
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.err, "Error: Cannot load pictures.\n");
+}
+
+TEST(Startup, TheCommandLineIsAnsweredWithoutAWindow) {
+    // Without any video a start that reached the windows would stop at once
+    // with "Cannot register window class name.": an answer shows it never
+    // tried.
+    const std::vector<std::string> noVideo = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"};
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;  // "*" : any text that names every option
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "*", ""},
+        {{"--version"}, 0, "Overseer " OVERSEER_VERSION "\n", ""},
+        {{"--bogus"}, 2, "", "overseer: unknown option '--bogus' (see --help)\n"},
+        {{"--zoom", "9"}, 2, "", "overseer: --zoom takes a whole number from 1 to 4, not '9' (see --help)\n"},
+        // Good options: the start goes on as it would without them.
+        {{"--zoom", "2", "--process", "hatari"}, 0, "", "Error: Cannot register window class name.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const Outcome o = runOverseer(noVideo, OVERSEER_BIN_DIR, c.arguments);
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.err, c.err);
+        if (c.out == "*") {
+            for (const char* option : {"--zoom", "--process", "--help", "--version"}) {
+                EXPECT_NE(o.out.find(option), std::string::npos) << option << " in\n" << o.out;
+            }
+        } else {
+            EXPECT_EQ(o.out, c.out);
+        }
+    }
 }
 
 TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
