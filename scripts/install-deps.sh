@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   xvfb xdotool x11-utils x11-apps imagemagick
   clang-14 libclang-rt-14-dev
+  lintian appstream desktop-file-utils
 )
 packages+=("$@")
 
