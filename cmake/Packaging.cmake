@@ -67,19 +67,21 @@ endif()
 set(CPACK_PACKAGE_NAME overseer)
 set(CPACK_PACKAGE_VENDOR "Overseer")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Live map and route guide for Captive played in the STEem emulator")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Overseer sits beside the STEem emulator running the Atari ST game Captive.
- It reads the emulated Atari's memory (it only ever reads) and draws the map
- of the place the party is in, plans the way to a clicked cell with the doors
- to open and the clipboards to fetch, and shows in a small monitor window the
- way to go and the code, key pattern or planet name needed in front of the
- party. overseer-inspect runs the same views on a saved RAM image, for bug
- reports.")
+# The long description; CPack puts the summary above it as the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Overseer sits beside the STEem emulator running the Atari ST game Captive.
+It reads the emulated Atari's memory (it only ever reads) and draws the map
+of the place the party is in, plans the way to a clicked cell with the doors
+to open and the clipboards to fetch, and shows in a small monitor window the
+way to go and the code, key pattern or planet name needed in front of the
+party. overseer-inspect runs the same views on a saved RAM image, for bug
+reports.")
 set(CPACK_PACKAGE_CONTACT "Overseer maintainers <maintainers@users.noreply.c-seed-119ddf07.example>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A helper beside a game, not a game: the games section is for programs
+# installed in /usr/games.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # Debian ships programs without their debugging symbols.
 set(CPACK_STRIP_FILES ON)
 # The libraries it needs (SDL2, libpng) come from the files themselves.

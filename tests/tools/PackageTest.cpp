@@ -41,6 +41,9 @@ bool found(const char* program)
 
 TEST(Package, TheDebianPackageHoldsEverythingAndPassesItsChecks)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the package is made from the plain build, not the sanitizers'";
+#endif
     if (!fs::exists(fs::path(OVERSEER_BIN_DIR) / "overseer"))
         GTEST_SKIP() << "the program itself is not built here";
     for (const char* tool : {"cpack", "dpkg-deb", "lintian", "appstreamcli", "desktop-file-validate"})
