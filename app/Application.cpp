@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/PictureSearch.h"
+
 namespace overseer {
 
 namespace {
@@ -28,10 +30,10 @@ Application::Application(platform::ModuleInstance instance, const Options& optio
       // 3. The emulator and its RAM; throws its own messages.
       steem(options.processName),
       // 4. The game state, unbound. The maze view (which loads its pictures
-      //    and throws "Cannot load pictures.") and then the monitor view are
-      //    constructed here.
+      //    from the first directory holding both, and throws "Cannot load
+      //    pictures.") and then the monitor view are constructed here.
       game(),
-      maze(),
+      maze(findPictureDirectory()),
       monitor(),
       // 5. The snapshot: the Atari RAM's size, every byte 0.
       snapshot() {

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils x11-apps imagemagick
   clang-14 libclang-rt-14-dev
   hatari
+  lintian appstream desktop-file-utils
 )
 packages+=("$@")
 

@@ -2,7 +2,9 @@
 # Installs what the Windows build needs, from Debian only:
 #  - the mingw-w64 cross compiler and mingw zlib, Wine to run the result;
 #  - libpng, built statically from Debian's own libpng1.6 source package;
-#  - GoogleTest, built from Debian's googletest sources (/usr/src/googletest).
+#  - GoogleTest, built from Debian's googletest sources (/usr/src/googletest);
+#  - the header-only JSON for Modern C++ and CLI11 that overseer-inspect uses,
+#    whose Debian headers the cross build takes as they are.
 # libpng and GoogleTest are installed into build/win-deps/prefix, which the
 # toolchain file cmake/mingw-w64.cmake searches. Does nothing that is already
 # done; works as root or through sudo.
@@ -18,7 +20,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 
 packages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 googletest
-          dpkg-dev cmake xvfb imagemagick zip)
+          nlohmann-json3-dev libcli11-dev dpkg-dev cmake xvfb imagemagick zip)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -165,6 +165,20 @@ std::vector<std::uint8_t> Canvas::rgbaOverWhite() const {
   return out;
 }
 
+std::vector<std::uint8_t> Canvas::rgbaStraight() const {
+  std::vector<std::uint8_t> out;
+  out.reserve(r_.size() * 4);
+  for (std::size_t i = 0; i < r_.size(); ++i) {
+    const float a = a_[i];
+    const float k = a > 0.0f ? 1.0f / a : 0.0f;
+    out.push_back(toByte(r_[i] * k));
+    out.push_back(toByte(g_[i] * k));
+    out.push_back(toByte(b_[i] * k));
+    out.push_back(toByte(a));
+  }
+  return out;
+}
+
 namespace {
 
 int writePng(const std::string& path, int width, int height, int colourType, int channels,

@@ -47,6 +47,9 @@ class Canvas {
 
   // Bytes red, green, blue, alpha; colours stored blended over white.
   std::vector<std::uint8_t> rgbaOverWhite() const;
+  // Bytes red, green, blue, alpha; colours as they are (not premultiplied),
+  // for pictures shown over any background, like the application icon.
+  std::vector<std::uint8_t> rgbaStraight() const;
 
  private:
   int width_, height_;

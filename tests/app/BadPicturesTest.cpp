@@ -1,7 +1,8 @@
 // "icons.png" and "font.png" are files a user can replace or damage. Whatever
 // is wrong with either, the program says "Cannot load pictures." and ends
 // with code 0: the real program, started in a folder holding the bad file
-// beside a good one, with a demo emulator to attach to.
+// beside a good one, with a demo emulator to attach to. The program is a lone
+// copy, so that no other directory offers it pictures.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -19,6 +20,7 @@
 #include "draw/PngLoader.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
+#include "support/ProgramCopy.h"
 
 namespace overseer {
 namespace {
@@ -122,6 +124,9 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
     const std::string ram = "/tmp/overseer-bad-pictures-" + std::to_string(getpid()) + ".ram";
     demo::RamImage().writeTo(ram);
     const demo::Emulator emulator({ram});
+    const fs::path programRoot =
+        fs::temp_directory_path() / ("overseer-bad-pictures-program-" + std::to_string(getpid()));
+    const std::string program = testing::copyProgramAlone(programRoot);
 
     for (const BadPicture& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,13 +138,14 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
         fs::remove(dir / c.name);
         if (c.present) std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
 
-        const Outcome o = runOverseer(kNoDisplay, dir.string());
+        const Outcome o = runOverseer({.dir = dir.string(), .program = program});
         EXPECT_EQ(o.exitCode, 0);
         // libpng's own handlers may have said what they found before it.
         EXPECT_TRUE(o.err.ends_with("\nError: Cannot load pictures.\n") || o.err == "Error: Cannot load pictures.\n")
             << o.err;
         fs::remove_all(dir);
     }
+    fs::remove_all(programRoot);
     std::remove(ram.c_str());
 }
 

@@ -30,12 +30,12 @@ TEST(Permissions, AnEmulatorOfAnotherUserCannotBeOpened) {
     const demo::Emulator emulator({ram});
 
     // As root the program attaches and runs on (it is stopped here).
-    const Outcome asRoot = runOverseer(kNoDisplay, OVERSEER_BIN_DIR, {}, 1500);
+    const Outcome asRoot = runOverseer({.timeoutMs = 1500});
     EXPECT_EQ(asRoot.exitCode, -1) << "the program ended as root: " << asRoot.err;
     EXPECT_EQ(testing::withoutAttachLines(asRoot.err), "");
 
     // As nobody the emulator's memory cannot be opened.
-    const Outcome asNobody = runOverseer(kNoDisplay, OVERSEER_BIN_DIR, kAsNobody);
+    const Outcome asNobody = runOverseer({.front = kAsNobody});
     EXPECT_EQ(asNobody.exitCode, 0);
     EXPECT_EQ(asNobody.err, "Error: Cannot find or open STEem process.\n");
     std::remove(ram.c_str());

@@ -8,6 +8,7 @@
 
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
+#include "support/ProgramCopy.h"
 #include "support/XSession.h"
 
 namespace overseer {
@@ -26,13 +27,13 @@ TEST(Startup, WithoutAnEmulatorTheUserIsToldAndTheExitCodeIsZero) {
     if (!otherSteemProcesses().empty()) {
         GTEST_SKIP() << "a Steem.exe runs on this machine";
     }
-    const Outcome o = runOverseer(kNoDisplay);
+    const Outcome o = runOverseer();
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.err, "Error: Cannot find or open STEem process.\n");
 }
 
 TEST(Startup, WithoutAnyVideoTheWindowClassCannotBeRegistered) {
-    const Outcome o = runOverseer({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+    const Outcome o = runOverseer({.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.err, "Error: Cannot register window class name.\n");
 }
@@ -56,7 +57,7 @@ TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
          ++i) {
         usleep(10000);
     }
-    const Outcome o = runOverseer(kNoDisplay);
+    const Outcome o = runOverseer();
     kill(fake.pid, SIGKILL);
     waitChild(fake);
     std::filesystem::remove_all(dir);
@@ -72,10 +73,12 @@ TEST(Startup, MissingPicturesAreReported) {
         std::remove(ram.c_str());
         GTEST_SKIP() << "another Steem.exe runs on this machine";
     }
-    // A working directory without icons.png and font.png.
+    // A working directory without icons.png and font.png, and a copy of the
+    // program with none beside it nor in ../share/overseer.
     const std::string dir = "/tmp/overseer-nopictures-" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    const Outcome o = runOverseer(kNoDisplay, dir);
+    std::filesystem::create_directories(dir + "/cwd");
+    const std::string program = testing::copyProgramAlone(dir);
+    const Outcome o = runOverseer({.dir = dir + "/cwd", .program = program});
     std::filesystem::remove_all(dir);
     std::remove(ram.c_str());
     EXPECT_EQ(o.exitCode, 0);
@@ -86,6 +89,40 @@ TEST(Startup, MissingPicturesAreReported) {
     const std::size_t lineEnd = o.err.find('\n');
     ASSERT_NE(lineEnd, std::string::npos);
     EXPECT_EQ(o.err.substr(lineEnd + 1), "Error: Cannot load pictures.\n");
+}
+
+TEST(Startup, TheCommandLineIsAnsweredWithoutAWindow) {
+    // Without any video a start that reached the windows would stop at once
+    // with "Cannot register window class name.": an answer shows it never
+    // tried.
+    const std::vector<std::string> noVideo = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"};
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string out;  // "*" : any text that names every option
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "*", ""},
+        {{"--version"}, 0, "Overseer " OVERSEER_VERSION "\n", ""},
+        {{"--bogus"}, 2, "", "overseer: unknown option '--bogus' (see --help)\n"},
+        {{"--zoom", "9"}, 2, "", "overseer: --zoom takes a whole number from 1 to 4, not '9' (see --help)\n"},
+        // Good options: the start goes on as it would without them.
+        {{"--zoom", "2", "--process", "hatari"}, 0, "", "Error: Cannot register window class name.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const Outcome o = runOverseer({.env = noVideo, .arguments = c.arguments});
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.err, c.err);
+        if (c.out == "*") {
+            for (const char* option : {"--zoom", "--process", "--help", "--version"}) {
+                EXPECT_NE(o.out.find(option), std::string::npos) << option << " in\n" << o.out;
+            }
+        } else {
+            EXPECT_EQ(o.out, c.out);
+        }
+    }
 }
 
 TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {

@@ -20,17 +20,28 @@ inline const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY"
 struct Outcome {
     int exitCode;  // -1: still running at the timeout, and killed
     std::string err;
+    std::string out;
 };
 
-// Runs the program in dir with the environment settings (see spawnChild),
-// behind the command words in front (a program that runs it, such as
-// setpriv), until it ends or the timeout has passed.
-inline Outcome runOverseer(const std::vector<std::string>& env = kNoDisplay, const std::string& dir = OVERSEER_BIN_DIR,
-                           const std::vector<std::string>& front = {}, int timeoutMs = 30000) {
-    std::vector<std::string> argv = front;
-    argv.push_back(kOverseer);
-    const Child child = spawnChild(argv, dir, env);
-    Outcome o{waitChild(child, timeoutMs), readFile(child.errPath)};
+// How to start the program: the environment settings (see spawnChild), the
+// working directory, the command words in front (a program that runs it, such
+// as setpriv), the program itself and its arguments, and how long to wait.
+struct Run {
+    std::vector<std::string> env = kNoDisplay;
+    std::string dir = OVERSEER_BIN_DIR;
+    std::vector<std::string> front = {};
+    std::string program = kOverseer;
+    std::vector<std::string> arguments = {};
+    int timeoutMs = 30000;
+};
+
+// Runs the program as told until it ends or the timeout has passed.
+inline Outcome runOverseer(const Run& run = {}) {
+    std::vector<std::string> argv = run.front;
+    argv.push_back(run.program);
+    argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+    const Child child = spawnChild(argv, run.dir, run.env);
+    Outcome o{waitChild(child, run.timeoutMs), readFile(child.errPath), readFile(child.outPath)};
     std::remove(child.outPath.c_str());
     std::remove(child.errPath.c_str());
     return o;

@@ -136,7 +136,7 @@ void pointerTo(GuiMaze& maze, int cellX, int cellY)
 
 InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions& options)
 {
-    GuiMaze maze;
+    GuiMaze maze(options.pictureDirectory);
     GuiMonitor monitor;
     GameState game;
     OfflineWindow mainWindow;

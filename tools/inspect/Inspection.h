@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,8 @@ struct InspectOptions {
     bool includeClipboards = true;
     bool unveil = false;
     bool fullMaze = false;
+    // Where icons.png and font.png are read from; empty: the working directory.
+    std::string pictureDirectory;
 };
 
 struct InspectResult {
@@ -31,7 +34,7 @@ constexpr int kMonitorHeight = 90;
 // Runs the program's own views over a RAM image of 1,048,576 bytes, in the
 // order the live program would: bind and detect, options, pointer, one
 // rebuild, one monitor tick, one paint of each view. Reads icons.png and
-// font.png from the working directory; throws std::runtime_error when they
+// font.png from options.pictureDirectory; throws std::runtime_error when they
 // cannot be loaded.
 InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions& options);
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Inspection.h"
+#include "app/PictureSearch.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
 #include "PngWriter.h"
@@ -95,6 +96,9 @@ int main(int argc, char** argv)
     options.includeClipboards = parseSwitch(includeClipboards);
     options.unveil = parseSwitch(unveil);
     options.fullMaze = parseSwitch(fullMaze);
+    // The pictures are found as the program finds them: in the working
+    // directory, beside this tool, or in the installed data directory.
+    options.pictureDirectory = overseer::findPictureDirectory();
 
     std::vector<std::uint8_t> ram;
     if (fromEmulator) {
@@ -132,7 +136,9 @@ int main(int argc, char** argv)
     try {
         result = overseer::inspect(ram, options);
     } catch (const std::exception& e) {
-        std::cerr << "overseer-inspect: " << e.what() << " (icons.png and font.png are read from the working directory)\n";
+        std::cerr << "overseer-inspect: " << e.what()
+                  << " (icons.png and font.png are looked for in the working directory, beside this tool"
+                     " and in its installed data directory)\n";
         return 1;
     }
 

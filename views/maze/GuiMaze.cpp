@@ -23,17 +23,19 @@ constexpr int32_t kHaloWeights[9] = {255, 255, 255, 255, 0, 255, 255, 255, 255};
 
 } // namespace
 
-GuiMaze::GuiMaze()
+GuiMaze::GuiMaze(const std::string& pictureDirectory)
     : cellSprites(kMapColumns * kMapRows), controlPanel(this)
 {
-    if (loadPictures() != 0)
+    if (loadPictures(pictureDirectory) != 0)
         throw std::runtime_error("Cannot load pictures.");
 }
 
-int GuiMaze::loadPictures()
+int GuiMaze::loadPictures(const std::string& directory)
 {
+    // The plain names open them from the working directory.
+    const std::string folder = directory.empty() ? std::string() : directory + "/";
     Image sheet;
-    if (loadPngImage(sheet, "icons.png") != 0)
+    if (loadPngImage(sheet, (folder + "icons.png").c_str()) != 0)
         return -1;
     // The sheet keeps its colours blended over white; a sheet too small to
     // hold all 53 icons counts as a failed load.
@@ -42,7 +44,7 @@ int GuiMaze::loadPictures()
         return -1;
 
     GreyImage glyphs;
-    if (loadPngGrey(glyphs, "font.png") != 0)
+    if (loadPngGrey(glyphs, (folder + "font.png").c_str()) != 0)
         return -1;
     // A strip needs its marker row.
     if (glyphs.width() < 1 || glyphs.height() < 1)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "draw/Font.h"
@@ -45,9 +46,10 @@ public:
     static constexpr int kIconCount = 53;
     static constexpr int kLevelLabelPairs = 5;
 
-    // Loads "icons.png" and "font.png" from the working directory; throws
-    // std::runtime_error("Cannot load pictures.") when either fails.
-    GuiMaze();
+    // Loads "icons.png" and "font.png" from the given directory (by default
+    // the working directory); throws std::runtime_error("Cannot load
+    // pictures.") when either fails.
+    explicit GuiMaze(const std::string& pictureDirectory = std::string());
     ~GuiMaze() override = default;
     GuiMaze(const GuiMaze&) = delete;
     GuiMaze& operator=(const GuiMaze&) = delete;
@@ -116,7 +118,7 @@ private:
         TextLabel digit;
     };
 
-    int loadPictures();
+    int loadPictures(const std::string& directory);
 
     // Map passes.
     void addSprite(int x, int y, int icon, int turns);

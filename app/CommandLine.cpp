@@ -1,0 +1,107 @@
+#include "app/CommandLine.h"
+
+#include <optional>
+
+namespace overseer {
+
+namespace {
+
+constexpr int kMaxZoom = 4;
+
+const char kHelp[] =
+    "Usage: overseer [OPTION]...\n"
+    "Live map and route guide for Captive played in the STEem emulator.\n"
+    "Start the emulator with the game, then this program.\n"
+    "\n"
+    "Options:\n"
+    "  --zoom N        scale both windows by N (1 to 4)\n"
+    "  --process NAME  also take a process named NAME for the emulator\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n";
+
+CommandLine answer(CommandLine::Action action, std::string text) {
+    CommandLine line;
+    line.action = action;
+    line.text = std::move(text);
+    return line;
+}
+
+// The mistake on one line: control characters from the command line (a
+// newline in a quoted argument) are shown as '?'.
+CommandLine mistake(std::string what) {
+    for (char& c : what) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return answer(CommandLine::Action::Error, "overseer: " + what + " (see --help)\n");
+}
+
+// A whole number from 1 to kMaxZoom written in decimal digits only.
+std::optional<int> zoomFactor(const std::string& text) {
+    if (text.empty() || text.size() > 2) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > kMaxZoom) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help") {
+            return answer(CommandLine::Action::Help, kHelp);
+        }
+        if (argument == "--version") {
+            return answer(CommandLine::Action::Version, "Overseer " OVERSEER_VERSION "\n");
+        }
+        // The option's name and its value, given after "=" or as the next
+        // argument.
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        if (name == "--help" || name == "--version") {
+            return mistake(name + " takes no value");
+        }
+        if (name != "--zoom" && name != "--process") {
+            if (argument.starts_with("-")) {
+                return mistake("unknown option '" + name + "'");
+            }
+            return mistake("unexpected argument '" + argument + "'");
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return mistake(name + " needs a value");
+        }
+        if (name == "--zoom") {
+            const std::optional<int> zoom = zoomFactor(value);
+            if (!zoom) {
+                return mistake("--zoom takes a whole number from 1 to 4, not '" + value + "'");
+            }
+            line.options.zoom = *zoom;
+        } else {
+            if (value.empty()) {
+                return mistake("--process takes a process name");
+            }
+            line.options.processName = value;
+        }
+    }
+    return line;
+}
+
+} // namespace overseer
