@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +79,16 @@ nlohmann::json readJson(const fs::path& path)
 
 class HatariInspect : public ::testing::TestWithParam<std::uint32_t> {
 protected:
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            // Both readings and both accounts, for a look.
+            const std::string keep = "/tmp/overseer-hatari-inspect-" + std::to_string(::getpid());
+            fs::create_directories(keep);
+            fs::copy(dir.path(), keep, fs::copy_options::overwrite_existing);
+            std::fprintf(stderr, "readings kept in %s\n", keep.c_str());
+        }
+    }
     demo::TempDir dir;
 };
 
@@ -96,8 +109,8 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
     const bool ours = demo::waitFor(
         [&] {
             run = inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()});
-            if (run.code == 0 && run.said.find(process) == std::string::npos &&
-                !testing::otherEmulatorProcesses({machine.pid()}).empty()) {
+            if (run.code == 0 && run.said.starts_with("Found the Atari RAM") &&
+                run.said.find(process) == std::string::npos) {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 return false;
             }
