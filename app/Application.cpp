@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace overseer {
@@ -10,12 +11,19 @@ namespace {
 // edge (on Windows the extended style 0x20088).
 constexpr uint32_t kMonitorStyle = Window::kStyleStaticEdge | Window::kStyleToolWindow | Window::kStyleTopmost;
 
+// How the system scales the windows is settled before the first one exists:
+// a zoom asked for means the program scales them itself.
+platform::ModuleInstance withScaling(platform::ModuleInstance instance, const Options& options) {
+    platform::declareScaling(options.zoom > 0);
+    return instance;
+}
+
 } // namespace
 
 Application::Application(platform::ModuleInstance instance, const Options& options)
     // 1. and 2. Both windows, not shown yet; the main window grows to the maze
     //    view's size at step 8.
-    : mainWindow(instance, "Overseer", 1024, 512, 0),
+    : mainWindow(withScaling(instance, options), "Overseer", 1024, 512, 0),
       monitorWindow(instance, "Overseer Monitor", 120, 90, kMonitorStyle),
       // 3. The emulator and its RAM; throws its own messages.
       steem(options.processName),
@@ -80,6 +88,7 @@ bool Application::refresh() {
     //    A block that no longer carries what it was found by (moved by a
     //    cold reset or a saved state) counts as a failed read.
     bool allRead = steem.stillAttached();
+    bool copiedAll = false;
     for (const RamChunk& chunk : refreshChunks) {
         if (!allRead || steem.readChunk(snapshot.data(), chunk.start, chunk.length()) != 0) {
             allRead = false;
@@ -92,15 +101,38 @@ bool Application::refresh() {
         //    starts.
         if (!game.detectGame()) {
             steem.readAll(snapshot.data());
+            copiedAll = true;
         }
     } else if (steem.reattach() == 0) {
         // 3. The emulator went away or was restarted: find it again and copy
         //    everything. When it is not there the snapshot keeps its last
         //    content and the views their last picture.
         steem.readAll(snapshot.data());
+        copiedAll = true;
     }
     // 4. Detection on the snapshot as it now is.
-    return game.detectGame();
+    const bool detected = game.detectGame();
+    noteChanges(copiedAll, detected);
+    return detected;
+}
+
+void Application::noteChanges(bool copiedAll, bool detected) {
+    // A tick that brought nothing new lets the views skip all their work. A
+    // whole copy may have changed bytes outside the chunks, so it always
+    // counts as a change; otherwise the chunks are compared byte for byte.
+    bool changed = copiedAll || detected != previousDetection;
+    std::size_t offset = 0;
+    for (const RamChunk& chunk : refreshChunks) {
+        const std::uint8_t* now = snapshot.data() + chunk.start;
+        std::uint8_t* before = previousChunks.data() + offset;
+        if (std::memcmp(now, before, chunk.length()) != 0) {
+            std::memcpy(before, now, chunk.length());
+            changed = true;
+        }
+        offset += chunk.length();
+    }
+    previousDetection = detected;
+    lastRefreshChanged = changed;
 }
 
 } // namespace overseer

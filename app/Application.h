@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "app/Options.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
@@ -38,6 +41,9 @@ public:
     // Brings the snapshot up to date from the emulator and runs the game
     // detection on it: true when the game runs. Called on every main tick.
     bool refresh() override;
+    // False when the last refresh left the snapshot byte for byte as it was
+    // (the three chunks unchanged, no whole copy) and the detection unchanged.
+    bool snapshotChanged() const override { return lastRefreshChanged; }
 
     const RamSnapshot& ramSnapshot() const { return snapshot; }
     const GameState& gameState() const { return game; }
@@ -54,6 +60,16 @@ private:
     GuiMaze maze;
     GuiMonitor monitor;
     RamSnapshot snapshot;
+    static constexpr std::size_t kRefreshChunkBytes =
+        refreshChunks[0].length() + refreshChunks[1].length() + refreshChunks[2].length();
+    // What the three chunks held after the previous refresh, to tell a tick
+    // that brought nothing new from one that did.
+    std::array<std::uint8_t, kRefreshChunkBytes> previousChunks{};
+    bool previousDetection = false;
+    bool lastRefreshChanged = true;
+
+    // Compares the chunks with the previous refresh's and keeps them.
+    void noteChanges(bool copiedAll, bool detected);
 };
 
 } // namespace overseer

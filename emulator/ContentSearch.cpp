@@ -19,18 +19,52 @@ struct Anchor {
   std::uint64_t alignment;
 };
 
+// Four words side by side, compared at once (the compiler's vector
+// extension: SSE2 on x86-64, plain words elsewhere).
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+
+// Whether any of the 16 words at p is one of the two words.
+bool anyOf16(const std::uint8_t* p, Lanes a, Lanes b) {
+  Lanes found = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) {
+    Lanes words;
+    std::memcpy(&words, p + 16 * i, sizeof words);
+    found |= reinterpret_cast<Lanes>(words == a) | reinterpret_cast<Lanes>(words == b);
+  }
+  std::uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
 // The first block around a match in this stretch of a region, at the lowest
 // address.
 std::optional<RamBlock> scanWindow(RegionReader& reader, std::uint64_t from, const std::uint8_t* bytes,
                                    std::size_t count, std::span<const Anchor> anchors) {
   if (count < 4) return std::nullopt;
   // Every anchor sits at a multiple of 4 at least.
-  for (std::uint64_t at = alignUp(from, 4); at - from <= count - 4; at += 4) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes + (at - from), 4);
-    for (const Anchor& anchor : anchors) {
-      if (word != anchor.word || at % anchor.alignment != 0) continue;
-      if (auto block = anchor.layout->blockAt(reader, at)) return block;
+  const std::uint64_t first = alignUp(from, 4);
+  if (first - from > count - 4) return std::nullopt;
+  const std::uint32_t wordA = anchors[0].word;
+  const std::uint32_t wordB = anchors.size() > 1 ? anchors[1].word : wordA;
+  const Lanes a = {wordA, wordA, wordA, wordA};
+  const Lanes b = {wordB, wordB, wordB, wordB};
+  const bool onlyTwo = anchors.size() <= 2;
+  const std::uint8_t* const end = bytes + count;
+  for (const std::uint8_t* p = bytes + (first - from); p + 4 <= end;) {
+    // 64 bytes at a time are passed over when neither word is in them.
+    if (onlyTwo && end - p >= 64 && !anyOf16(p, a, b)) {
+      p += 64;
+      continue;
+    }
+    const std::uint8_t* const stop = std::min<const std::uint8_t*>(p + 64, end - 3);
+    for (; p < stop; p += 4) {
+      std::uint32_t word;
+      std::memcpy(&word, p, 4);
+      const std::uint64_t at = from + static_cast<std::uint64_t>(p - bytes);
+      for (const Anchor& anchor : anchors) {
+        if (word != anchor.word || at % anchor.alignment != 0) continue;
+        if (auto block = anchor.layout->blockAt(reader, at)) return block;
+      }
     }
   }
   return std::nullopt;
@@ -38,9 +72,10 @@ std::optional<RamBlock> scanWindow(RegionReader& reader, std::uint64_t from, con
 
 }  // namespace
 
-std::optional<RamBlock> searchByContent(ProcessAccess& access, ProcessHandle process,
-                                        std::span<const EmulatorLayout* const> layouts) {
-  if (layouts.empty()) return std::nullopt;
+SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
+                             std::span<const EmulatorLayout* const> layouts, std::uint64_t& budget,
+                             SearchCursor from) {
+  if (layouts.empty()) return {};
   std::vector<Anchor> anchors;
   std::uint64_t smallest = UINT64_MAX;
   for (const EmulatorLayout* layout : layouts) {
@@ -52,32 +87,70 @@ std::optional<RamBlock> searchByContent(ProcessAccess& access, ProcessHandle pro
   }
 
   std::unique_ptr<std::uint8_t[]> window;
-  std::uint64_t budget = ContentSearch::kSearchBudget;
+  std::uint64_t skipTo = from.next;  // bytes of the first stretch read before
+  std::optional<SearchCursor> stopped;
+  // Reads the stretch of neighbouring private readable regions from base up
+  // to end while the budget lasts; the first block in it, if any.
+  const auto scan = [&](std::uint64_t base, std::uint64_t end) -> std::optional<RamBlock> {
+    const std::uint64_t start = std::max(base, std::min(skipTo, end));
+    skipTo = 0;
+    if (end - base < smallest || end - base > ContentSearch::kLargestRegion) return std::nullopt;
+    if (!window) window = std::make_unique<std::uint8_t[]>(ContentSearch::kWindow);
+    MemoryRegion stretch;
+    stretch.base = base;
+    stretch.size = end - base;
+    RegionReader reader(access, process, stretch);
+    // Pieces that start at multiples of the window size, so an aligned anchor
+    // never straddles two of them.
+    for (std::uint64_t at = start; at < end;) {
+      if (budget == 0) {
+        stopped = SearchCursor{base, at};
+        return std::nullopt;
+      }
+      const std::uint64_t toBoundary = ContentSearch::kWindow - at % ContentSearch::kWindow;
+      const std::uint64_t pieceEnd = end - at > toBoundary ? at + toBoundary : end;
+      const std::size_t length = static_cast<std::size_t>(std::min(pieceEnd - at, budget));
+      budget -= length;
+      const std::size_t copied = access.read(process, at, window.get(), length);
+      if (auto block = scanWindow(reader, at, window.get(), std::min(copied, length), anchors)) return block;
+      at += length;
+    }
+    return std::nullopt;
+  };
+
+  // The system may list one allocation as several neighbouring regions (a
+  // heap grown after a fork, a part whose advice differs): they are searched
+  // as one stretch.
+  std::uint64_t stretchBase = 0;
+  std::uint64_t stretchEnd = 0;  // equal to stretchBase: no stretch open
   const std::uint64_t highest = access.highestAddress();
-  std::uint64_t address = 0;
-  while (address < highest && budget > 0) {
+  std::uint64_t address = from.stretch;
+  while (address < highest) {
+    if (budget == 0) {
+      const std::uint64_t resume = stretchEnd != stretchBase ? stretchBase : address;
+      return {std::nullopt, SearchCursor{resume, std::max(resume, skipTo)}};
+    }
     const auto region = access.region(process, address);
     if (!region) break;
     if (region->base > address || region->size > UINT64_MAX - region->base) break;
     const std::uint64_t next = region->base + region->size;
     if (next <= address) break;  // a walk must advance
-    if (region->readable && region->privateMemory && region->size >= smallest &&
-        region->size <= ContentSearch::kLargestRegion) {
-      if (!window) window = std::make_unique<std::uint8_t[]>(ContentSearch::kWindow);
-      RegionReader reader(access, process, *region);
-      // Stretches that start at multiples of the window size, so an aligned
-      // anchor never straddles two of them.
-      for (std::uint64_t from = region->base; from < next && budget > 0;) {
-        const std::uint64_t toBoundary = ContentSearch::kWindow - from % ContentSearch::kWindow;
-        const std::uint64_t stretchEnd = next - from > toBoundary ? from + toBoundary : next;
-        const std::size_t length = static_cast<std::size_t>(std::min(stretchEnd - from, budget));
-        budget -= length;
-        const std::size_t copied = access.read(process, from, window.get(), length);
-        if (auto block = scanWindow(reader, from, window.get(), std::min(copied, length), anchors)) return block;
-        from = stretchEnd;
+    const bool searchable = region->readable && region->privateMemory;
+    if (searchable && stretchEnd != stretchBase && stretchEnd == region->base) {
+      stretchEnd = next;
+    } else {
+      if (stretchEnd != stretchBase) {
+        if (auto block = scan(stretchBase, stretchEnd)) return {block, std::nullopt};
+        if (stopped) return {std::nullopt, stopped};
       }
+      stretchBase = searchable ? region->base : 0;
+      stretchEnd = searchable ? next : 0;
     }
     address = next;
   }
-  return std::nullopt;
+  if (stretchEnd != stretchBase) {
+    if (auto block = scan(stretchBase, stretchEnd)) return {block, std::nullopt};
+    if (stopped) return {std::nullopt, stopped};
+  }
+  return {};
 }

@@ -10,7 +10,8 @@
 
 // Looks for an emulator's RAM block in one process by what the block holds:
 // walks the process's regions from the lowest address up and reads each
-// private, readable region that can hold a block, in large reads; wherever the
+// stretch of neighbouring private, readable regions that can hold a block, in
+// large reads; wherever the
 // first system variable stands as a layout stores it, the layout says whether
 // a block lies there. The first block found, at the lowest address, wins.
 //
@@ -21,12 +22,29 @@
 struct ContentSearch {
   // One read's worth.
   static constexpr std::size_t kWindow = 256 * 1024;
-  // A region larger than this is no emulator's heap (an address space
+  // A stretch larger than this is no emulator's heap (an address space
   // reservation, a mapped device); it is skipped.
   static constexpr std::uint64_t kLargestRegion = std::uint64_t{1} << 30;
-  // The bytes one search reads at most.
+  // The bytes a whole look reads at most.
   static constexpr std::uint64_t kSearchBudget = std::uint64_t{2} << 30;
 };
 
-std::optional<RamBlock> searchByContent(ProcessAccess& access, ProcessHandle process,
-                                        std::span<const EmulatorLayout* const> layouts);
+// Where a search that ran out of budget goes on: the walk starts again at the
+// stretch it was in, whose first bytes up to next it has read.
+struct SearchCursor {
+  std::uint64_t stretch = 0;
+  std::uint64_t next = 0;
+};
+
+struct SearchResult {
+  std::optional<RamBlock> block;
+  // Where to go on when the budget ran out; nothing when the whole process
+  // was searched (or a block found).
+  std::optional<SearchCursor> resume;
+};
+
+// Searches the process from the cursor on, reading at most budget bytes
+// (which it lowers by what it read).
+SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
+                             std::span<const EmulatorLayout* const> layouts, std::uint64_t& budget,
+                             SearchCursor from = {});

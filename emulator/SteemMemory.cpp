@@ -31,8 +31,11 @@ SteemMemory::SteemMemory(std::string extraProcessName)
 SteemMemory::SteemMemory(ProcessAccess* access) : SteemMemory(access, std::string()) {}
 
 SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName)
-    : access_(access), extraProcessName_(std::move(extraProcessName)), log_(&std::cerr) {
-  if (!attach()) {
+    : SteemMemory(access, std::move(extraProcessName), &std::cerr) {}
+
+SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log)
+    : access_(access), extraProcessName_(std::move(extraProcessName)), log_(log) {
+  if (!attach(false)) {
     const bool sawEmulator = sawEmulator_;
     close();
     throw std::runtime_error(sawEmulator ? "Cannot find Atari memory zone in STEem."
@@ -56,7 +59,7 @@ std::vector<const EmulatorLayout*> SteemMemory::layoutsFor(std::string_view name
   return layouts;
 }
 
-bool SteemMemory::attach() {
+bool SteemMemory::attach(bool bounded) {
   close();
   const auto list = access_->processes();
   if (!list) return false;
@@ -93,13 +96,32 @@ bool SteemMemory::attach() {
   }
   sawEmulator_ = !candidates_.empty();
 
-  // Only when the classic rule found nothing: the RAM by its content.
-  for (std::size_t i = 0; i < candidates_.size(); ++i) {
-    if (auto block = searchByContent(*access_, candidates_[i].handle, candidates_[i].layouts)) {
-      block_ = *block;
+  // Only when the classic rule found nothing: the RAM by its content, in list
+  // order, or on from where the last bounded look stopped.
+  std::uint64_t budget = bounded ? kLookBudget : ContentSearch::kSearchBudget;
+  std::size_t first = 0;
+  SearchCursor cursor;
+  if (bounded && sweep_) {
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+      if (candidates_[i].processId == sweep_->processId) {
+        first = i;
+        cursor = sweep_->cursor;
+      }
+    }
+  }
+  sweep_.reset();
+  for (std::size_t i = first; i < candidates_.size(); ++i) {
+    const SearchResult result = searchByContent(*access_, candidates_[i].handle, candidates_[i].layouts, budget,
+                                                i == first ? cursor : SearchCursor{});
+    if (result.block) {
+      block_ = *result.block;
       keep(i);
       tellAttach();
       return true;
+    }
+    if (result.resume) {
+      sweep_ = Sweep{candidates_[i].processId, *result.resume};
+      break;
     }
   }
   // An emulator without its RAM: the classic rule's process, or else the
@@ -126,7 +148,7 @@ void SteemMemory::tellAttach() const {
         << std::endl;
 }
 
-int SteemMemory::reattach() { return attach() ? 0 : -1; }
+int SteemMemory::reattach() { return attach(true) ? 0 : -1; }
 
 void SteemMemory::close() {
   for (const Candidate& candidate : candidates_) access_->close(candidate.handle);

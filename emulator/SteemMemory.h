@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/ContentSearch.h"
 #include "emulator/EmulatorLayout.h"
 #include "emulator/RamBlock.h"
 #include "platform/ProcessAccess.h"
@@ -42,14 +43,21 @@ class SteemMemory {
   // when the emulator runs under a name of its own (empty: none).
   explicit SteemMemory(std::string extraProcessName);
   SteemMemory(ProcessAccess* access, std::string extraProcessName);
+  // The same, telling each attach there (nowhere when null) instead of on
+  // standard error.
+  SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log);
   ~SteemMemory();
   SteemMemory(const SteemMemory&) = delete;
   SteemMemory& operator=(const SteemMemory&) = delete;
 
   // Closes, then finds the emulator and its RAM again: 0 when both were
   // found, -1 otherwise. An emulator's process found without its RAM stays
-  // open.
+  // open. The search by content reads at most kLookBudget bytes a call and
+  // goes on where the last call stopped, so that looking for a block that is
+  // not there (yet) costs little on every tick; the constructor's look is
+  // whole.
   int reattach();
+  static constexpr std::uint64_t kLookBudget = 8 * 1024 * 1024;
   // Closes the process, if open.
   void close();
 
@@ -99,7 +107,9 @@ class SteemMemory {
   };
 
   // Looks through the processes and attaches; true when the RAM was found.
-  bool attach();
+  // A bounded look reads at most kLookBudget bytes by content and goes on
+  // from where the last one stopped.
+  bool attach(bool bounded);
   // The layouts that claim a process of this name with these modules.
   std::vector<const EmulatorLayout*> layoutsFor(std::string_view name,
                                                 const std::vector<std::string>& modules) const;
@@ -116,6 +126,12 @@ class SteemMemory {
   std::vector<Candidate> candidates_;
   // Whether a look opened an emulator's process at all.
   bool sawEmulator_ = false;
+  // Where a bounded search by content goes on: in which process, where.
+  struct Sweep {
+    int processId = 0;
+    SearchCursor cursor;
+  };
+  std::optional<Sweep> sweep_;
   // Where the RAM lies; none until found.
   std::optional<RamBlock> block_;
   std::ostream* log_;

@@ -62,7 +62,16 @@ void destroyWindow(NativeWindow window);
 void setEventHandler(NativeWindow window, WindowEventsInterface* handler);
 // Resizes the client area (top-left corner kept) and asks for a full repaint.
 void setClientSize(NativeWindow window, int32_t width, int32_t height);
-// The client area's size as the platform reports it.
+// Shows the window a whole number of times larger (1 to 4) with
+// nearest-neighbour pixels: the client size, the frame buffer, repaint
+// rectangles and pointer positions stay in client pixels.
+void setZoom(NativeWindow window, int32_t factor);
+// Before the first window: whether the program scales its windows itself (a
+// zoom was asked for) or leaves scaling to the system (on Windows a program
+// unaware of the display's density, which the system enlarges).
+void declareScaling(bool programScales);
+// The client area's size as the platform reports it (on screen, so a zoomed
+// window reports its zoomed size).
 void getClientSize(NativeWindow window, int32_t& width, int32_t& height);
 // The client area's top-left corner in screen coordinates.
 void getClientOrigin(NativeWindow window, int32_t& x, int32_t& y);

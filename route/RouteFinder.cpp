@@ -1,9 +1,7 @@
 #include "route/RouteFinder.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
-#include <set>
 #include <utility>
 
 namespace overseer {
@@ -12,254 +10,493 @@ namespace {
 
 constexpr int kNone = -1;
 
-int cellIndex(int x, int y) { return y * RouteMap::kWidth + x; }
+// What a search still waits for at a node it has not reached yet.
+constexpr unsigned char kWantedGoal = 1;
+constexpr unsigned char kWantedUnmet = 2;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-// For each cell, the lowest-numbered target in the given state whose
-// position k leads there, or kNone. A blocking cell is where it stands; any
-// other position is reached at its approach cell.
-void targetsAt(std::array<int, RouteMap::kCellCount>& where, const std::vector<RouteTarget>& targets, int state,
-               int k) {
-    where.fill(kNone);
-    for (std::size_t t = targets.size(); t-- > 0;) {
-        if (targets[t].state != state) {
-            continue;
+}  // namespace
+
+// How the legs are searched.
+//
+// Each leg searches breadth first from where it starts, S, over the free
+// cells. Neighbours are tried up, left, right, down, then links in the
+// map's order, and the graph does not change during a route, so the way to
+// each node (its chain of preds) depends on S alone: it is the same
+// whichever goals are asked for and wherever the search stops. A leg
+// therefore grows one search from S, and only as far as it needs:
+//
+//  1. Closed obstacles whose blocking cell lies on the way to a goal join
+//     the open obstacles, whose goals join the goal list, until none joins.
+//     Only an unmet obstacle can join: the lowest closed target at a cell
+//     that is not open yet. Every reached node knows whether its way passes
+//     an unmet cell, and the ways of goals that do are walked as the goals
+//     are reached. The search stops growing for this once every goal is
+//     reached, or every reachable unmet obstacle has been met, or every
+//     reachable unmet cell has been reached and no node still to be
+//     expanded has one on its way (then no way beyond can meet one).
+//  2. The chosen goal is the nearest whose way crosses no closed obstacle,
+//     the earliest in the goal list on equal distance: the search grows a
+//     level at a time and stops with the first level that holds one.
+//
+// When every closed obstacle on the ways has been met already, step 1
+// costs nothing and a leg reaches no further than its own end, however far
+// the route's goal lies.
+
+void RouteFinder::buildGraph(const RouteMap& map) {
+    Workspace& w = work_;
+    constexpr int kWidth = RouteMap::kWidth;
+    constexpr int kHeight = RouteMap::kHeight;
+    w.cellToNode.assign(RouteMap::kCellCount, kNone);
+    w.nodeCell.resize(RouteMap::kCellCount);
+    int count = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (map.isBlocked(x, y) == 0) {
+                w.cellToNode[at(y * kWidth + x)] = count;
+                w.nodeCell[at(count++)] = y * kWidth + x;
+            }
         }
-        int x = 0;
-        int y = 0;
-        if (k == RouteTarget::kBlocking) {
-            targets[t].getPosition(k, x, y);
-        } else {
-            targets[t].getApproachCell(k, x, y);
+    }
+    w.nodeCell.resize(at(count));
+    // A link with an end off the grid or on a blocked cell leads nowhere.
+    std::vector<int>& linkSlot = w.queue;   // scratch until the search: per node, its links' next slot
+    linkSlot.assign(at(count), 0);
+    int linkEnds = 0;
+    for (const MapLink& link : map.links()) {
+        const int a = nodeAt(link.x1, link.y1);
+        const int b = nodeAt(link.x2, link.y2);
+        if (a != kNone && b != kNone) {
+            ++linkSlot[at(a)];
+            ++linkSlot[at(b)];
+            linkEnds += 2;
         }
-        if (RouteMap::isOnGrid(x, y)) {
-            where[at(cellIndex(x, y))] = static_cast<int>(t);
+    }
+    // Grid neighbours up, left, right, down; then room for the far ends of
+    // links, filled below in the map's order.
+    w.edgeStart.resize(at(count) + 1);
+    w.edges.resize(at(4 * count + linkEnds));
+    int e = 0;
+    for (int n = 0; n < count; ++n) {
+        w.edgeStart[at(n)] = e;
+        const int cell = w.nodeCell[at(n)];
+        const int x = cell % kWidth;
+        const int y = cell / kWidth;
+        int m = kNone;
+        if (y > 0 && (m = w.cellToNode[at(cell - kWidth)]) != kNone) {
+            w.edges[at(e++)] = m;
+        }
+        if (x > 0 && (m = w.cellToNode[at(cell - 1)]) != kNone) {
+            w.edges[at(e++)] = m;
+        }
+        if (x < kWidth - 1 && (m = w.cellToNode[at(cell + 1)]) != kNone) {
+            w.edges[at(e++)] = m;
+        }
+        if (y < kHeight - 1 && (m = w.cellToNode[at(cell + kWidth)]) != kNone) {
+            w.edges[at(e++)] = m;
+        }
+        const int links = linkSlot[at(n)];
+        linkSlot[at(n)] = e;
+        e += links;
+    }
+    w.edgeStart[at(count)] = e;
+    w.edges.resize(at(e));
+    if (linkEnds > 0) {
+        for (const MapLink& link : map.links()) {
+            const int a = nodeAt(link.x1, link.y1);
+            const int b = nodeAt(link.x2, link.y2);
+            if (a != kNone && b != kNone) {
+                w.edges[at(linkSlot[at(a)]++)] = b;
+                w.edges[at(linkSlot[at(b)]++)] = a;
+            }
         }
     }
 }
 
-}  // namespace
+int RouteFinder::nodeAt(int x, int y) const {
+    return RouteMap::isOnGrid(x, y) ? work_.cellToNode[at(y * RouteMap::kWidth + x)] : kNone;
+}
 
-// The graph and its searches, over the finder's workspace. The free cells
-// of the map are its nodes, numbered row by row. A node's neighbours are
-// listed up, left, right, down, then the far ends of its links in the map's
-// order: the breadth-first search tries them in this order, which decides
-// between equally short paths.
-class RouteFinderGraph {
-public:
-    RouteFinderGraph(const RouteMap& map, std::vector<int>& cellToNode, std::vector<int>& nodeCell,
-                     std::vector<int>& edgeStart, std::vector<int>& edges, std::vector<int>& cursor)
-        : cellToNode_(cellToNode), nodeCell_(nodeCell) {
-        cellToNode.assign(RouteMap::kCellCount, kNone);
-        nodeCell.clear();
-        for (int y = 0; y < RouteMap::kHeight; ++y) {
-            for (int x = 0; x < RouteMap::kWidth; ++x) {
-                if (map.isBlocked(x, y) == 0) {
-                    cellToNode[at(cellIndex(x, y))] = static_cast<int>(nodeCell.size());
-                    nodeCell.push_back(cellIndex(x, y));
-                }
-            }
-        }
-        const int count = static_cast<int>(nodeCell.size());
-        // Count, then lay out: grid neighbours first, links after them.
-        cursor.assign(at(count), 0);
-        for (int n = 0; n < count; ++n) {
-            const int x = nodeX(n);
-            const int y = nodeY(n);
-            cursor[at(n)] = (nodeAt(x, y - 1) != kNone) + (nodeAt(x - 1, y) != kNone) + (nodeAt(x + 1, y) != kNone) +
-                            (nodeAt(x, y + 1) != kNone);
-        }
-        // A link with an end off the grid or on a blocked cell leads nowhere.
-        for (const MapLink& link : map.links()) {
-            const int a = nodeAt(link.x1, link.y1);
-            const int b = nodeAt(link.x2, link.y2);
-            if (a != kNone && b != kNone) {
-                ++cursor[at(a)];
-                ++cursor[at(b)];
-            }
-        }
-        edgeStart.assign(at(count) + 1, 0);
-        for (int n = 0; n < count; ++n) {
-            edgeStart[at(n) + 1] = edgeStart[at(n)] + cursor[at(n)];
-        }
-        edges.assign(at(edgeStart[at(count)]), kNone);
-        for (int n = 0; n < count; ++n) {
-            const int x = nodeX(n);
-            const int y = nodeY(n);
-            int e = edgeStart[at(n)];
-            for (const int m : {nodeAt(x, y - 1), nodeAt(x - 1, y), nodeAt(x + 1, y), nodeAt(x, y + 1)}) {
-                if (m != kNone) {
-                    edges[at(e++)] = m;
-                }
-            }
-            cursor[at(n)] = e;
-        }
-        for (const MapLink& link : map.links()) {
-            const int a = nodeAt(link.x1, link.y1);
-            const int b = nodeAt(link.x2, link.y2);
-            if (a != kNone && b != kNone) {
-                edges[at(cursor[at(a)]++)] = b;
-                edges[at(cursor[at(b)]++)] = a;
+// Every node that some way joins to the start. The legs move along the
+// graph, so every leg starts among them.
+void RouteFinder::markReachable(int start) {
+    Workspace& w = work_;
+    w.reachable.assign(w.nodeCell.size(), 0);
+    int tail = 0;
+    w.reachable[at(start)] = 1;
+    w.queue[at(tail++)] = start;
+    for (int head = 0; head < tail; ++head) {
+        const int u = w.queue[at(head)];
+        for (int e = w.edgeStart[at(u)]; e < w.edgeStart[at(u) + 1]; ++e) {
+            const int v = w.edges[at(e)];
+            if (w.reachable[at(v)] == 0) {
+                w.reachable[at(v)] = 1;
+                w.queue[at(tail++)] = v;
             }
         }
     }
+}
 
-    int count() const { return static_cast<int>(nodeCell_.size()); }
-    int nodeAt(int x, int y) const { return RouteMap::isOnGrid(x, y) ? cellToNode_[at(cellIndex(x, y))] : kNone; }
-    int nodeCell(int n) const { return nodeCell_[at(n)]; }
-    int nodeX(int n) const { return nodeCell_[at(n)] % RouteMap::kWidth; }
-    int nodeY(int n) const { return nodeCell_[at(n)] / RouteMap::kWidth; }
+// The search's own copies of the targets, and the nodes their positions
+// lead to: a blocking cell where it stands, a goal or a trap at its
+// approach cell.
+void RouteFinder::placeTargets(const RouteMap& map) {
+    Workspace& w = work_;
+    w.targets.assign(map.targets().begin(), map.targets().end());
+    const std::size_t count = w.targets.size();
+    w.open.assign(count, 0);
+    w.openList.clear();
+    w.openList.reserve(count);
+    w.goalNode.resize(count);
+    w.blockingNode.resize(count);
+    w.trapNode.resize(count);
+    w.nextSameBlocking.resize(count);
+    w.nextSameTrap.resize(count);
+    // First every target at its node, then only those in the right state.
+    std::vector<int>& anyBlockingAt = w.blockingAt;
+    std::vector<int>& anyTrapAt = w.trapAt;
+    anyBlockingAt.assign(w.nodeCell.size(), kNone);
+    anyTrapAt.assign(w.nodeCell.size(), kNone);
+    for (std::size_t t = count; t-- > 0;) {
+        const RouteTarget& target = w.targets[t];
+        int x = 0;
+        int y = 0;
+        target.getGoalCell(x, y);
+        w.goalNode[t] = nodeAt(x, y);
+        target.getPosition(RouteTarget::kBlocking, x, y);
+        const int b = nodeAt(x, y);
+        w.blockingNode[t] = b;
+        w.nextSameBlocking[t] = b != kNone ? anyBlockingAt[at(b)] : kNone;
+        if (b != kNone) {
+            anyBlockingAt[at(b)] = static_cast<int>(t);
+        }
+        target.getApproachCell(RouteTarget::kTrap, x, y);
+        const int trap = nodeAt(x, y);
+        w.trapNode[t] = trap;
+        w.nextSameTrap[t] = trap != kNone ? anyTrapAt[at(trap)] : kNone;
+        if (trap != kNone) {
+            anyTrapAt[at(trap)] = static_cast<int>(t);
+        }
+    }
+    // Down each chain (ascending) to the first target in the state that counts.
+    for (std::size_t n = 0; n < w.nodeCell.size(); ++n) {
+        int t = w.blockingAt[n];
+        while (t != kNone && w.targets[at(t)].state != RouteTarget::kBlocks) {
+            t = w.nextSameBlocking[at(t)];
+        }
+        w.blockingAt[n] = t;
+        t = w.trapAt[n];
+        while (t != kNone && w.targets[at(t)].state != RouteTarget::kArmed) {
+            t = w.nextSameTrap[at(t)];
+        }
+        w.trapAt[n] = t;
+    }
+    w.unmetStale = true;
+}
 
-private:
-    const std::vector<int>& cellToNode_;
-    const std::vector<int>& nodeCell_;
-};
+// A trap has shut its obstacle: from now on it blocks.
+void RouteFinder::arm(int target) {
+    Workspace& w = work_;
+    w.targets[at(target)].state = RouteTarget::kBlocks;
+    const int trap = w.trapNode[at(target)];
+    if (trap != kNone && w.trapAt[at(trap)] == target) {
+        int t = w.nextSameTrap[at(target)];
+        while (t != kNone && w.targets[at(t)].state != RouteTarget::kArmed) {
+            t = w.nextSameTrap[at(t)];
+        }
+        w.trapAt[at(trap)] = t;
+    }
+    const int b = w.blockingNode[at(target)];
+    if (b != kNone && (w.blockingAt[at(b)] == kNone || target < w.blockingAt[at(b)])) {
+        w.blockingAt[at(b)] = target;
+        w.unmetStale = true;
+    }
+}
+
+// An open obstacle has been dealt with: it leaves the open ones, and the
+// next closed one at its cell, if any, counts there.
+void RouteFinder::resolve(int target) {
+    Workspace& w = work_;
+    w.targets[at(target)].state = RouteTarget::kResolved;
+    w.open[at(target)] = 0;
+    const int b = w.blockingNode[at(target)];
+    if (b != kNone && w.blockingAt[at(b)] == target) {
+        int t = w.nextSameBlocking[at(target)];
+        while (t != kNone && w.targets[at(t)].state != RouteTarget::kBlocks) {
+            t = w.nextSameBlocking[at(t)];
+        }
+        w.blockingAt[at(b)] = t;
+        if (t != kNone && w.open[at(t)] == 0) {
+            w.unmetStale = true;
+        }
+    }
+}
+
+// A closed obstacle met on the way joins the open ones.
+void RouteFinder::openTarget(int target) {
+    Workspace& w = work_;
+    w.open[at(target)] = 1;
+    w.openList.insert(std::lower_bound(w.openList.begin(), w.openList.end(), target), target);
+}
+
+// A way through node would bring in an obstacle that is not open yet: the
+// lowest closed target there.
+bool RouteFinder::isUnmet(int node) const {
+    const int t = work_.blockingAt[at(node)];
+    return t != kNone && work_.open[at(t)] == 0;
+}
+
+void RouteFinder::startLeg(int start) {
+    Workspace& w = work_;
+    ++w.leg;
+    w.head = 0;
+    w.tail = 0;
+    w.visit[at(start)] = w.leg;
+    w.dist[at(start)] = 0;
+    w.pred[at(start)] = kNone;
+    w.unmetOnWay[at(start)] = isUnmet(start) ? 1 : 0;
+    w.unmetQueued = w.unmetOnWay[at(start)];
+    w.queue[at(w.tail++)] = start;
+}
+
+// Expands the next node of the queue: its neighbours not reached yet are
+// reached from it, one step further.
+void RouteFinder::expandNext() {
+    Workspace& w = work_;
+    const int u = w.queue[at(w.head++)];
+    const unsigned char unmetOnWay = w.unmetOnWay[at(u)];
+    w.unmetQueued -= unmetOnWay;
+    const int leg = w.leg;
+    const int next = w.dist[at(u)] + 1;
+    const int end = w.edgeStart[at(u) + 1];
+    for (int e = w.edgeStart[at(u)]; e < end; ++e) {
+        const int v = w.edges[at(e)];
+        if (w.visit[at(v)] == leg) {
+            continue;
+        }
+        w.visit[at(v)] = leg;
+        w.dist[at(v)] = next;
+        w.pred[at(v)] = u;
+        unsigned char onWay = unmetOnWay;
+        const unsigned char wanted = w.wanted[at(v)];
+        if (wanted != 0) {
+            w.wanted[at(v)] = 0;
+            if ((wanted & kWantedUnmet) != 0) {
+                --w.unmetLeft;
+                onWay = 1;
+            }
+        }
+        w.unmetOnWay[at(v)] = onWay;
+        w.unmetQueued += onWay;
+        w.queue[at(w.tail++)] = v;
+        if ((wanted & kWantedGoal) != 0) {
+            --w.goalsLeft;
+            // A goal reached: the unmet obstacles on its way are met now,
+            // and once none is left the search can stop.
+            if (onWay != 0 && meetObstacles(v)) {
+                w.metInPass = true;
+            }
+        }
+    }
+}
+
+void RouteFinder::forgetWanted() {
+    Workspace& w = work_;
+    for (const int n : w.wantedNodes) {
+        w.wanted[at(n)] = 0;
+    }
+    w.wantedNodes.clear();
+    w.goalsLeft = 0;
+    w.unmetLeft = 0;
+}
+
+// Marks what the search of this leg still has to reach: the cells of
+// unmet obstacles and the goals of the list, where they can be reached at
+// all. Returns how many reachable unmet cells there are, reached or not;
+// without any, nothing is marked.
+int RouteFinder::wantGoalsAndUnmet() {
+    Workspace& w = work_;
+    forgetWanted();
+    if (w.unmetStale) {
+        w.unmetCells.clear();
+        for (std::size_t t = 0; t < w.targets.size(); ++t) {
+            const int b = w.blockingNode[t];
+            // Each cell once: for the lowest target blocking there.
+            if (b != kNone && w.blockingAt[at(b)] == static_cast<int>(t) && w.open[t] == 0 && w.reachable[at(b)] != 0) {
+                w.unmetCells.push_back(b);
+            }
+        }
+        w.unmetStale = false;
+    }
+    int unmetReachable = 0;
+    for (const int b : w.unmetCells) {
+        if (!isUnmet(b)) {
+            continue;   // met since
+        }
+        ++unmetReachable;
+        if (w.visit[at(b)] != w.leg) {
+            w.wanted[at(b)] |= kWantedUnmet;
+            w.wantedNodes.push_back(b);
+            ++w.unmetLeft;
+        }
+    }
+    w.unmetToMeet = unmetReachable;
+    w.metInPass = false;
+    if (unmetReachable == 0) {
+        return 0;
+    }
+    for (const int g : w.goals) {
+        if (g != kNone && w.reachable[at(g)] != 0 && w.visit[at(g)] != w.leg && (w.wanted[at(g)] & kWantedGoal) == 0) {
+            w.wanted[at(g)] |= kWantedGoal;
+            w.wantedNodes.push_back(g);
+            ++w.goalsLeft;
+        }
+    }
+    return unmetReachable;
+}
+
+// Walks back from a reached goal and opens every unmet obstacle on its way;
+// true when one was opened. Walks share their beginnings, so each node is
+// walked once a leg, and a walk ends where no unmet obstacle lies behind.
+bool RouteFinder::meetObstacles(int goal) {
+    Workspace& w = work_;
+    bool met = false;
+    for (int n = goal; n != kNone && w.unmetOnWay[at(n)] != 0 && w.seenMark[at(n)] != w.leg; n = w.pred[at(n)]) {
+        w.seenMark[at(n)] = w.leg;
+        const int t = w.blockingAt[at(n)];
+        if (t != kNone && w.open[at(t)] == 0) {
+            openTarget(t);
+            --w.unmetToMeet;
+            met = true;
+        }
+    }
+    return met;
+}
+
+// Whether the way from the leg's start to node crosses a closed obstacle,
+// the start and node included; remembered for the rest of the leg.
+bool RouteFinder::crossesClosed(int node) {
+    Workspace& w = work_;
+    int depth = 0;
+    bool crosses = false;   // before the start: nothing
+    for (int n = node; n != kNone; n = w.pred[at(n)]) {
+        if (w.crossMark[at(n)] == w.leg) {
+            crosses = w.crosses[at(n)] != 0;
+            break;
+        }
+        w.chain[at(depth++)] = n;
+    }
+    while (depth > 0) {
+        const int m = w.chain[at(--depth)];
+        crosses = crosses || w.blockingAt[at(m)] != kNone;
+        w.crossMark[at(m)] = w.leg;
+        w.crosses[at(m)] = crosses ? 1 : 0;
+    }
+    return crosses;
+}
+
+// The nearest goal whose way crosses no closed obstacle; on equal distance
+// the earliest in the goal list (the goal itself, then lower targets).
+// Grows the search a level at a time until one is found; −1 when none is.
+int RouteFinder::chooseGoal() {
+    Workspace& w = work_;
+    int remaining = 0;   // reachable goals not looked at yet
+    for (std::size_t i = w.goals.size(); i-- > 0;) {
+        const int g = w.goals[i];
+        if (g == kNone) {
+            continue;
+        }
+        if (w.goalMark[at(g)] != w.leg) {
+            w.goalMark[at(g)] = w.leg;
+            remaining += w.reachable[at(g)];
+        }
+        w.goalRank[at(g)] = static_cast<int>(i);
+    }
+    int chosen = kNone;
+    int scan = 0;
+    for (int level = 0; chosen == kNone && remaining > 0; ++level) {
+        // Every node of this level is reached once the one before is expanded.
+        while (w.head < w.tail && w.dist[at(w.queue[at(w.head)])] < level) {
+            expandNext();
+        }
+        if (scan == w.tail) {
+            break;
+        }
+        for (; scan < w.tail && w.dist[at(w.queue[at(scan)])] == level; ++scan) {
+            const int n = w.queue[at(scan)];
+            if (w.goalMark[at(n)] != w.leg) {
+                continue;
+            }
+            --remaining;
+            if ((chosen == kNone || w.goalRank[at(n)] < w.goalRank[at(chosen)]) && !crossesClosed(n)) {
+                chosen = n;
+            }
+        }
+    }
+    return chosen;
+}
 
 bool RouteFinder::findRoute(const RouteMap& map, int x0, int y0, int x1, int y1) {
     steps_.clear();
     Workspace& w = work_;
-    const RouteFinderGraph graph(map, w.cellToNode, w.nodeCell, w.edgeStart, w.edges, w.queue);
-    const int goalNode = graph.nodeAt(x1, y1);
-    int current = graph.nodeAt(x0, y0);
+    buildGraph(map);
+    const int goalNode = nodeAt(x1, y1);
+    int current = nodeAt(x0, y0);
     if (current == kNone || goalNode == kNone) {
         return false;
     }
-    const std::size_t count = at(graph.count());
-    w.dist.assign(count, kNone);
-    w.pred.assign(count, kNone);
-    w.queue.assign(count, kNone);
-    w.goalMark.assign(count, 0);
+    const std::size_t count = w.nodeCell.size();
+    w.queue.resize(count);
+    w.chain.resize(count);
+    w.visit.assign(count, 0);
+    w.dist.resize(count);
+    w.pred.resize(count);
+    w.unmetOnWay.resize(count);
+    w.wanted.assign(count, 0);
+    w.wantedNodes.clear();
     w.seenMark.assign(count, 0);
     w.crossMark.assign(count, 0);
-    w.crosses.assign(count, 0);
-    w.searchNumber = 0;
-
-    // Breadth-first search from start toward every node of goals (kNone is
-    // never found): fills dist and pred, and stops once every goal has been
-    // reached. The way to a goal is then the chain of preds back to start.
-    auto search = [&](int start, const std::vector<int>& goals) {
-        const int number = ++w.searchNumber;
-        std::fill(w.dist.begin(), w.dist.end(), kNone);
-        int pending = 0;
-        bool unreachableGoal = false;
-        for (const int g : goals) {
-            if (g == kNone) {
-                unreachableGoal = true;
-            } else if (w.goalMark[at(g)] != number) {
-                w.goalMark[at(g)] = number;
-                ++pending;
-            }
-        }
-        int head = 0;
-        int tail = 0;
-        w.dist[at(start)] = 0;
-        w.pred[at(start)] = kNone;
-        w.queue[at(tail++)] = start;
-        while (head < tail) {
-            const int u = w.queue[at(head++)];
-            bool lastGoal = false;
-            if (w.goalMark[at(u)] == number) {
-                w.goalMark[at(u)] = 0;
-                lastGoal = --pending == 0 && !unreachableGoal;
-            }
-            const int next = w.dist[at(u)] + 1;
-            for (int e = w.edgeStart[at(u)]; e < w.edgeStart[at(u) + 1]; ++e) {
-                const int v = w.edges[at(e)];
-                if (w.dist[at(v)] == kNone) {
-                    w.dist[at(v)] = next;
-                    w.pred[at(v)] = u;
-                    w.queue[at(tail++)] = v;
-                }
-            }
-            if (lastGoal) {
-                break;
-            }
-        }
-    };
-    auto found = [&](int goal) { return goal != kNone && w.dist[at(goal)] != kNone; };
-
-    // The search opens, arms and satisfies targets on its own copies only.
-    std::vector<RouteTarget> targets = map.targets();
-    std::set<int> open;                 // obstacles met on the way, still to be dealt with
+    w.crosses.resize(count);
+    w.goalMark.assign(count, 0);
+    w.goalRank.resize(count);
+    w.leg = 0;
+    markReachable(current);
+    placeTargets(map);
     std::vector<RouteAction> pending;   // actions for the first step of the next leg
-    std::vector<int> goals;
-    std::array<int, RouteMap::kCellCount> blockingAt{};
-    std::array<int, RouteMap::kCellCount> trapAt{};
-
-    // Whether the way from the last search's start to node n crosses a
-    // closed obstacle (the start and n included), remembered per search.
-    auto crossesClosed = [&](int n) {
-        const int number = w.searchNumber;
-        int depth = 0;
-        bool crosses = false;   // beyond the start: nothing
-        for (;;) {
-            if (w.crossMark[at(n)] == number) {
-                crosses = w.crosses[at(n)] != 0;
-                break;
-            }
-            w.queue[at(depth++)] = n;
-            if (w.dist[at(n)] == 0) {
-                break;
-            }
-            n = w.pred[at(n)];
-        }
-        while (depth > 0) {
-            const int m = w.queue[at(--depth)];
-            crosses = crosses || blockingAt[at(graph.nodeCell(m))] != kNone;
-            w.crossMark[at(m)] = number;
-            w.crosses[at(m)] = crosses ? 1 : 0;
-        }
-        return crosses;
-    };
 
     for (;;) {
-        // 1-2. Search toward the goal and the goals of the open obstacles;
-        // every closed obstacle that a way crosses joins them, and the
-        // search runs again until no way brings in another one.
+        startLeg(current);
+        // 1-2. The goal and the goals of the open obstacles; every closed
+        // obstacle that a way to one of them crosses joins them, until no
+        // way brings in another one.
         for (;;) {
-            goals.assign(1, goalNode);
-            for (const int t : open) {
-                int gx = 0;
-                int gy = 0;
-                targets[at(t)].getGoalCell(gx, gy);
-                goals.push_back(graph.nodeAt(gx, gy));
+            w.goals.assign(1, goalNode);
+            for (const int t : w.openList) {
+                w.goals.push_back(w.goalNode[at(t)]);
             }
-            search(current, goals);
-            targetsAt(blockingAt, targets, RouteTarget::kBlocks, RouteTarget::kBlocking);
-            const std::size_t before = open.size();
-            // Ways share their beginnings: each node is looked at once.
-            for (const int g : goals) {
-                if (!found(g)) {
-                    continue;
-                }
-                for (int n = g; w.seenMark[at(n)] != w.searchNumber; n = w.pred[at(n)]) {
-                    w.seenMark[at(n)] = w.searchNumber;
-                    const int t = blockingAt[at(graph.nodeCell(n))];
-                    if (t != kNone) {
-                        open.insert(t);
-                    }
-                    if (w.dist[at(n)] == 0) {
-                        break;
-                    }
+            if (wantGoalsAndUnmet() == 0) {
+                break;
+            }
+            while (w.head < w.tail && w.goalsLeft > 0 && w.unmetToMeet > 0 && (w.unmetLeft > 0 || w.unmetQueued > 0)) {
+                expandNext();
+            }
+            // Goals reached before this pass (those reached in it have
+            // been walked already).
+            bool met = w.metInPass;
+            for (const int g : w.goals) {
+                if (g != kNone && w.visit[at(g)] == w.leg) {
+                    met = meetObstacles(g) || met;
                 }
             }
-            if (open.size() == before) {
+            if (!met) {
                 break;
             }
         }
+        forgetWanted();
 
-        // 3. The shortest way that crosses no closed obstacle; on equal
-        // length the earlier goal: the goal itself, then lower targets.
-        int chosen = kNone;
-        for (const int g : goals) {
-            if (!found(g) || (chosen != kNone && w.dist[at(g)] >= w.dist[at(chosen)])) {
-                continue;
-            }
-            if (!crossesClosed(g)) {
-                chosen = g;
-            }
-        }
+        // 3. The shortest way that crosses no closed obstacle.
+        const int chosen = chooseGoal();
         if (chosen == kNone) {
             steps_.clear();
             return false;
@@ -273,11 +510,10 @@ bool RouteFinder::findRoute(const RouteMap& map, int x0, int y0, int x1, int y1)
         // 4. Walk it, but stop on the first armed trap: from there on its
         // obstacle blocks.
         std::size_t end = path.size() - 1;
-        targetsAt(trapAt, targets, RouteTarget::kArmed, RouteTarget::kTrap);
         for (std::size_t i = 0; i < path.size(); ++i) {
-            const int t = trapAt[at(graph.nodeCell(path[i]))];
+            const int t = w.trapAt[at(path[i])];
             if (t != kNone) {
-                targets[at(t)].state = RouteTarget::kBlocks;
+                arm(t);
                 end = i;
                 break;
             }
@@ -286,7 +522,8 @@ bool RouteFinder::findRoute(const RouteMap& map, int x0, int y0, int x1, int y1)
         // 5. The leg's cells up to (not including) where it ends; that cell
         // opens the next leg, or closes the route.
         for (std::size_t i = 0; i < end; ++i) {
-            RouteStep step{graph.nodeX(path[i]), graph.nodeY(path[i]), {}};
+            const int cell = w.nodeCell[at(path[i])];
+            RouteStep step{cell % RouteMap::kWidth, cell / RouteMap::kWidth, {}};
             if (i == 0) {
                 step.actions = std::move(pending);
                 pending.clear();
@@ -294,36 +531,40 @@ bool RouteFinder::findRoute(const RouteMap& map, int x0, int y0, int x1, int y1)
             steps_.push_back(std::move(step));
         }
         current = path[end];
-        const int hereX = graph.nodeX(current);
-        const int hereY = graph.nodeY(current);
 
         // 6. Whatever can be done here: pick up an item (then the obstacle's
-        // goal becomes its control) or use a control (then it is resolved).
-        for (const int t : open) {
-            RouteTarget& target = targets[at(t)];
-            int gx = 0;
-            int gy = 0;
-            target.getGoalCell(gx, gy);
-            if (gx != hereX || gy != hereY) {
-                continue;
+        // goal becomes its control) or use a control (then it is resolved
+        // and leaves the open obstacles).
+        std::size_t kept = 0;
+        for (const int t : w.openList) {
+            if (w.goalNode[at(t)] == current) {
+                RouteTarget& target = w.targets[at(t)];
+                RouteAction action;
+                if (target.needsItem) {
+                    target.getPosition(RouteTarget::kItem, action.x, action.y);
+                    action.kind = RouteAction::kGetItem;
+                    target.needsItem = false;
+                    int gx = 0;
+                    int gy = 0;
+                    target.getGoalCell(gx, gy);
+                    w.goalNode[at(t)] = nodeAt(gx, gy);
+                } else {
+                    target.getPosition(RouteTarget::kControl, action.x, action.y);
+                    action.kind = RouteAction::kUseControl;
+                    resolve(t);
+                }
+                pending.push_back(action);
             }
-            RouteAction action;
-            if (target.needsItem) {
-                target.getPosition(RouteTarget::kItem, action.x, action.y);
-                action.kind = RouteAction::kGetItem;
-                target.needsItem = false;
-            } else {
-                target.getPosition(RouteTarget::kControl, action.x, action.y);
-                action.kind = RouteAction::kUseControl;
-                target.state = RouteTarget::kResolved;
+            if (w.open[at(t)] != 0) {
+                w.openList[kept++] = t;
             }
-            pending.push_back(action);
         }
-        std::erase_if(open, [&](int t) { return targets[at(t)].state == RouteTarget::kResolved; });
+        w.openList.resize(kept);
 
         // 7. Only a leg that ends on the goal finishes the route.
         if (current == goalNode) {
-            steps_.push_back(RouteStep{hereX, hereY, std::move(pending)});
+            const int cell = w.nodeCell[at(current)];
+            steps_.push_back(RouteStep{cell % RouteMap::kWidth, cell / RouteMap::kWidth, std::move(pending)});
             return true;
         }
     }

@@ -14,6 +14,4 @@ void RouteMap::setBlocked(int x, int y, int value) {
     }
 }
 
-int RouteMap::isBlocked(int x, int y) const { return isOnGrid(x, y) ? blocked_[y * kWidth + x] : 1; }
-
 }  // namespace overseer

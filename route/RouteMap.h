@@ -36,7 +36,7 @@ public:
     // Cells off the grid keep no value: setting one does nothing and every
     // one of them reads as blocked.
     void setBlocked(int x, int y, int value);
-    int isBlocked(int x, int y) const;
+    int isBlocked(int x, int y) const { return isOnGrid(x, y) ? blocked_[y * kWidth + x] : 1; }
     void addTarget(const RouteTarget& target) { targets_.push_back(target); }
     void addLink(int x1, int y1, int x2, int y2) { links_.push_back(MapLink{x1, y1, x2, y2}); }
     const std::vector<RouteTarget>& targets() const { return targets_; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for the given number of seconds each (default 60):
-#   scripts/fuzz.sh [seconds] [target...]      targets: pictures tick
+#   scripts/fuzz.sh [seconds] [target...]      targets: pictures tick locator
 # Builds the fuzz preset (clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer), makes the seed corpora, then fuzzes with a
 # corpus kept in build/fuzz/corpus between runs. Inputs that crash land in
@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(pictures tick)
+[ ${#targets[@]} -eq 0 ] && targets=(pictures tick locator)
 
 bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
@@ -24,10 +24,10 @@ rm -rf "$work/seeds"
 cp assets/icons.png assets/font.png "$work/seeds/pictures/"
 mkdir -p "$crashes"
 
-declare -A options=([pictures]="-dict=fuzz/png.dict" [tick]="")
+declare -A options=([pictures]="-dict=fuzz/png.dict" [tick]="" [locator]="")
 status=0
 for target in "${targets[@]}"; do
-  mkdir -p "$work/$target"
+  mkdir -p "$work/$target" "$work/seeds/$target"
   log="build/fuzz/$target.log"
   echo "=== fuzz_$target for ${seconds}s"
   # A picture or a tick that takes half a minute has hung, even on a loaded

@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Runs Overseer against the demo emulator under a private Xvfb server for a
-# while, with the pointer moving over the map, and reports the program's CPU
-# time as a share of the wall time (one core = 100 %) and its peak resident
-# memory (VmHWM).
+# Runs Overseer against the demo emulator under a private Xvfb server and
+# reports the program's CPU time as a share of the wall time (one core =
+# 100 %), per situation, and its peak resident memory (VmHWM):
+#   idle:    the area is still and the pointer rests on the map;
+#   moving:  the pointer moves to another cell ten times a second;
+#   closed:  the emulator was closed and Overseer left open, with about
+#            --processes processes running on the machine.
+# The CPU time is the sum of the program's threads' run time from
+# /proc/PID/task/*/schedstat (nanoseconds), read before and after each phase.
 #
-# Usage: bash scripts/measure-live.sh [--seconds N] [--dense | RAM_FILE | --scenario NAME]
-#   default: 60 seconds of the demo tour (the party walks the demo base).
-#   --dense: the dense indoor area the benchmarks use, with a route to its far
-#            end (clicked at the start).
+# Usage: bash scripts/measure-live.sh [--seconds N] [--area NAME]... [--processes N]
+#   --seconds N    length of each phase (default 30)
+#   --area NAME    base (the demo's still indoor base, a route to its far cell),
+#                  dense (the dense indoor area, a route to its far end),
+#                  tour (the demo tour: the party walks; moving phase only) or
+#                  a RAM file; may be given several times (default: base dense tour)
+#   --processes N  how many processes the closed phase runs among (default 500)
+# OVERSEER_MEASURE_PROGRAM_DIR names another directory holding an overseer and
+# its pictures, to compare builds under the same conditions.
 #
 # Overseer attaches to the first Steem.exe in process-id order: when another
 # one started earlier is running on this machine, Overseer reads that one and
@@ -16,24 +26,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-seconds=60
-dense=0
-emulator_args=()
+seconds=30
+processes=500
+areas=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
-    --dense) dense=1; shift ;;
-    *) emulator_args+=("$1"); shift ;;
+    --area) areas+=("$2"); shift 2 ;;
+    --processes) processes=$2; shift 2 ;;
+    --dense) areas+=(dense); shift ;;  # the old spelling
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
+[ ${#areas[@]} -gt 0 ] || areas=(base dense tour)
 
 if [ -z "${OVERSEER_MEASURE_INNER:-}" ]; then
-  bash scripts/install-deps.sh
-  cmake --preset default -DOVERSEER_BENCH=ON >/dev/null
-  cmake --build --preset default -j "$(nproc)" --target overseer steem_demo write-dense-ram >/dev/null
-  args=(--seconds "$seconds")
-  [ "$dense" = 1 ] && args+=(--dense)
-  OVERSEER_MEASURE_INNER=1 exec bash scripts/with-xvfb.sh bash scripts/measure-live.sh "${args[@]}" "${emulator_args[@]}"
+  if [ -z "${OVERSEER_MEASURE_NO_BUILD:-}" ]; then
+    bash scripts/install-deps.sh
+    cmake --preset default -DOVERSEER_BENCH=ON >/dev/null
+    cmake --build --preset default -j 2 --target overseer steem_demo write-dense-ram >/dev/null
+  fi
+  args=(--seconds "$seconds" --processes "$processes")
+  for a in "${areas[@]}"; do args+=(--area "$a"); done
+  OVERSEER_MEASURE_INNER=1 exec bash scripts/with-xvfb.sh bash scripts/measure-live.sh "${args[@]}"
 fi
 
 bin=$root/build/default/bin
@@ -41,76 +56,147 @@ work=$(mktemp -d)
 emulator=""
 overseer=""
 mover=""
+fillers=()
 cleanup() {
-  for p in $mover $overseer $emulator; do kill "$p" 2>/dev/null || true; done
+  for p in $mover $overseer $emulator "${fillers[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in $mover $overseer $emulator; do wait "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The emulator.
-if [ "$dense" = 1 ]; then
-  "$bin/write-dense-ram" "$work/dense.ram"
-  emulator_args=("$work/dense.ram")
-fi
-"$bin/Steem.exe" "${emulator_args[@]}" >"$work/ready" &
-emulator=$!
-for _ in $(seq 1 200); do
-  grep -q '^ready' "$work/ready" && break
-  kill -0 "$emulator" 2>/dev/null || { echo "The demo emulator did not start." >&2; exit 1; }
-  sleep 0.05
-done
-grep -q '^ready' "$work/ready" || { echo "The demo emulator did not get ready." >&2; exit 1; }
-for p in $(pgrep -x Steem.exe || true); do
-  if [ "$p" -lt "$emulator" ]; then
-    echo "warning: Steem.exe $p started earlier is running: Overseer reads that one." >&2
-  fi
-done
-
-# Overseer, from where its pictures are.
-(cd "$bin" && exec ./overseer) &
-overseer=$!
-window=""
-for _ in $(seq 1 200); do
-  window=$(xdotool search --name '^Overseer$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$overseer" 2>/dev/null || { echo "Overseer ended at start-up." >&2; exit 1; }
-  sleep 0.05
-done
-[ -n "$window" ] || { echo "Overseer's window did not appear." >&2; exit 1; }
-
-# A route to the far end of the dense area: click its goal cell.
-if [ "$dense" = 1 ]; then
-  xdotool mousemove --window "$window" 24 408 click 1
-fi
-
-# The pointer sweeps the map row by row, a cell every 50 ms.
-(
-  while :; do
-    for y in $(seq 8 48 504); do
-      for x in $(seq 8 16 1016); do
-        xdotool mousemove --window "$window" "$x" "$y" 2>/dev/null || exit 0
-        sleep 0.05
-      done
-    done
+# CPU time of a process in nanoseconds: its threads' run time.
+cpu_ns() {
+  local total=0 t v
+  for t in /proc/"$1"/task/*/schedstat; do
+    read -r v _ < "$t" 2>/dev/null || continue
+    total=$((total + v))
   done
-) &
-mover=$!
+  echo "$total"
+}
+now_ns() { date +%s%N; }
+process_count() { local p=(/proc/[0-9]*); echo "${#p[@]}"; }
 
-ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$overseer/stat"; }
-start_cpu=$(cpu_ticks)
-start_ns=$(date +%s%N)
-sleep "$seconds"
-kill -0 "$overseer" 2>/dev/null || { echo "Overseer ended during the measurement." >&2; exit 1; }
-end_cpu=$(cpu_ticks)
-end_ns=$(date +%s%N)
-hwm_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$overseer/status")
+# Measures process $1 for $seconds: prints its CPU share in percent.
+measure() {
+  local c0 t0 c1 t1
+  c0=$(cpu_ns "$1"); t0=$(now_ns)
+  sleep "$seconds"
+  kill -0 "$1" 2>/dev/null || { echo "Overseer ended during the measurement." >&2; exit 1; }
+  c1=$(cpu_ns "$1"); t1=$(now_ns)
+  awk -v c=$((c1 - c0)) -v t=$((t1 - t0)) 'BEGIN { printf "%.4f", 100 * c / t }'
+}
 
-awk -v c="$((end_cpu - start_cpu))" -v t="$ticks" -v ns="$((end_ns - start_ns))" -v hwm="$hwm_kib" '
-  BEGIN {
-    wall = ns / 1e9; cpu = c / t;
-    printf "wall time:     %.1f s\n", wall;
-    printf "CPU time:      %.2f s (%.3f %% of one core)\n", cpu, 100 * cpu / wall;
-    printf "peak resident: %.1f MiB (VmHWM %d kB)\n", hwm / 1024, hwm;
-  }'
+start_emulator() {
+  "$bin/Steem.exe" "$@" >"$work/ready" &
+  emulator=$!
+  for _ in $(seq 1 200); do
+    grep -q '^ready' "$work/ready" && break
+    kill -0 "$emulator" 2>/dev/null || { echo "The demo emulator did not start." >&2; exit 1; }
+    sleep 0.05
+  done
+  grep -q '^ready' "$work/ready" || { echo "The demo emulator did not get ready." >&2; exit 1; }
+  for p in $(pgrep -x Steem.exe || true); do
+    if [ "$p" -lt "$emulator" ]; then
+      echo "warning: Steem.exe $p started earlier is running: Overseer reads that one." >&2
+    fi
+  done
+}
+
+start_overseer() {
+  (cd "${OVERSEER_MEASURE_PROGRAM_DIR:-$bin}" && exec ./overseer) &
+  overseer=$!
+  window=""
+  for _ in $(seq 1 200); do
+    window=$(xdotool search --name '^Overseer$' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    kill -0 "$overseer" 2>/dev/null || { echo "Overseer ended at start-up." >&2; exit 1; }
+    sleep 0.05
+  done
+  [ -n "$window" ] || { echo "Overseer's window did not appear." >&2; exit 1; }
+}
+
+stop() {
+  for p in "$@"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+}
+
+# The pointer moves to another cell ten times a second, row by row, ten moves
+# to one xdotool run (a process a move would not keep up on a busy machine);
+# the moves made are counted in $work/moves.
+start_mover() {
+  : > "$work/moves"
+  (
+    cells=()
+    for y in $(seq 8 48 504); do
+      for x in $(seq 8 16 1016); do cells+=("$x $y"); done
+    done
+    i=0
+    while :; do
+      chain=()
+      for _ in 1 2 3 4 5 6 7 8 9 10; do
+        # shellcheck disable=SC2206
+        chain+=(mousemove --window "$window" ${cells[$i]} sleep 0.1)
+        i=$(( (i + 1) % ${#cells[@]} ))
+      done
+      xdotool "${chain[@]}" 2>/dev/null || exit 0
+      printf '1\n1\n1\n1\n1\n1\n1\n1\n1\n1\n' >> "$work/moves"
+    done
+  ) &
+  mover=$!
+}
+
+results=()
+record() {  # area phase share extra
+  results+=("$(printf '%-8s %-8s %9s %%  %s' "$1" "$2" "$3" "$4")")
+  printf '%-8s %-8s %9s %%  %s\n' "$1" "$2" "$3" "$4" >&2
+}
+
+for area in "${areas[@]}"; do
+  goal=""
+  case "$area" in
+    base) start_emulator --scenario base; goal="952 472" ;;  # the far cell, (59, 29)
+    dense) "$bin/write-dense-ram" "$work/dense.ram"; start_emulator "$work/dense.ram"; goal="24 408" ;;
+    tour) start_emulator ;;
+    *) start_emulator "$area" ;;
+  esac
+  start_overseer
+  sleep 1
+  if [ -n "$goal" ]; then
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$window" $goal click 1
+  fi
+  # The route appears at the next tick; then the pointer rests on a cell.
+  sleep 1.5
+  xdotool mousemove --window "$window" 520 264
+  sleep 1
+
+  if [ "$area" != tour ]; then
+    record "$area" idle "$(measure "$overseer")" ""
+  fi
+
+  start_mover
+  share=$(measure "$overseer")
+  moves=$(wc -l < "$work/moves")
+  stop "$mover"; mover=""
+  rate=$(awk -v m="$moves" -v s="$seconds" 'BEGIN { printf "%.1f", m / s }')
+  record "$area" moving "$share" "(pointer: $rate new cells a second)"
+
+  if [ "$area" != tour ]; then
+    stop "$emulator"; emulator=""
+    # As many processes as an ordinary desktop runs.
+    running=$(process_count)
+    fillers=()
+    for _ in $(seq 1 $((processes - running))); do sleep 3600 & fillers+=($!); done
+    sleep 2
+    count=$(process_count)
+    record "$area" closed "$(measure "$overseer")" "($count processes)"
+    stop "${fillers[@]}"; fillers=()
+  fi
+
+  hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$overseer/status")
+  results+=("$(printf '%-8s peak resident %.1f MiB (VmHWM %d kB)' "$area" "$(awk -v k="$hwm" 'BEGIN { print k / 1024 }')" "$hwm")")
+  stop "$overseer" $emulator; overseer=""; emulator=""
+done
+
+echo
+echo "Overseer's CPU time as a share of one core, $seconds s a phase (load average: $(cut -d' ' -f1-3 /proc/loadavg)):"
+printf '%s\n' "${results[@]}"

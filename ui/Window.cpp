@@ -94,6 +94,11 @@ void Window::stopTimer() {
     }
 }
 
+void Window::setZoom(int32_t factor) {
+    zoom = std::clamp<int32_t>(factor, 1, kMaxZoom);
+    platform::setZoom(windowHandle, zoom);
+}
+
 void Window::show(int showCommand) {
     platform::showWindow(windowHandle, showCommand);
     platform::updateWindow(windowHandle);

@@ -22,6 +22,8 @@ public:
     static constexpr uint32_t kStyleStaticEdge = platform::kExStyleStaticEdge;
     static constexpr uint32_t kStyleToolWindow = platform::kExStyleToolWindow;
     static constexpr uint32_t kStyleTopmost = platform::kExStyleTopmost;
+    // The largest whole-number scale of a window on screen.
+    static constexpr int32_t kMaxZoom = 4;
 
     // Creates the window, hidden, with a client area of exactly width x height,
     // and its frame buffer. Throws std::runtime_error: "Cannot register window
@@ -53,7 +55,7 @@ public:
     // Scales the window on screen by a whole number (1 to 4) with
     // nearest-neighbour pixels; the frame buffer and pointer positions stay in
     // client pixels. Call before show.
-    void setZoom(int32_t factor) { zoom = factor; }
+    void setZoom(int32_t factor);
     int32_t zoomFactor() const { return zoom; }
 
     // Shows the window and paints it at once.

@@ -6,12 +6,18 @@
 //   - the maze rebuild alone;
 //   - a full paint of the main window, and a paint of one 16 x 16 cell;
 //   - the monitor tick with its paint;
+//   - an idle tick (the emulator's RAM still: the reads and the comparison);
+//   - one pointer move to another cell, from the event to the repainted
+//     pixels in the frame buffer, and (with a display) on the screen;
 // and beside them the floors: a plain copy of the 16,416 bytes the tick reads
 // and a plain copy of the main window's frame buffer.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -25,6 +31,7 @@
 #include "scenario/DemoScenarios.h"
 #include "scenario/DenseIndoor.h"
 #include "support/DemoEmulator.h"
+#include "ui/Window.h"
 #include "ui/WindowInterface.h"
 #include "views/maze/GuiMaze.h"
 #include "views/maze/RefreshInterface.h"
@@ -77,22 +84,38 @@ private:
     ProcessAccess& system_ = systemProcessAccess();
 };
 
-// The refresh of a tick: the three chunk reads, then the detection.
+// The refresh of a tick: the three chunk reads, then the detection; with
+// compare, the chunks are compared with the previous tick's as the program
+// does, otherwise every tick counts as new.
 class ChunkRefresh final : public RefreshInterface {
 public:
-    ChunkRefresh(SteemMemory* memory, std::uint8_t* snapshot, GameState* game)
-        : memory_(memory), snapshot_(snapshot), game_(game) {}
+    ChunkRefresh(SteemMemory* memory, std::uint8_t* snapshot, GameState* game, bool compare)
+        : memory_(memory), snapshot_(snapshot), game_(game), compare_(compare) {}
     bool refresh() override {
         for (const RamChunk& chunk : refreshChunks)
             if (memory_->readChunk(snapshot_, chunk.start, chunk.length()) != 0)
                 throw std::runtime_error("a chunk read failed");
-        return game_->detectGame();
+        const bool detected = game_->detectGame();
+        changed_ = !compare_;
+        std::size_t offset = 0;
+        for (const RamChunk& chunk : refreshChunks) {
+            if (std::memcmp(previous_.data() + offset, snapshot_ + chunk.start, chunk.length()) != 0) {
+                std::memcpy(previous_.data() + offset, snapshot_ + chunk.start, chunk.length());
+                changed_ = true;
+            }
+            offset += chunk.length();
+        }
+        return detected;
     }
+    bool snapshotChanged() const override { return changed_; }
 
 private:
     SteemMemory* memory_;
     std::uint8_t* snapshot_;
     GameState* game_;
+    bool compare_;
+    bool changed_ = true;
+    std::vector<std::uint8_t> previous_ = std::vector<std::uint8_t>(16416);
 };
 
 // Detection only: the snapshot already holds the area.
@@ -164,9 +187,12 @@ void BM_StartUp(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMicrosecond);
 
+// range(1): 1 when the tick compares the chunks with the last ones (an idle
+// tick: the emulator's RAM is still), 0 when every tick rebuilds.
 void BM_MainTick(benchmark::State& state) {
     enterBinDir();
     const int which = static_cast<int>(state.range(0));
+    const bool idle = state.range(1) != 0;
     AreaPlan plan = areaPlan(which);
     demo::TempDir dir;
     demo::RamImageFile file(dir, plan.scenario.build());
@@ -182,7 +208,7 @@ void BM_MainTick(benchmark::State& state) {
     game.attach(snapshot.data());
     game.detectGame();
     QuietWindow window;
-    ChunkRefresh refresh(&memory, snapshot.data(), &game);
+    ChunkRefresh refresh(&memory, snapshot.data(), &game, idle);
     GuiMaze maze;
     maze.init(&window, &game, &refresh);
     maze.tick();
@@ -194,9 +220,159 @@ void BM_MainTick(benchmark::State& state) {
         return;
     }
     for (auto _ : state) maze.tick();
+    state.SetLabel(std::string(plan.name) + (idle ? " idle" : " rebuild"));
+}
+BENCHMARK(BM_MainTick)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// Floor of an idle tick: the three chunk reads alone, from the same running
+// demo emulator.
+void BM_FloorChunkReads(benchmark::State& state) {
+    enterBinDir();
+    AreaPlan plan = areaPlan(0);
+    demo::TempDir dir;
+    demo::RamImageFile file(dir, plan.scenario.build());
+    demo::Emulator emulator({file.path()});
+    OnlyOneProcess access(emulator.pid());
+    SteemMemory memory(&access);
+    RamSnapshot snapshot;
+    for (auto _ : state) {
+        for (const RamChunk& chunk : refreshChunks)
+            if (memory.readChunk(snapshot.data(), chunk.start, chunk.length()) != 0) {
+                state.SkipWithError("a chunk read failed");
+                return;
+            }
+        benchmark::DoNotOptimize(snapshot.data());
+    }
+}
+BENCHMARK(BM_FloorChunkReads)->Unit(benchmark::kMicrosecond);
+
+// A monitor tick whose picture is unchanged: it recomputes and asks for no
+// repaint (the paint is not run).
+void BM_MonitorTickUnchanged(benchmark::State& state) {
+    Views& v = views(static_cast<int>(state.range(0)));
+    for (auto _ : state) v.monitor.tick();
+    state.SetLabel(v.name);
+}
+BENCHMARK(BM_MonitorTickUnchanged)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A window that repaints what it was asked for at once into its frame buffer,
+// as the platform does when the event has been handled.
+class PaintingWindow final : public WindowInterface {
+public:
+    PaintingWindow() : pixels_(static_cast<std::size_t>(kMainWidth) * kMainHeight), context_(kMainWidth, kMainHeight, pixels_.data()) {}
+    void invalidate(int32_t x, int32_t y, int32_t w, int32_t h) override { pending_.push_back({x, y, w, h}); }
+    void startTimer(int32_t) override {}
+    void stopTimer() override {}
+    void paint(DrawableInterface& view) {
+        for (const auto& r : pending_) {
+            const int32_t left = std::max(r[0], 0), top = std::max(r[1], 0);
+            const int32_t right = std::min(r[0] + r[2], kMainWidth), bottom = std::min(r[1] + r[3], kMainHeight);
+            if (right <= left || bottom <= top) continue;
+            context_.setViewport(0, 0, left, top, right - left, bottom - top);
+            view.draw(context_);
+        }
+        pending_.clear();
+    }
+    std::size_t pending() const { return pending_.size(); }
+
+private:
+    std::vector<std::uint32_t> pixels_;
+    DrawingContextClipper context_;
+    std::vector<std::array<int32_t, 4>> pending_;
+};
+
+// The cells the pointer visits: the route's steps, in turn, so that every
+// move lands on another cell with its cursor text, and now and then a lift
+// stop, a post or a code panel.
+std::vector<DemoCell> pointerPath(Views& v) {
+    std::vector<DemoCell> cells;
+    const RouteFinder& route = *v.maze.getRouteFinder();
+    for (int i = 0; i < route.stepCount(); ++i) {
+        const RouteStep& s = route.step(i);
+        if (cells.empty() || cells.back().x != s.x || cells.back().y != s.y) cells.push_back({s.x, s.y});
+    }
+    return cells;
+}
+
+void BM_PointerMove(benchmark::State& state) {
+    enterBinDir();
+    const int which = static_cast<int>(state.range(0));
+    AreaPlan plan = areaPlan(which);
+    RamSnapshot snapshot;
+    const std::vector<std::uint8_t> ram = plan.scenario.build();
+    std::memcpy(snapshot.data(), ram.data(), ram.size());
+    GameState game;
+    game.attach(snapshot.data());
+    PaintingWindow window;
+    DetectOnly detect(&game);
+    GuiMaze maze;
+    maze.init(&window, &game, &detect);
+    maze.tick();
+    maze.mouseMove(plan.goal.x * GuiMaze::kCellSize + 8, plan.goal.y * GuiMaze::kCellSize + 8);
+    maze.mouseButton(1);
+    maze.tick();
+    window.paint(maze);
+    Views& v = views(which);
+    const std::vector<DemoCell> path = pointerPath(v);
+    std::size_t i = 0;
+    std::size_t rects = 0;
+    for (auto _ : state) {
+        const DemoCell& c = path[i];
+        i = (i + 1) % path.size();
+        maze.mouseMove(c.x * GuiMaze::kCellSize + 8, c.y * GuiMaze::kCellSize + 8);
+        rects += window.pending();
+        window.paint(maze);
+    }
+    state.counters["rects"] = benchmark::Counter(static_cast<double>(rects), benchmark::Counter::kAvgIterations);
     state.SetLabel(plan.name);
 }
-BENCHMARK(BM_MainTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PointerMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The same on a real window of the display (DISPLAY set): the repaint, the
+// copy to the window surface and the hand-over to the X server.
+void BM_PointerMoveOnScreen(benchmark::State& state) {
+    enterBinDir();
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const int which = static_cast<int>(state.range(0));
+    AreaPlan plan = areaPlan(which);
+    RamSnapshot snapshot;
+    const std::vector<std::uint8_t> ram = plan.scenario.build();
+    std::memcpy(snapshot.data(), ram.data(), ram.size());
+    GameState game;
+    game.attach(snapshot.data());
+    DetectOnly detect(&game);
+    std::unique_ptr<Window> window;
+    try {
+        window = std::make_unique<Window>(platform::currentModule(), "Overseer bench", kMainWidth, kMainHeight, 0);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    GuiMaze maze;
+    maze.init(window.get(), &game, &detect);
+    window->setDrawable(&maze);
+    window->show(1);
+    maze.tick();
+    maze.mouseMove(plan.goal.x * GuiMaze::kCellSize + 8, plan.goal.y * GuiMaze::kCellSize + 8);
+    maze.mouseButton(1);
+    maze.tick();
+    platform::updateWindow(window->handle());
+    Views& v = views(which);
+    const std::vector<DemoCell> path = pointerPath(v);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const DemoCell& c = path[i];
+        i = (i + 1) % path.size();
+        maze.mouseMove(c.x * GuiMaze::kCellSize + 8, c.y * GuiMaze::kCellSize + 8);
+        platform::updateWindow(window->handle());
+    }
+    window->stopTimer();
+    state.SetLabel(plan.name);
+}
+BENCHMARK(BM_PointerMoveOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_MazeRebuild(benchmark::State& state) {
     Views& v = views(static_cast<int>(state.range(0)));

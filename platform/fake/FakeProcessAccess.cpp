@@ -65,6 +65,24 @@ std::optional<MemoryRegion> FakeProcessAccess::region(ProcessHandle process,
   return locate(*p, address);
 }
 
+bool FakeProcessAccess::covered(const Process& p, std::uint64_t address, std::size_t length) const {
+  // Wholly inside one region, mapping or free space, or across neighbouring
+  // mappings.
+  std::uint64_t at = address;
+  std::uint64_t left = length;
+  for (bool first = true;; first = false) {
+    const auto around = locate(p, at);
+    if (!around) return false;
+    const std::uint64_t room = around->base + around->size - at;
+    const bool mapping = std::any_of(p.regions.begin(), p.regions.end(),
+                                     [&](const Region& r) { return r.base == around->base && r.size > 0; });
+    if (left <= room) return first || mapping;
+    if (!mapping) return false;
+    at += room;
+    left -= room;
+  }
+}
+
 std::optional<MemoryRegion> FakeProcessAccess::locate(const Process& p, std::uint64_t address) const {
   // The region that holds the address, or the free space between the regions
   // around it.
@@ -96,20 +114,26 @@ std::size_t FakeProcessAccess::read(ProcessHandle process, std::uint64_t address
   bytesRead += length;
   const Process* p = reach(process);
   if (p == nullptr) return 0;
-  if (length > 0) {
-    const auto around = locate(*p, address);
-    if (!around || length - 1 > around->base + around->size - 1 - address) ++outsideReads;
+  if (length > 0 && !covered(*p, address, length)) ++outsideReads;
+  // As the system does, a copy runs on into a neighbouring region while the
+  // bytes go on.
+  std::size_t copied = 0;
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  while (copied < length) {
+    const std::uint64_t at = address + copied;
+    const auto r = std::find_if(p->regions.begin(), p->regions.end(), [at](const Region& region) {
+      return at >= region.base && at - region.base < region.size;
+    });
+    if (r == p->regions.end()) break;
+    const std::uint64_t offset = at - r->base;
+    const std::uint64_t available = std::min<std::uint64_t>(r->bytes.size(), r->size);
+    if (offset >= available) break;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length - copied, available - offset));
+    std::memcpy(out + copied, r->bytes.data() + offset, n);
+    copied += n;
+    if (offset + n < r->size) break;  // the region's bytes ended before the region did
   }
-  for (const Region& r : p->regions) {
-    if (address < r.base || address - r.base >= r.size) continue;
-    const std::uint64_t offset = address - r.base;
-    const std::uint64_t available = std::min<std::uint64_t>(r.bytes.size(), r.size);
-    if (offset >= available) return 0;
-    const std::size_t copied = static_cast<std::size_t>(std::min<std::uint64_t>(length, available - offset));
-    std::memcpy(buffer, r.bytes.data() + offset, copied);
-    return copied;
-  }
-  return 0;
+  return copied;
 }
 
 void FakeProcessAccess::close(ProcessHandle process) {

@@ -58,7 +58,8 @@ class FakeProcessAccess final : public ProcessAccess {
   std::vector<std::pair<std::uint64_t, std::size_t>> reads;
   bool recordReads = true;
   // Reads that did not lie wholly inside one region, mapping or free space, as
-  // region() reports them: a reader that keeps to the regions makes none.
+  // region() reports them, nor across neighbouring mappings: a reader that
+  // keeps to the regions makes none.
   std::size_t outsideReads = 0;
   // Bytes asked for by all reads.
   std::uint64_t bytesRead = 0;
@@ -80,6 +81,8 @@ class FakeProcessAccess final : public ProcessAccess {
   Process* reach(ProcessHandle process);
   // The region around an address, as region() reports it when the query works.
   std::optional<MemoryRegion> locate(const Process& p, std::uint64_t address) const;
+  // Every byte of the read lies in one region, or in neighbouring mappings.
+  bool covered(const Process& p, std::uint64_t address, std::size_t length) const;
 
   // Each process started gets a new serial number; a handle holds the serial
   // of the process it opened.

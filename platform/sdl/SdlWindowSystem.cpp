@@ -4,14 +4,20 @@
 // timers are produced by the message loop itself, on the main thread: like the
 // paint and timer messages of Windows they come only when no other event waits,
 // paints before timers, and a late timer fires once, not once per period missed.
+// A window keeps the rectangles asked for separately (up to a few dozen), paints
+// each and hands the window system only those rectangles, in one update. A
+// zoomed window is a whole number of times its client size on screen; its
+// frame buffer and its pointer positions stay in client pixels.
 #include "platform/WindowSystem.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace overseer::platform {
@@ -20,7 +26,14 @@ struct NativeWindowData {
     SDL_Window* sdl = nullptr;  // none once the user closed the window
     Uint32 id = 0;
     WindowEventsInterface* handler = nullptr;
-    Rect dirty;                 // the repaint rectangle; empty when clean
+    int32_t width = 0;          // the client size, in client pixels
+    int32_t height = 0;
+    int32_t zoom = 1;           // screen pixels per client pixel, each way
+    std::vector<Rect> dirty;    // the rectangles waiting for a paint
+    // While a paint runs: the screen rectangles copied so far, handed to the
+    // window system together when the paint ends.
+    bool painting = false;
+    std::vector<SDL_Rect> presented;
 };
 
 struct NativeBitmapData {
@@ -62,6 +75,14 @@ NativeWindowData* findWindow(Uint32 id) {
     return nullptr;
 }
 
+// Beyond this many separate rectangles a window repaints their union.
+constexpr std::size_t kMaxDirtyRects = 32;
+
+bool contains(const Rect& outer, const Rect& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
 Rect unite(const Rect& a, const Rect& b) {
     if (a.empty()) {
         return b;
@@ -73,11 +94,16 @@ Rect unite(const Rect& a, const Rect& b) {
             std::max(a.bottom, b.bottom)};
 }
 
-Rect wholeClientArea(NativeWindowData* w) {
-    int width = 0;
-    int height = 0;
-    SDL_GetWindowSize(w->sdl, &width, &height);
-    return {0, 0, width, height};
+Rect wholeClientArea(NativeWindowData* w) { return {0, 0, w->width, w->height}; }
+
+// A screen position in client pixels: divided by the zoom, rounding down.
+int32_t unzoom(int32_t v, int32_t zoom) {
+    return v >= 0 ? v / zoom : -((-v + zoom - 1) / zoom);
+}
+
+// The window's size on screen for its client size and zoom.
+void applyWindowSize(NativeWindowData* w) {
+    SDL_SetWindowSize(w->sdl, w->width * w->zoom, w->height * w->zoom);
 }
 
 void removeTimers(NativeWindowData* w) {
@@ -109,17 +135,33 @@ int32_t buttonState() {
 // window posts the quit message.
 void closeWindow(NativeWindowData* w) {
     removeTimers(w);
-    w->dirty = {};
+    w->dirty.clear();
     SDL_DestroyWindow(w->sdl);
     w->sdl = nullptr;
     postQuit(0);
 }
 
 void paint(NativeWindowData* w) {
-    const Rect dirty = w->dirty;
-    w->dirty = {};
-    if (w->handler && w->sdl && !dirty.empty()) {
-        w->handler->onPaint(dirty);
+    std::vector<Rect> dirty;
+    dirty.swap(w->dirty);
+    if (!w->handler || !w->sdl || dirty.empty()) {
+        return;
+    }
+    // Each rectangle is painted and copied to the window surface; the window
+    // system gets them all at once.
+    w->painting = true;
+    w->presented.clear();
+    for (const Rect& r : dirty) {
+        w->handler->onPaint(r);
+    }
+    w->painting = false;
+    if (w->sdl && !w->presented.empty()) {
+        SDL_UpdateWindowSurfaceRects(w->sdl, w->presented.data(), static_cast<int>(w->presented.size()));
+    }
+    // The storage goes back for the next paint.
+    dirty.clear();
+    if (w->dirty.empty()) {
+        w->dirty.swap(dirty);
     }
 }
 
@@ -168,8 +210,9 @@ void dispatch(const SDL_Event& e) {
         loop().buttons = e.motion.state;
         NativeWindowData* w = findWindow(e.motion.windowID);
         if (w && w->handler) {
-            // Positions travel as two unsigned 16-bit halves of one word.
-            w->handler->onMouseMove(e.motion.x & 0xFFFF, e.motion.y & 0xFFFF);
+            // Positions travel as two unsigned 16-bit halves of one word, in
+            // client pixels.
+            w->handler->onMouseMove(unzoom(e.motion.x, w->zoom) & 0xFFFF, unzoom(e.motion.y, w->zoom) & 0xFFFF);
         }
         break;
     }
@@ -196,6 +239,15 @@ void dispatch(const SDL_Event& e) {
     default:
         break;
     }
+}
+
+bool hasDirtyWindow() {
+    for (NativeWindowData* w : loop().windows) {
+        if (w->sdl && !w->dirty.empty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // When no event waits: one pending paint, else one due timer. Returns whether
@@ -276,6 +328,8 @@ NativeWindow createWindow(const char* title, int32_t width, int32_t height, uint
     auto* w = new NativeWindowData;
     w->sdl = sdl;
     w->id = SDL_GetWindowID(sdl);
+    w->width = width;
+    w->height = height;
     loop().windows.push_back(w);
     return w;
 }
@@ -301,8 +355,24 @@ void setClientSize(NativeWindow w, int32_t width, int32_t height) {
     }
     // SDL keeps the top-left corner and sizes the client area itself, whatever
     // the decorations.
-    SDL_SetWindowSize(w->sdl, width, height);
-    invalidate(w, {0, 0, width, height});
+    w->width = width;
+    w->height = height;
+    applyWindowSize(w);
+    invalidate(w, wholeClientArea(w));
+}
+
+void setZoom(NativeWindow w, int32_t factor) {
+    if (!w->sdl || factor < 1) {
+        return;
+    }
+    w->zoom = factor;
+    applyWindowSize(w);
+    invalidate(w, wholeClientArea(w));
+}
+
+void declareScaling(bool /*programScales*/) {
+    // X11 does not scale windows: a window is always shown in the pixels it
+    // asks for.
 }
 
 void getClientSize(NativeWindow w, int32_t& width, int32_t& height) {
@@ -366,6 +436,37 @@ void deleteFrameBuffer(NativeBitmap b) {
     delete b;
 }
 
+namespace {
+
+// Copies src (client pixels, inside the frame buffer) to the screen surface
+// with each pixel repeated zoom times each way; dst is the screen rectangle,
+// src times the zoom cut to the surface. Both surfaces have the same 32-bit
+// format.
+void copyZoomed(const SDL_Surface* frame, const SDL_Rect& src, SDL_Surface* screen, const SDL_Rect& dst,
+                int32_t zoom) {
+    for (int sy = 0; sy < src.h; ++sy) {
+        const int top = sy * zoom;
+        if (top >= dst.h) {
+            break;
+        }
+        const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame->pixels) +
+                                                              static_cast<ptrdiff_t>(src.y + sy) * frame->pitch) +
+                           src.x;
+        auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) +
+                                                  static_cast<ptrdiff_t>(dst.y + top) * screen->pitch) +
+                      dst.x;
+        for (int dx = 0; dx < dst.w; ++dx) {
+            first[dx] = from[dx / zoom];
+        }
+        for (int k = 1; k < zoom && top + k < dst.h; ++k) {
+            auto* row = reinterpret_cast<uint8_t*>(first) + static_cast<ptrdiff_t>(k) * screen->pitch;
+            std::memcpy(row, first, static_cast<size_t>(dst.w) * sizeof(uint32_t));
+        }
+    }
+}
+
+} // namespace
+
 void copyToScreen(NativeWindow w, NativeBitmap b, const Rect& rect) {
     if (!w->sdl || !b || rect.empty()) {
         return;
@@ -374,17 +475,84 @@ void copyToScreen(NativeWindow w, NativeBitmap b, const Rect& rect) {
     if (!screen) {
         return;
     }
-    SDL_Rect src{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
-    SDL_Rect dst = src;
-    if (SDL_BlitSurface(b->surface, &src, screen, &dst) == 0 && dst.w > 0 && dst.h > 0) {
+    // The part of the rectangle that the frame buffer holds.
+    SDL_Surface* frame = b->surface;
+    const int32_t left = std::max(rect.left, 0);
+    const int32_t top = std::max(rect.top, 0);
+    const int32_t right = std::min(rect.right, frame->w);
+    const int32_t bottom = std::min(rect.bottom, frame->h);
+    if (right <= left || bottom <= top) {
+        return;
+    }
+    SDL_Rect src{left, top, right - left, bottom - top};
+    SDL_Rect dst{};
+    const int32_t zoom = w->zoom;
+    if (zoom == 1) {
+        dst = src;
+        if (SDL_BlitSurface(frame, &src, screen, &dst) != 0) {
+            return;
+        }
+    } else {
+        dst = SDL_Rect{src.x * zoom, src.y * zoom, src.w * zoom, src.h * zoom};
+        const SDL_Rect whole{0, 0, screen->w, screen->h};
+        SDL_Rect clipped{};
+        if (!SDL_IntersectRect(&dst, &whole, &clipped)) {
+            return;
+        }
+        if (screen->format->format == frame->format->format) {
+            // The rectangle starts inside the surface (left and top are not
+            // negative), so cutting it only shortens it.
+            dst = clipped;
+            if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) {
+                return;
+            }
+            copyZoomed(frame, src, screen, dst, zoom);
+            if (SDL_MUSTLOCK(screen)) {
+                SDL_UnlockSurface(screen);
+            }
+        } else if (SDL_BlitScaled(frame, &src, screen, &dst) != 0) {
+            // Another pixel format: SDL converts, picking the nearest pixel.
+            return;
+        }
+    }
+    if (dst.w <= 0 || dst.h <= 0) {
+        return;
+    }
+    if (w->painting) {
+        w->presented.push_back(dst);
+    } else {
         SDL_UpdateWindowSurfaceRects(w->sdl, &dst, 1);
     }
 }
 
-void invalidate(NativeWindow w, const Rect& rect) {
-    if (w->sdl) {
-        w->dirty = unite(w->dirty, rect);
+void invalidate(NativeWindow w, const Rect& asked) {
+    if (!w->sdl) {
+        return;
     }
+    // Only what the client area holds.
+    const Rect rect{std::max(asked.left, 0), std::max(asked.top, 0), std::min(asked.right, w->width),
+                    std::min(asked.bottom, w->height)};
+    if (rect.empty()) {
+        return;
+    }
+    auto& dirty = w->dirty;
+    for (const Rect& r : dirty) {
+        if (contains(r, rect)) {
+            return;
+        }
+    }
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [&rect](const Rect& r) { return contains(rect, r); }),
+                dirty.end());
+    if (dirty.size() < kMaxDirtyRects) {
+        dirty.push_back(rect);
+        return;
+    }
+    // Too many to keep apart: one rectangle around them all.
+    Rect all = rect;
+    for (const Rect& r : dirty) {
+        all = unite(all, r);
+    }
+    dirty.assign(1, all);
 }
 
 void showWindow(NativeWindow w, int /*showCommand*/) {
@@ -415,7 +583,87 @@ void stopTimer(NativeWindow w, uint32_t id) {
                  timers.end());
 }
 
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// The X server connection SDL's windows live on; null under another video
+// driver.
+Display* xDisplay() {
+    for (NativeWindowData* w : loop().windows) {
+        if (!w->sdl) {
+            continue;
+        }
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w->sdl, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+            return info.info.x11.display;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The loop on an X server. SDL looks at the connection whenever it is asked
+// for events, a few system calls each time; on a quiet desktop with two timers
+// that is most of the program's work. Here the connection is looked at only
+// when the server sent something (or something already waits in Xlib's
+// queue); a timer that falls due with nothing arrived costs one wait.
+int runX11Loop(Display* display) {
+    LoopState& state = loop();
+    const int fd = ConnectionNumber(display);
+    bool pump = true;
+    // Whether anything ran that may have left requests in Xlib's buffer.
+    bool worked = true;
+    SDL_Event e;
+    while (!state.quitPosted) {
+        if (pump) {
+            SDL_PumpEvents();
+            pump = false;
+            worked = true;
+        }
+        // 1. Events first, as the system's message queue would give them.
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            dispatch(e);
+            worked = true;
+            continue;
+        }
+        // 2. Then a paint or a due timer; what they brought from the server
+        //    (replies read with their requests) is looked at before the next.
+        const bool painting = hasDirtyWindow();
+        if (deliverIdleWork()) {
+            pump = XEventsQueued(display, QueuedAlready) > 0;
+            // A paint talks to the server; a timer alone (SDL flushes what
+            // its own calls send) does not.
+            worked = worked || painting;
+            continue;
+        }
+        if (XEventsQueued(display, QueuedAlready) > 0) {
+            pump = true;
+            continue;
+        }
+        // 3. Nothing to do: send what is buffered and wait for the server or
+        //    the next timer. A signal (a request to end) wakes the wait too.
+        if (worked) {
+            XFlush(display);
+            worked = false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, msUntilNextTimer());
+        pump = ready != 0;
+    }
+    state.quitPosted = false;
+    return state.quitCode;
+}
+#endif
+
+} // namespace
+
 int runMessageLoop() {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (Display* display = xDisplay()) {
+        return runX11Loop(display);
+    }
+#endif
     LoopState& state = loop();
     SDL_Event e;
     while (!state.quitPosted) {

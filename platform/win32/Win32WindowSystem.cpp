@@ -1,6 +1,10 @@
 // The windowing services on Win32: one registered window class and its window
 // procedure, windows with a top-down 32-bit DIB section as frame buffer,
 // repaints through WM_PAINT, timers through SetTimer, the GetMessageA loop.
+// A paint repaints each rectangle of the window's update region, not their
+// bounding box. A zoomed window is a whole number of times its client size on
+// screen (StretchBlt, nearest pixel); its frame buffer, repaint rectangles and
+// pointer positions stay in client pixels.
 #include "platform/WindowSystem.h"
 
 #include <windows.h>
@@ -14,9 +18,10 @@ namespace overseer::platform {
 
 struct NativeWindowData {
     HWND hwnd = nullptr;  // none once the window is destroyed on screen
-    int32_t width = 0;    // the client size the window keeps
+    int32_t width = 0;    // the client size the window keeps, in client pixels
     int32_t height = 0;
     HBITMAP frame = nullptr;  // the frame buffer last built for it
+    int32_t zoom = 1;         // screen pixels per client pixel, each way
 };
 
 struct NativeBitmapData {
@@ -95,15 +100,64 @@ int32_t buttonState(WPARAM keys) {
     return state;
 }
 
+// A screen coordinate in client pixels, rounding down (or up, for the right
+// and bottom edges of a rectangle).
+int32_t unzoom(int32_t v, int32_t zoom) { return v >= 0 ? v / zoom : -((-v + zoom - 1) / zoom); }
+int32_t unzoomUp(int32_t v, int32_t zoom) { return -unzoom(-v, zoom); }
+
+Rect clientRect(const RECT& r, int32_t zoom) {
+    return {unzoom(r.left, zoom), unzoom(r.top, zoom), unzoomUp(r.right, zoom), unzoomUp(r.bottom, zoom)};
+}
+
+// The rectangles of the window's update region (screen pixels), or its
+// bounding box alone when the region cannot be read or has too many parts.
+std::vector<RECT> updateRects(HWND hwnd, const RECT& bounds) {
+    constexpr DWORD kMaxRects = 32;
+    std::vector<RECT> rects;
+    HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+    if (region && ::GetUpdateRgn(hwnd, region, FALSE) == COMPLEXREGION) {
+        const DWORD bytes = ::GetRegionData(region, 0, nullptr);
+        std::vector<unsigned char> data(bytes);
+        if (bytes >= sizeof(RGNDATAHEADER) && ::GetRegionData(region, bytes, reinterpret_cast<RGNDATA*>(data.data())) == bytes) {
+            const auto* header = reinterpret_cast<const RGNDATAHEADER*>(data.data());
+            if (header->nCount <= kMaxRects && sizeof(RGNDATAHEADER) + header->nCount * sizeof(RECT) <= bytes) {
+                const auto* first = reinterpret_cast<const RECT*>(data.data() + header->dwSize);
+                rects.assign(first, first + header->nCount);
+            }
+        }
+    }
+    if (region) {
+        ::DeleteObject(region);
+    }
+    if (rects.empty()) {
+        rects.push_back(bounds);
+    }
+    return rects;
+}
+
 void paint(HWND hwnd, WindowEventsInterface* handler) {
+    // The parts of the update region, read before BeginPaint validates it.
+    RECT bounds{};
+    ::GetUpdateRect(hwnd, &bounds, FALSE);
+    const std::vector<RECT> parts = updateRects(hwnd, bounds);
     PAINTSTRUCT ps;
     HDC screen = ::BeginPaint(hwnd, &ps);
     HDC memory = ::CreateCompatibleDC(screen);
     const NativeWindowData* w = findWindow(hwnd);
     HBITMAP bitmap = w ? w->frame : nullptr;
+    const int32_t zoom = w ? w->zoom : 1;
     HGDIOBJ previous = bitmap ? ::SelectObject(memory, bitmap) : nullptr;
+    if (zoom > 1) {
+        ::SetStretchBltMode(screen, COLORONCOLOR);
+    }
     currentPaint() = {hwnd, screen, memory, bitmap};
-    handler->onPaint({ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom});
+    if (parts.size() == 1) {
+        handler->onPaint(clientRect(ps.rcPaint, zoom));
+    } else {
+        for (const RECT& r : parts) {
+            handler->onPaint(clientRect(r, zoom));
+        }
+    }
     currentPaint() = {};
     if (previous) {
         ::SelectObject(memory, previous);
@@ -132,10 +186,16 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_TIMER:
         handler->onTimer(static_cast<uint32_t>(wParam));
         return 0;
-    case WM_MOUSEMOVE:
-        // The position word's two 16-bit halves, taken as unsigned.
-        handler->onMouseMove(static_cast<int32_t>(lParam & 0xFFFF), static_cast<int32_t>((lParam >> 16) & 0xFFFF));
+    case WM_MOUSEMOVE: {
+        // The position word's two 16-bit halves, in client pixels, taken as
+        // unsigned.
+        const NativeWindowData* w = findWindow(hwnd);
+        const int32_t zoom = w ? w->zoom : 1;
+        const auto x = static_cast<int16_t>(lParam & 0xFFFF);
+        const auto y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+        handler->onMouseMove(unzoom(x, zoom) & 0xFFFF, unzoom(y, zoom) & 0xFFFF);
         return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
@@ -149,7 +209,7 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         // of the client size the window has.
         if (NativeWindowData* w = findWindow(hwnd)) {
             auto* r = reinterpret_cast<RECT*>(lParam);
-            const SIZE size = outerSize(hwnd, w->width, w->height);
+            const SIZE size = outerSize(hwnd, w->width * w->zoom, w->height * w->zoom);
             r->right = r->left + size.cx;
             r->bottom = r->top + size.cy;
         }
@@ -215,7 +275,44 @@ void setClientSize(NativeWindow w, int32_t width, int32_t height) {
     w->width = width;
     w->height = height;
     if (w->hwnd) {
-        fitClientSize(w->hwnd, width, height);
+        fitClientSize(w->hwnd, width * w->zoom, height * w->zoom);
+    }
+}
+
+void setZoom(NativeWindow w, int32_t factor) {
+    if (factor < 1) {
+        return;
+    }
+    w->zoom = factor;
+    if (w->hwnd) {
+        fitClientSize(w->hwnd, w->width * factor, w->height * factor);
+        ::InvalidateRect(w->hwnd, nullptr, FALSE);
+    }
+}
+
+void declareScaling(bool programScales) {
+    // Without a zoom the program leaves its windows to the system, which
+    // enlarges a program unaware of the display's density on a dense screen;
+    // with one it scales them itself and asks the system not to.
+    HMODULE user32 = ::GetModuleHandleA("user32.dll");
+    if (!user32) {
+        return;
+    }
+    using SetContext = BOOL(WINAPI*)(HANDLE);
+    auto setContext = reinterpret_cast<SetContext>(
+        reinterpret_cast<void*>(::GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+    if (setContext) {
+        // DPI_AWARENESS_CONTEXT_UNAWARE is -1, DPI_AWARENESS_CONTEXT_SYSTEM_AWARE -2.
+        setContext(reinterpret_cast<HANDLE>(static_cast<intptr_t>(programScales ? -2 : -1)));
+        return;
+    }
+    if (programScales) {
+        using SetAware = BOOL(WINAPI*)();
+        auto setAware =
+            reinterpret_cast<SetAware>(reinterpret_cast<void*>(::GetProcAddress(user32, "SetProcessDPIAware")));
+        if (setAware) {
+            setAware();
+        }
     }
 }
 
@@ -285,16 +382,29 @@ void copyToScreen(NativeWindow w, NativeBitmap b, const Rect& rect) {
     }
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
+    const int32_t z = w->zoom;
+    // A plain copy, or each pixel repeated z times each way.
+    auto copy = [&](HDC screen, HDC memory) {
+        if (z == 1) {
+            ::BitBlt(screen, rect.left, rect.top, width, height, memory, rect.left, rect.top, SRCCOPY);
+        } else {
+            ::StretchBlt(screen, rect.left * z, rect.top * z, width * z, height * z, memory, rect.left, rect.top,
+                         width, height, SRCCOPY);
+        }
+    };
     const PaintState& p = currentPaint();
     if (p.hwnd == w->hwnd && p.bitmap == b->bitmap) {
-        ::BitBlt(p.screen, rect.left, rect.top, width, height, p.memory, rect.left, rect.top, SRCCOPY);
+        copy(p.screen, p.memory);
         return;
     }
     // Outside a paint: through the window's own device context.
     HDC screen = ::GetDC(w->hwnd);
     HDC memory = ::CreateCompatibleDC(screen);
     HGDIOBJ previous = ::SelectObject(memory, b->bitmap);
-    ::BitBlt(screen, rect.left, rect.top, width, height, memory, rect.left, rect.top, SRCCOPY);
+    if (z > 1) {
+        ::SetStretchBltMode(screen, COLORONCOLOR);
+    }
+    copy(screen, memory);
     ::SelectObject(memory, previous);
     ::DeleteDC(memory);
     ::ReleaseDC(w->hwnd, screen);
@@ -302,7 +412,8 @@ void copyToScreen(NativeWindow w, NativeBitmap b, const Rect& rect) {
 
 void invalidate(NativeWindow w, const Rect& rect) {
     if (w->hwnd) {
-        RECT r{rect.left, rect.top, rect.right, rect.bottom};
+        const int32_t z = w->zoom;
+        RECT r{rect.left * z, rect.top * z, rect.right * z, rect.bottom * z};
         ::InvalidateRect(w->hwnd, &r, FALSE);
     }
 }

@@ -14,21 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "app/DemoEmulator.h"
 #include "draw/GreyImage.h"
 #include "draw/Image.h"
 #include "draw/PngLoader.h"
-#include "support/XSession.h"
+#include "support/DemoEmulator.h"
+#include "support/Overseer.h"
 
 namespace overseer {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
-
-const std::string kOverseer = std::string(OVERSEER_BIN_DIR) + "/overseer";
-// The message box cannot be shown without a display: it goes to standard error.
-const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"};
+using testing::kNoDisplay;
+using testing::Outcome;
+using testing::runOverseer;
 
 std::string fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -122,9 +120,8 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
     }
 
     const std::string ram = "/tmp/overseer-bad-pictures-" + std::to_string(getpid()) + ".ram";
-    testing::RamImage().writeTo(ram);
-    testing::DemoEmulator emulator(ram);
-    ASSERT_TRUE(emulator.ready());
+    demo::RamImage().writeTo(ram);
+    const demo::Emulator emulator({ram});
 
     for (const BadPicture& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,14 +133,11 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
         fs::remove(dir / c.name);
         if (c.present) std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
 
-        const testing::Child child = testing::spawnChild({kOverseer}, dir.string(), kNoDisplay);
-        EXPECT_EQ(testing::waitChild(child, 30000), 0);
+        const Outcome o = runOverseer(kNoDisplay, dir.string());
+        EXPECT_EQ(o.exitCode, 0);
         // libpng's own handlers may have said what they found before it.
-        const std::string err = readFile(child.errPath);
-        EXPECT_TRUE(err.ends_with("\nError: Cannot load pictures.\n") || err == "Error: Cannot load pictures.\n")
-            << err;
-        std::remove(child.outPath.c_str());
-        std::remove(child.errPath.c_str());
+        EXPECT_TRUE(o.err.ends_with("\nError: Cannot load pictures.\n") || o.err == "Error: Cannot load pictures.\n")
+            << o.err;
         fs::remove_all(dir);
     }
     std::remove(ram.c_str());

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/DemoEmulator.h"
+#include "support/DemoEmulator.h"
+#include "support/Overseer.h"
 #include "support/XSession.h"
 
 namespace overseer {
@@ -31,13 +32,12 @@ struct Reaper {
 };
 
 TEST(DemoTour, TheProgramFollowsThePartyThroughTheTour) {
-    if (!testing::otherSteemProcesses().empty()) {
+    if (!demo::otherSteemProcesses().empty()) {
         GTEST_SKIP() << "another Steem.exe runs on this machine; the program would attach to it";
     }
     // Fast enough that the party moves between the program's half-second ticks.
-    Reaper emulator{spawnChild({std::string(OVERSEER_BIN_DIR) + "/Steem.exe", "--speed", "20"})};
-    ASSERT_FALSE(testing::waitForLine(emulator.child.outPath, "ready", 10000).empty());
-    Reaper program{spawnChild({std::string(OVERSEER_BIN_DIR) + "/overseer"}, OVERSEER_BIN_DIR)};
+    const demo::Emulator emulator({"--speed", "20"});
+    Reaper program{spawnChild({testing::kOverseer}, OVERSEER_BIN_DIR)};
 
     uint64_t main = 0;
     for (int i = 0; i < 3000 && !main; ++i) {

@@ -23,9 +23,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/DemoEmulator.h"
 #include "scenario/ScenarioBuilder.h"
 #include "support/DemoEmulator.h"
+#include "support/Overseer.h"
 #include "support/XSession.h"
 
 namespace overseer {
@@ -123,15 +123,12 @@ bool near(uint32_t a, uint32_t b, int tolerance) {
 }
 
 // Pixels that differ between two pictures of the same size (all of them when
-// the sizes differ). The main window is let off one level per channel: the
-// map draws over its last picture without clearing it, and an opaque blend
-// leaves up to one level of what was there (a route line that has moved
-// on); and overseer draws the control strip's anti-aliased text one level
-// brighter than overseer-inspect does.
+// the sizes differ). Every repaint starts from black, so the live windows
+// show exactly what overseer-inspect paints once.
 int differences(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
         return std::max(a.width * a.height, b.width * b.height);
-    const int tolerance = a.width == kMainW ? 1 : 0;
+    const int tolerance = 0;
     int n = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) n += !near(a.pixels[i], b.pixels[i], tolerance);
     return n;
@@ -260,13 +257,13 @@ protected:
     }
 
     bool anotherSteem() const {
-        return !testing::otherSteemProcesses(emulator ? std::vector<int>{emulator->pid()} : std::vector<int>{})
+        return !demo::otherSteemProcesses(emulator ? std::vector<int>{emulator->pid()} : std::vector<int>{})
                     .empty();
     }
     // Overseer reads the first Steem.exe in process-id order: one started
     // after ours does not matter while ours runs.
     bool steemBeforeOurs() const {
-        for (int pid : testing::otherSteemProcesses({emulator->pid()}))
+        for (int pid : demo::otherSteemProcesses({emulator->pid()}))
             if (pid < emulator->pid()) return true;
         return false;
     }
@@ -299,7 +296,7 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     // and font.png lie. The pointer is kept off the windows until the click.
     ASSERT_EQ(runTool({"xdotool", "mousemove", "1279", "1023"}), "0");
     bool otherSeen = steemBeforeOurs();
-    overseer = spawnChild({kBin + "/overseer"}, kBin);
+    overseer = spawnChild({testing::kOverseer}, kBin);
     uint64_t mainWindow = 0;
     uint64_t monitorWindow = 0;
     if (!demo::waitFor(

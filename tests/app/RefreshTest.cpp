@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "app/Application.h"
-#include "app/DemoEmulator.h"
+#include "support/DemoEmulator.h"
 
 namespace overseer {
 namespace {
 
-using testing::DemoEmulator;
-using testing::RamImage;
+using demo::Emulator;
+using demo::otherSteemProcesses;
+using demo::RamImage;
 
 // Where the test leaves its marks: inside the game-variable chunk that every
 // tick reads, and outside all three chunks.
@@ -67,8 +68,7 @@ TEST_F(RefreshCycle, ReadsChunksWhileTheGameRunsAndEverythingWhenItDoesNot) {
     ram.put(kInChunk, token + "a");
     ram.put(kOutsideChunks, token + "a");
     ram.writeTo(path);
-    DemoEmulator emulator(path);
-    ASSERT_TRUE(emulator.ready());
+    const Emulator emulator({path});
 
     Application app(platform::currentModule());
     if (!attachedToOurs(app, kOutsideChunks, token + "a")) {
@@ -110,8 +110,7 @@ TEST_F(RefreshCycle, KeepsTheLastPictureWhileTheEmulatorIsGoneAndFindsItAgain) {
     ram.put(626, "RATT-DOS");
     ram.put(kOutsideChunks, token + "a");
     ram.writeTo(path);
-    auto emulator = std::make_unique<DemoEmulator>(path);
-    ASSERT_TRUE(emulator->ready());
+    auto emulator = std::make_unique<Emulator>(std::vector<std::string>{path});
 
     Application app(platform::currentModule());
     if (!attachedToOurs(app, kOutsideChunks, token + "a")) {
@@ -122,7 +121,7 @@ TEST_F(RefreshCycle, KeepsTheLastPictureWhileTheEmulatorIsGoneAndFindsItAgain) {
 
     // Gone: nothing changes, nothing fails, on every tick.
     emulator.reset();
-    if (!testing::otherSteemProcesses().empty()) {
+    if (!otherSteemProcesses().empty()) {
         GTEST_SKIP() << "another Steem.exe runs on this machine; the link would find it";
     }
     for (int tick = 0; tick < 3; ++tick) {
@@ -133,10 +132,9 @@ TEST_F(RefreshCycle, KeepsTheLastPictureWhileTheEmulatorIsGoneAndFindsItAgain) {
     // Back, with other content: the first tick after it is ready copies it all.
     ram.put(kOutsideChunks, token + "e");
     ram.writeTo(path);
-    emulator = std::make_unique<DemoEmulator>(path);
-    ASSERT_TRUE(emulator->ready());
+    emulator = std::make_unique<Emulator>(std::vector<std::string>{path});
     EXPECT_TRUE(app.refresh());
-    if (testing::otherSteemProcesses({emulator->pid()}).empty()) {
+    if (otherSteemProcesses({emulator->pid()}).empty()) {
         EXPECT_TRUE(attachedToOurs(app, kOutsideChunks, token + "e"));
     }
 
@@ -144,8 +142,7 @@ TEST_F(RefreshCycle, KeepsTheLastPictureWhileTheEmulatorIsGoneAndFindsItAgain) {
     emulator.reset();
     ram.put(626, "--------");
     ram.writeTo(path);
-    emulator = std::make_unique<DemoEmulator>(path);
-    ASSERT_TRUE(emulator->ready());
+    emulator = std::make_unique<Emulator>(std::vector<std::string>{path});
     EXPECT_FALSE(app.refresh());
 }
 

@@ -6,37 +6,24 @@
 #include <filesystem>
 #include <string>
 
-#include "app/DemoEmulator.h"
+#include "support/DemoEmulator.h"
+#include "support/Overseer.h"
 #include "support/XSession.h"
 
 namespace overseer {
 namespace {
 
-using testing::DemoEmulator;
+using demo::otherSteemProcesses;
+using testing::kNoDisplay;
+using testing::kOverseer;
+using testing::Outcome;
 using testing::readFile;
+using testing::runOverseer;
 using testing::spawnChild;
 using testing::waitChild;
 
-const std::string kOverseer = std::string(OVERSEER_BIN_DIR) + "/overseer";
-
-// Without a display SDL's stand-in video driver still gives windows, and the
-// message box, which cannot be shown, goes to standard error.
-const std::vector<std::string> kNoDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"};
-
-struct Outcome {
-    int exitCode;
-    std::string err;
-};
-Outcome runOverseer(const std::vector<std::string>& env, const std::string& dir = OVERSEER_BIN_DIR) {
-    const testing::Child child = spawnChild({kOverseer}, dir, env);
-    Outcome o{waitChild(child, 30000), readFile(child.errPath)};
-    std::remove(child.outPath.c_str());
-    std::remove(child.errPath.c_str());
-    return o;
-}
-
 TEST(Startup, WithoutAnEmulatorTheUserIsToldAndTheExitCodeIsZero) {
-    if (!testing::otherSteemProcesses().empty()) {
+    if (!otherSteemProcesses().empty()) {
         GTEST_SKIP() << "a Steem.exe runs on this machine";
     }
     const Outcome o = runOverseer(kNoDisplay);
@@ -57,7 +44,7 @@ TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
     std::filesystem::copy_file("/bin/sleep", dir + "/Steem.exe",
                                std::filesystem::copy_options::overwrite_existing);
     const testing::Child fake = spawnChild({dir + "/Steem.exe", "60"});
-    if (!testing::otherSteemProcesses({fake.pid}).empty()) {
+    if (!otherSteemProcesses({fake.pid}).empty()) {
         kill(fake.pid, SIGKILL);
         waitChild(fake);
         std::filesystem::remove_all(dir);
@@ -79,10 +66,9 @@ TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
 
 TEST(Startup, MissingPicturesAreReported) {
     const std::string ram = "/tmp/overseer-nopictures-" + std::to_string(getpid()) + ".ram";
-    testing::RamImage().writeTo(ram);
-    DemoEmulator emulator(ram);
-    ASSERT_TRUE(emulator.ready());
-    if (!testing::otherSteemProcesses({emulator.pid()}).empty()) {
+    demo::RamImage().writeTo(ram);
+    const demo::Emulator emulator({ram});
+    if (!otherSteemProcesses({emulator.pid()}).empty()) {
         std::remove(ram.c_str());
         GTEST_SKIP() << "another Steem.exe runs on this machine";
     }
@@ -104,9 +90,8 @@ TEST(Startup, MissingPicturesAreReported) {
 
 TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
     const std::string ram = "/tmp/overseer-startup-" + std::to_string(getpid()) + ".ram";
-    testing::RamImage().writeTo(ram);
-    DemoEmulator emulator(ram);
-    ASSERT_TRUE(emulator.ready());
+    demo::RamImage().writeTo(ram);
+    const demo::Emulator emulator({ram});
 
     for (const std::string title : {"Overseer", "Overseer Monitor"}) {
         SCOPED_TRACE(title);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -231,17 +232,25 @@ TEST_F(ContentSearch, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
   EXPECT_EQ(memory.ramAddress(), 0x20000010u);
 }
 
-TEST_F(ContentSearch, TheBlockMustLieInOneRegion) {
-  // The RAM runs past the region's end into its neighbour.
+TEST_F(ContentSearch, ABlockMaySpanNeighbouringRegionsButNotAGap) {
+  // The system lists one allocation as two regions: the RAM runs from one
+  // into the next.
   const auto atari = atariRam(1024 * KiB);
-  Region low = zeros(0x20000000, 0x80000);
-  Region high = zeros(0x20080000, 0x100000);
-  std::vector<std::uint8_t> joined(low.size + high.size);
-  Region all(0, joined.size(), joined);
+  Region all = zeros(0x20000000, 0x180000);
   placeHatari(all, 0x10, atari);
-  std::copy(all.bytes.begin(), all.bytes.begin() + 0x80000, low.bytes.begin());
-  std::copy(all.bytes.begin() + 0x80000, all.bytes.end(), high.bytes.begin());
+  Region low(0x20000000, 0x80000, {all.bytes.begin(), all.bytes.begin() + 0x80000});
+  Region high(0x20080000, 0x100000, {all.bytes.begin() + 0x80000, all.bytes.end()});
   fake.addProcess(emulator(7, "hatari", {low, high}));
+  {
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+  }
+  // With a page of free space between them it is no block.
+  fake.process(7).regions[1].base += 0x1000;
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+  // Nor with a neighbour that cannot be read.
+  fake.process(7).regions[1].base -= 0x1000;
+  fake.process(7).regions[1].readable = false;
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
@@ -397,6 +406,37 @@ TEST_F(ContentSearch, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
   EXPECT_FALSE(memory.stillAttached());
   RamSnapshot snapshot;
   EXPECT_EQ(memory.readChunk(snapshot.data(), 0x270, 16), -1);
+}
+
+TEST_F(ContentSearch, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
+  // 40 MiB of an emulator's memory; the block lies at the far end, then
+  // moves to the near end once the sweep has passed it.
+  constexpr std::uint64_t kSize = 40 << 20;
+  const auto atari = atariRam(1024 * KiB);
+  fake.addProcess(emulator(7, "hatari", {zeros(0x20000000, kSize)}));
+  fake.recordReads = false;
+  std::optional<SteemMemory> memory;
+  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+  placeHatari(fake.process(7).regions[0], kSize - kAtariRamSize - 0x1000, atari);
+  memory.emplace(&fake);  // the look at start-up reads as far as it takes
+  EXPECT_EQ(memory->ramAddress(), 0x20000000 + kSize - kAtariRamSize - 0x1000);
+
+  std::fill(fake.process(7).regions[0].bytes.begin(), fake.process(7).regions[0].bytes.end(), 0);
+  int ticks = 0;
+  int found = -1;
+  for (; ticks < 12 && found != 0; ++ticks) {
+    const std::uint64_t before = fake.bytesRead;
+    found = memory->reattach();
+    // The budget, and the few bytes a layout checks around a match.
+    EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 4096);
+    // Once the sweep has passed the near end, the block appears there.
+    if (ticks == 1) placeHatari(fake.process(7).regions[0], 0x10, atari);
+  }
+  // The sweep goes to the end (5 ticks), then starts again from the lowest
+  // address and finds it at once.
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(ticks, 6);
+  EXPECT_EQ(memory->ramAddress(), 0x20000010u);
 }
 
 TEST_F(ContentSearch, TheClassicRegionIsNotCheckedForVariables) {

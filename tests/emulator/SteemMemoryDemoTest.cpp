@@ -23,55 +23,13 @@
 #include "emulator/SteemLayout.h"
 #include "emulator/SteemMemory.h"
 #include "support/DemoEmulator.h"
+#include "support/SteemMemoryStory.h"
 
 namespace {
 
-// The system's process access with the process list cut down to the
-// processes a test names; it remembers the handles it gave out.
-class OnlyTheseProcesses final : public ProcessAccess {
- public:
-  std::set<int> processIds;
-  std::vector<ProcessHandle> opened;
-
-  std::optional<std::vector<ProcessEntry>> processes() override {
-    auto list = system_.processes();
-    if (list) {
-      std::erase_if(*list, [this](const ProcessEntry& e) { return processIds.count(e.processId) == 0; });
-    }
-    return list;
-  }
-  ProcessHandle open(int processId) override {
-    const ProcessHandle handle = system_.open(processId);
-    if (handle != kNoProcess) opened.push_back(handle);
-    return handle;
-  }
-  int processId(ProcessHandle process) override { return system_.processId(process); }
-  std::optional<std::vector<std::string>> modules(ProcessHandle process) override {
-    return system_.modules(process);
-  }
-  std::uint64_t highestAddress() override { return system_.highestAddress(); }
-  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override {
-    return system_.region(process, address);
-  }
-  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override {
-    return system_.read(process, address, buffer, length);
-  }
-  void close(ProcessHandle process) override { system_.close(process); }
-
- private:
-  ProcessAccess& system_ = systemProcessAccess();
-};
-
-std::vector<std::uint8_t> randomImage(unsigned seed) {
-  std::vector<std::uint8_t> image(kAtariRamSize);
-  std::mt19937 random(seed);
-  for (auto& b : image) b = static_cast<std::uint8_t>(random());
-  return image;
-}
-
-bool snapshotHolds(const RamSnapshot& snapshot, const std::vector<std::uint8_t>& image) {
-  return std::equal(image.begin(), image.end(), snapshot.data());
-}
+using demo::OnlyTheseProcesses;
+using demo::randomImage;
+using demo::snapshotHolds;
 
 class SteemMemoryDemo : public ::testing::Test {
  protected:
@@ -82,14 +40,9 @@ class SteemMemoryDemo : public ::testing::Test {
   RamSnapshot snapshot;
 };
 
-TEST_F(SteemMemoryDemo, AttachesAndCopiesTheServedImage) {
-  demo::Emulator emulator({file.path()});
-  access.processIds = {::getpid(), emulator.pid()};
-  SteemMemory memory(&access);
-  EXPECT_EQ(memory.processId(), emulator.pid());
-  EXPECT_EQ(memory.ramAddress(), emulator.region() + kSteemRamOffset);
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(snapshotHolds(snapshot, image));
+TEST_F(SteemMemoryDemo, AttachesCopiesFollowsChangesAndFindsTheEmulatorAgainAfterARestart) {
+  demo::attachCopyChangeRestart(
+      access, [&](int pid) { access.processIds = {::getpid(), pid}; }, static_cast<unsigned>(::getpid()));
 }
 
 TEST_F(SteemMemoryDemo, TheHandleItKeepsIsReadOnly) {
@@ -109,64 +62,6 @@ TEST_F(SteemMemoryDemo, AnEmulatorServingZerosGivesZeros) {
   std::fill_n(snapshot.data(), kAtariRamSize, 0x55);
   ASSERT_EQ(memory.readAll(snapshot.data()), 0);
   EXPECT_TRUE(std::all_of(snapshot.data(), snapshot.data() + kAtariRamSize, [](std::uint8_t b) { return b == 0; }));
-}
-
-TEST_F(SteemMemoryDemo, AChunkRefreshSeesTheFileChange) {
-  demo::Emulator emulator({file.path()});
-  access.processIds = {emulator.pid()};
-  SteemMemory memory(&access);
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-
-  // The game starts: its signature, a variable and the station's name change.
-  std::vector<std::uint8_t> changed = image;
-  std::memcpy(changed.data() + 626, "RATT-DOS", 8);
-  changed[0x1B400] ^= 0xFF;
-  changed[0x1F3FF] ^= 0xFF;
-  std::memcpy(changed.data() + 198398, "STATION", 7);
-  changed[0x50000] ^= 0xFF;  // outside every chunk
-  file.write(changed);
-
-  const auto chunksHoldTheChange = [&] {
-    for (const RamChunk row : refreshChunks) {
-      if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) return false;
-    }
-    return std::equal(changed.begin() + 626, changed.begin() + 634, snapshot.data() + 626) &&
-           snapshot.data()[0x1B400] == changed[0x1B400] && snapshot.data()[0x1F3FF] == changed[0x1F3FF] &&
-           std::memcmp(snapshot.data() + 198398, "STATION", 7) == 0;
-  };
-  ASSERT_TRUE(demo::waitFor(chunksHoldTheChange));
-  EXPECT_EQ(std::memcmp(snapshot.data() + 626, "RATT-DOS", 8), 0);
-  // Every chunk is exactly what the file holds now; the rest is as copied before.
-  for (const RamChunk row : refreshChunks) {
-    EXPECT_TRUE(std::equal(changed.begin() + row.start, changed.begin() + row.end, snapshot.data() + row.start));
-  }
-  EXPECT_EQ(snapshot.data()[0x50000], image[0x50000]);
-  // The emulator may still be writing the rest of the new image.
-  EXPECT_TRUE(demo::waitFor([&] { return memory.readAll(snapshot.data()) == 0 && snapshotHolds(snapshot, changed); }));
-}
-
-TEST_F(SteemMemoryDemo, AStoppedEmulatorIsFoundAgainOnceItIsBack) {
-  auto emulator = std::make_unique<demo::Emulator>(std::vector<std::string>{file.path()});
-  access.processIds = {emulator->pid()};
-  SteemMemory memory(&access);
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-
-  emulator->stop();
-  EXPECT_EQ(memory.readAll(snapshot.data()), -1);
-  EXPECT_EQ(memory.readChunk(snapshot.data(), refreshChunks[0].start, refreshChunks[0].length()), -1);
-  EXPECT_TRUE(snapshotHolds(snapshot, image));  // the last picture stays
-  EXPECT_EQ(memory.reattach(), -1);
-  EXPECT_FALSE(memory.hasProcess());
-
-  const std::vector<std::uint8_t> next = randomImage(static_cast<unsigned>(::getpid()) + 1);
-  file.write(next);
-  emulator = std::make_unique<demo::Emulator>(std::vector<std::string>{file.path()});
-  access.processIds = {emulator->pid()};
-  EXPECT_EQ(memory.reattach(), 0);
-  EXPECT_EQ(memory.processId(), emulator->pid());
-  EXPECT_EQ(memory.ramAddress(), emulator->region() + kSteemRamOffset);
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(snapshotHolds(snapshot, next));
 }
 
 TEST_F(SteemMemoryDemo, TheSameProgramUnderAnotherNameIsIgnored) {
@@ -222,7 +117,7 @@ TEST_F(SteemMemoryDemo, TheSystemDefaultFindsTheFirstEmulatorInProcessIdOrder) {
   EXPECT_LE(memory->processId(), emulator.pid());
   if (memory->processId() == emulator.pid()) {
     ASSERT_EQ(memory->readAll(snapshot.data()), 0);
-    EXPECT_TRUE(snapshotHolds(snapshot, image));
+    EXPECT_TRUE(snapshotHolds(snapshot, demo::servedImage(image)));
   }
 }
 

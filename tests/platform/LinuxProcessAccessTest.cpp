@@ -129,6 +129,38 @@ TEST_F(LinuxAccess, ARegionInsideAMappingIsTheWholeLineAndAGapIsFreeSpace) {
   EXPECT_GT(region->size, 0u);
 }
 
+TEST_F(LinuxAccess, RegionsSayWhetherTheyAreReadableAndPrivate) {
+  const GuardedMapping mapping(0x101000);
+  self = access.open(::getpid());
+  ASSERT_NE(self, kNoProcess);
+  const auto anonymous = access.region(self, mapping.address());
+  ASSERT_TRUE(anonymous.has_value());
+  EXPECT_TRUE(anonymous->readable);
+  EXPECT_TRUE(anonymous->privateMemory);
+  EXPECT_EQ(anonymous->path, "");
+  const auto guard = access.region(self, mapping.address() - 1);
+  ASSERT_TRUE(guard.has_value());
+  EXPECT_FALSE(guard->readable);
+  // The program's own code is the image of a file, not its own memory.
+  const auto code = access.region(self, reinterpret_cast<std::uintptr_t>(&::getpid));
+  ASSERT_TRUE(code.has_value());
+  EXPECT_TRUE(code->readable);
+  EXPECT_FALSE(code->privateMemory);
+  EXPECT_EQ(code->path.front(), '/');
+  // Free space is neither.
+  const auto free = access.region(self, 0);
+  ASSERT_TRUE(free.has_value());
+  EXPECT_FALSE(free->readable);
+  EXPECT_FALSE(free->privateMemory);
+  // A shared mapping is not private.
+  void* shared = ::mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  const auto sharedRegion = access.region(self, reinterpret_cast<std::uintptr_t>(shared));
+  ::munmap(shared, kPage);
+  ASSERT_TRUE(sharedRegion.has_value());
+  EXPECT_FALSE(sharedRegion->privateMemory);
+}
+
 TEST_F(LinuxAccess, ReadsCopyTheBytesAndReportAShortCopy) {
   // Three pages, then nothing mapped: a read that runs past them is cut short.
   // (An inaccessible page is no such end: reading another process's memory

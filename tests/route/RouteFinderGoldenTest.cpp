@@ -11,6 +11,7 @@
 
 #include "route/RouteAreaSupport.h"
 #include "route/RouteFinder.h"
+#include "route/RouteReference.h"
 #include "route/RouteTestSupport.h"
 #include "scenario/DemoScenarios.h"
 #include "scenario/DenseIndoor.h"
@@ -19,6 +20,7 @@ namespace overseer {
 namespace {
 
 using testing::describeRoute;
+using testing::ReferenceRouteFinder;
 
 struct Digest {
     std::uint64_t value = 1469598103934665603ull;
@@ -36,16 +38,32 @@ struct Digest {
         found += ok ? 1 : 0;
         for (int i = 0; i < finder.stepCount(); ++i) actions += static_cast<int>(finder.step(i).actions.size());
     }
+    // The same text for the first search's steps.
+    void add(const ReferenceRouteFinder& reference, bool ok) {
+        std::string text;
+        for (const RouteStep& s : reference.steps()) {
+            if (!text.empty()) text += ' ';
+            text += std::to_string(s.x) + ',' + std::to_string(s.y);
+            for (const RouteAction& a : s.actions) {
+                text += a.kind == RouteAction::kGetItem ? "[get " : "[open ";
+                text += std::to_string(a.x) + ',' + std::to_string(a.y) + ']';
+            }
+        }
+        add(ok ? text : std::string("none"));
+        found += ok ? 1 : 0;
+        for (const RouteStep& s : reference.steps()) actions += static_cast<int>(s.actions.size());
+    }
 };
 
-TEST(RouteFinderGolden, RandomAreasKeepEveryStep) {
+// The random corpus through the given search.
+template <class Finder>
+Digest randomCorpus(Finder& finder) {
     std::mt19937 rng(77031);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     // Now and then a position off the grid, as the game's tables may give.
     auto coordX = [&] { return pick(30) == 0 ? 64 + pick(100) : pick(16); };
     auto coordY = [&] { return pick(30) == 0 ? 32 + pick(100) : pick(10); };
     Digest digest;
-    RouteFinder finder;  // one finder throughout, as the maze view keeps it
     for (int round = 0; round < 600; ++round) {
         RouteMap map;
         const int wallPercent = 5 + pick(30);
@@ -72,8 +90,15 @@ TEST(RouteFinderGolden, RandomAreasKeepEveryStep) {
             map.setBlocked(x0, y0, 0);
             map.setBlocked(x1, y1, 0);
         }
-        digest.add(finder, finder.findRoute(map, x0, y0, x1, y1));
+        const bool ok = finder.findRoute(map, x0, y0, x1, y1);
+        digest.add(finder, ok);
     }
+    return digest;
+}
+
+TEST(RouteFinderGolden, RandomAreasKeepEveryStep) {
+    RouteFinder finder;  // one finder throughout, as the maze view keeps it
+    const Digest digest = randomCorpus(finder);
     // The corpus is worth pinning: most routes are found, many act on the way.
     EXPECT_GT(digest.found, 300);
     EXPECT_GT(digest.actions, 100);
@@ -106,6 +131,13 @@ TEST(RouteFinderGolden, WholeAreasKeepEveryStep) {
     }
     EXPECT_EQ(digest.found, 8);
     EXPECT_EQ(digest.value, 0x31aea94cc17518ddull) << std::hex << digest.value;
+}
+
+// The search as first written gives the pinned digest too: it is the
+// measure the finder is held to in RouteFinderReferenceTest.
+TEST(RouteFinderGolden, TheFirstSearchGivesThePinnedDigest) {
+    ReferenceRouteFinder reference;
+    EXPECT_EQ(randomCorpus(reference).value, 0x28bb2ed0c2f75abfull);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ int exitCodeOf(const std::string& arguments) {
 TEST(DemoPlayback, WithoutArgumentsItStartsTheTourWithNoGameRunning) {
   demo::Emulator emulator;
   // The tour's first seconds: the Atari without the game.
-  EXPECT_EQ(atariRamOf(emulator), overseer::DemoTour().ram(0));
+  EXPECT_EQ(atariRamOf(emulator), demo::servedImage(overseer::DemoTour().ram(0)));
 }
 
 TEST(DemoPlayback, TheTourMovesThePartyThroughTheBase) {
@@ -75,7 +75,7 @@ TEST(DemoPlayback, AFrameOfTheTourStaysAsItIs) {
   const overseer::DemoTour tour;
   const int frame = tour.frameCount() / 3;
   demo::Emulator emulator({"--frame", std::to_string(frame), "--speed", "100"});
-  const auto expected = tour.ram(frame);
+  const auto expected = demo::servedImage(tour.ram(frame));
   EXPECT_EQ(atariRamOf(emulator), expected);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(atariRamOf(emulator), expected);
@@ -88,7 +88,7 @@ TEST(DemoPlayback, StillScenesAreServedAsBuilt) {
   for (const std::string& name : overseer::demoScenarioNames()) {
     SCOPED_TRACE(name);
     demo::Emulator emulator({"--scenario", name});
-    EXPECT_EQ(atariRamOf(emulator), overseer::demoScenario(name)->build());
+    EXPECT_EQ(atariRamOf(emulator), demo::servedImage(overseer::demoScenario(name)->build()));
   }
 }
 
@@ -96,7 +96,9 @@ TEST(DemoPlayback, RefusesOptionsItDoesNotKnow) {
   for (const char* arguments :
        {"--scenario", "--scenario nowhere", "--scenario base --scenario base", "--speed", "--speed 0",
         "--speed -3", "--speed fast", "--speed 3x", "--speed 1e9", "--scenario base ram.bin", "--tour",
-        "--frame", "--frame -1", "--frame two", "--frame 3 --scenario base", "--frame 3 ram.bin"}) {
+        "--frame", "--frame -1", "--frame two", "--frame 3 --scenario base", "--frame 3 ram.bin", "--layout",
+        "--layout steem", "--layout SPEC", "--ram-size", "--ram-size 1000", "--ram-size 1024k", "--move-every",
+        "--move-every 0", "--move-every -1", "--move-every soon"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(exitCodeOf(arguments), 2);
   }

@@ -61,7 +61,7 @@ TEST_F(InspectLive, SaveRamWritesTheRamItReadFromAFile)
 TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt)
 {
     demo::Emulator emulator({"--scenario", "base"});
-    const std::vector<std::uint8_t> served = demoBase().build();
+    const std::vector<std::uint8_t> served = demo::servedImage(demoBase().build());
     ASSERT_EQ(runInspect("--from-emulator --save-ram '" + path("live.bin") + "' --json '" + path("live.json") + "'"),
               0);
     const std::string saved = readFile(path("live.bin"));

@@ -9,6 +9,9 @@
 #include "draw/DrawingContextClipper.h"
 #include "support/XSession.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace overseer {
 namespace {
 
@@ -109,13 +112,14 @@ TEST(Window, PaintTouchesOnlyTheRepaintRectangleLimitedToTheFrameBuffer) {
     struct Case {
         const char* what;
         std::vector<RecordingView::Clip> invalidated;  // left, top, right, bottom
-        RecordingView::Clip painted;
+        std::vector<RecordingView::Clip> painted;
     };
     const Case cases[] = {
-        {"one rectangle", {{10, 20, 40, 30}}, {10, 20, 40, 30}},
-        {"two rectangles accumulate", {{10, 10, 20, 20}, {50, 40, 60, 45}}, {10, 10, 60, 45}},
-        {"limited to the frame buffer", {{100, 80, 200, 200}}, {100, 80, 120, 90}},
-        {"negative corner", {{-5, -5, 3, 4}}, {0, 0, 3, 4}},
+        {"one rectangle", {{10, 20, 40, 30}}, {{10, 20, 40, 30}}},
+        {"two rectangles are painted apart", {{10, 10, 20, 20}, {50, 40, 60, 45}}, {{10, 10, 20, 20}, {50, 40, 60, 45}}},
+        {"one inside another is painted once", {{10, 10, 40, 40}, {20, 20, 30, 30}}, {{10, 10, 40, 40}}},
+        {"limited to the frame buffer", {{100, 80, 200, 200}}, {{100, 80, 120, 90}}},
+        {"negative corner", {{-5, -5, 3, 4}}, {{0, 0, 3, 4}}},
     };
     uint32_t colour = 0xFF000001;
     for (const Case& c : cases) {
@@ -127,12 +131,13 @@ TEST(Window, PaintTouchesOnlyTheRepaintRectangleLimitedToTheFrameBuffer) {
             window.invalidate(r.left, r.top, r.right - r.left, r.bottom - r.top);
         }
         runFor(50);
-        ASSERT_EQ(view.draws.size(), 1u);
-        EXPECT_EQ(view.draws[0], c.painted);
+        EXPECT_EQ(view.draws, c.painted);
         for (int y = 0; y < 90; ++y) {
             for (int x = 0; x < 120; ++x) {
-                const bool inside = x >= c.painted.left && x < c.painted.right && y >= c.painted.top &&
-                                    y < c.painted.bottom;
+                bool inside = false;
+                for (const RecordingView::Clip& p : c.painted) {
+                    inside = inside || (x >= p.left && x < p.right && y >= p.top && y < p.bottom);
+                }
                 ASSERT_EQ(window.frameBuffer()[y * 120 + x], inside ? colour : before[y * 120 + x])
                     << "pixel " << x << "," << y;
             }
@@ -171,6 +176,155 @@ TEST(Window, PaintCopiesTheFrameBufferToTheScreenOnlyWithADrawable) {
     runFor(50);
     EXPECT_EQ(testing::xScreenPixel(xid(window), 5, 5), 0x0000FF);
     EXPECT_EQ(testing::xScreenPixel(xid(window), 60, 45), 0xFF0000);
+}
+
+// A view whose every pixel tells where it is, so that any misplaced, missing
+// or smeared pixel on the screen shows.
+struct PatternView : DrawableInterface, MouseInterface {
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    uint32_t shift = 0;
+    static uint32_t pixel(int32_t x, int32_t y, uint32_t shift) {
+        return static_cast<uint32_t>(x * 37 % 256) << 16 | static_cast<uint32_t>(y * 53 % 256) << 8 |
+               ((static_cast<uint32_t>(x ^ y) + shift) & 0xFF);
+    }
+    void resize(int32_t, int32_t) override {}
+    void draw(DrawingContextInterface& c) override {
+        for (int32_t y = c.clipTop(); y < c.clipBottom(); ++y) {
+            uint32_t* row = c.row(y);
+            for (int32_t x = c.clipLeft(); x < c.clipRight(); ++x) {
+                row[x] = 0xFF000000u | pixel(x, y, shift);
+            }
+        }
+    }
+    void mouseMove(int32_t x, int32_t y) override {
+        moves.emplace_back(x, y);
+        platform::postQuit(0);
+    }
+    void mouseButton(int32_t) override {}
+};
+
+// The whole picture of a window that may be larger than the screen: the
+// window is moved so that each part in turn lies on the screen, repainted
+// there and read back.
+std::vector<uint32_t> wholeWindowImage(uint64_t window, int width, int height) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return {};
+    const int screenW = DisplayWidth(display, DefaultScreen(display));
+    const int screenH = DisplayHeight(display, DefaultScreen(display));
+    bool ok = true;
+    for (int top = 0; top < height && ok; top += screenH) {
+        for (int left = 0; left < width && ok; left += screenW) {
+            // The part's far edge lands on the screen's far edge when the part is short.
+            const int x0 = std::max(0, std::min(left, width - screenW));
+            const int y0 = std::max(0, std::min(top, height - screenH));
+            XMoveWindow(display, static_cast<::Window>(window), -x0, -y0);
+            XRaiseWindow(display, static_cast<::Window>(window));
+            XSync(display, False);
+            runFor(400);  // the window repaints what came into view
+            const int w = std::min(screenW, width - x0);
+            const int h = std::min(screenH, height - y0);
+            XImage* image = XGetImage(display, static_cast<::Window>(window), x0, y0, static_cast<unsigned>(w),
+                                      static_cast<unsigned>(h), AllPlanes, ZPixmap);
+            if (!image) {
+                ok = false;
+                break;
+            }
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    pixels[static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + static_cast<size_t>(x0 + x)] =
+                        static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+                }
+            }
+            XDestroyImage(image);
+        }
+    }
+    XMoveWindow(display, static_cast<::Window>(window), 0, 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    runFor(150);
+    if (!ok) return {};
+    return pixels;
+}
+
+TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
+    // The two windows of the program: the main window's size and the
+    // monitor's, with its style.
+    struct Case {
+        int32_t width, height;
+        uint32_t style;
+    };
+    for (const Case& c : {Case{1024, 528, 0u}, Case{120, 90, kMonitorStyle}}) {
+        SCOPED_TRACE(c.width);
+        PatternView view;
+        // The picture at zoom 1 first, its window gone before the zoomed one
+        // comes (windows that overlap hide each other's pixels).
+        std::vector<uint32_t> small;
+        {
+            Window plain(platform::currentModule(), "plain", c.width, c.height, c.style);
+            plain.setDrawable(&view);
+            plain.show(1);
+            runFor(200);
+            small = wholeWindowImage(xid(plain), c.width, c.height);
+        }
+        Window zoomed(platform::currentModule(), "zoomed", c.width, c.height, c.style);
+        zoomed.setZoom(2);
+        EXPECT_EQ(zoomed.zoomFactor(), 2);
+        EXPECT_EQ(zoomed.clientWidth(), c.width) << "the client size stays in client pixels";
+        zoomed.setDrawable(&view);
+        zoomed.setMouseHandler(&view);
+        zoomed.show(1);
+        runFor(200);
+
+        int w = 0, h = 0;
+        ASSERT_TRUE(testing::xWindowSize(xid(zoomed), w, h));
+        EXPECT_EQ(w, 2 * c.width);
+        EXPECT_EQ(h, 2 * c.height);
+        const std::vector<uint32_t> large = wholeWindowImage(xid(zoomed), 2 * c.width, 2 * c.height);
+        ASSERT_EQ(small.size(), static_cast<size_t>(c.width * c.height));
+        ASSERT_EQ(large.size(), static_cast<size_t>(4 * c.width * c.height));
+        int wrong = 0;
+        for (int y = 0; y < 2 * c.height; ++y) {
+            for (int x = 0; x < 2 * c.width; ++x) {
+                wrong += (large[static_cast<size_t>(y * 2 * c.width + x)] & 0xFFFFFF) !=
+                         (small[static_cast<size_t>(y / 2 * c.width + x / 2)] & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels of the zoomed window that are not the plain one's, doubled";
+
+        // A repaint of part of the zoomed window reaches the screen doubled,
+        // and nothing around it changes (read where the window lies on the
+        // screen, without moving it: a move would repaint all of it).
+        view.shift = 100;
+        zoomed.invalidate(5, 7, 11, 13);
+        runFor(100);
+        const std::vector<uint32_t> part = testing::xWindowImage(xid(zoomed), 64, 64);
+        ASSERT_EQ(part.size(), 64u * 64u);
+        wrong = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const bool repainted = x / 2 >= 5 && x / 2 < 16 && y / 2 >= 7 && y / 2 < 20;
+                wrong += (part[static_cast<size_t>(y * 64 + x)] & 0xFFFFFF) !=
+                         PatternView::pixel(x / 2, y / 2, repainted ? 100 : 0);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels wrong after a repaint of part of the zoomed window";
+        view.shift = 0;
+
+        // The pointer at screen pixel (2x + 1, 2y + 1) is at client pixel (x, y).
+        const int32_t x = c.width / 2 + 3;
+        const int32_t y = c.height / 2 + 1;
+        const Child xdotool = spawnChild({"xdotool", "mousemove", "--window", std::to_string(xid(zoomed)),
+                                          std::to_string(2 * x + 1), std::to_string(2 * y + 1)});
+        Window watchdog(platform::currentModule(), "watchdog", 8, 8, 0);
+        QuitOnTick quit;
+        watchdog.setTimerHandler(&quit);
+        watchdog.startTimer(3000);
+        runMessageLoop();
+        EXPECT_EQ(waitChild(xdotool, 5000), 0);
+        ASSERT_FALSE(view.moves.empty());
+        EXPECT_EQ(view.moves.back(), std::make_pair(x, y));
+    }
 }
 
 TEST(Window, StartingATimerReplacesThePreviousOne) {

@@ -19,10 +19,31 @@ protected:
         return out;
     }
 
-    bool invalidatedSince(std::size_t mark, const Rect& r) const
+    // Whether the repaints asked for since mark cover every pixel of r.
+    bool coveredSince(std::size_t mark, const Rect& r) const
     {
-        return std::find(window.invalidated.begin() + static_cast<std::ptrdiff_t>(mark), window.invalidated.end(),
-                         r) != window.invalidated.end();
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                bool in = false;
+                for (std::size_t i = mark; i < window.invalidated.size() && !in; ++i) {
+                    const Rect& q = window.invalidated[i];
+                    in = x >= q.x && x < q.x + q.width && y >= q.y && y < q.y + q.height;
+                }
+                if (!in)
+                    return false;
+            }
+        return true;
+    }
+
+    // Whether any repaint asked for since mark touches r.
+    bool touchedSince(std::size_t mark, const Rect& r) const
+    {
+        for (std::size_t i = mark; i < window.invalidated.size(); ++i) {
+            const Rect& q = window.invalidated[i];
+            if (q.x < r.x + r.width && r.x < q.x + q.width && q.y < r.y + r.height && r.y < q.y + q.height)
+                return true;
+        }
+        return false;
     }
 
     static constexpr Rect kMap{0, 0, 1024, 512};
@@ -41,9 +62,12 @@ TEST_F(MazeCursorTest, AFourLevelConnectorIsNumberedFromItsLowestCell)
     const std::size_t mark = window.invalidated.size();
     pointAt(37, 3);
     EXPECT_EQ(maze->getConnectorSpan(), (LevelSpan{5, 3, 4}));
-    EXPECT_TRUE(invalidatedSince(mark, kMap)) << "the span's cell moved";
-    EXPECT_TRUE(invalidatedSince(mark, kPanel));
     const int cells[4] = {5, 21, 37, 53};
+    // The four numbered cells are repainted, the rest of the map is not.
+    for (int c : cells)
+        EXPECT_TRUE(coveredSince(mark, (Rect{16 * c, 48, 16, 16}))) << c;
+    EXPECT_FALSE(touchedSince(mark, (Rect{0, 0, 1024, 32})));
+    EXPECT_TRUE(touchedSince(mark, kPanel)) << "the cursor text";
     for (int i = 0; i < 4; ++i) {
         for (bool halo : {true, false}) {
             const TextLabel& label = maze->levelLabel(i, halo);
@@ -55,21 +79,29 @@ TEST_F(MazeCursorTest, AFourLevelConnectorIsNumberedFromItsLowestCell)
         EXPECT_EQ(maze->levelLabel(i, true).x(), maze->levelLabel(i, false).x() - 1);
     }
 
-    // Another cell of the same connector: the span stays, no full repaint.
+    // Another cell of the same connector: the span stays, nothing on the map
+    // changes.
     const std::size_t again = window.invalidated.size();
     pointAt(21, 3);
     EXPECT_EQ(maze->getConnectorSpan(), (LevelSpan{5, 3, 4}));
-    EXPECT_FALSE(invalidatedSince(again, kMap));
+    EXPECT_FALSE(touchedSince(again, kMap));
+
+    // Off the connector the numbers go, and their cells are repainted.
+    const std::size_t off = window.invalidated.size();
+    pointAt(30, 10);
+    for (int c : cells)
+        EXPECT_TRUE(coveredSince(off, (Rect{16 * c, 48, 16, 16}))) << c;
 }
 
-TEST_F(MazeCursorTest, OrdinaryCellsMoveTheSpanAndRepaintTheMap)
+TEST_F(MazeCursorTest, OrdinaryCellsMoveTheSpanButRepaintOnlyTheCursorText)
 {
     start(exploredIndoor().rows(1, 1, {"...."}));
     pointAt(2, 1);
     const std::size_t mark = window.invalidated.size();
     pointAt(3, 1);
     EXPECT_EQ(maze->getConnectorSpan(), (LevelSpan{3, 1, 1}));
-    EXPECT_TRUE(invalidatedSince(mark, kMap));
+    EXPECT_FALSE(touchedSince(mark, kMap));
+    EXPECT_TRUE(touchedSince(mark, kPanel));
     // The same cell again changes nothing and asks for nothing.
     const std::size_t same = window.invalidated.size();
     maze->mouseMove(16 * 3 + 1, 16 * 1 + 15);
@@ -85,12 +117,16 @@ TEST_F(MazeCursorTest, APostAndItsItemAreFramed)
     const std::size_t mark = window.invalidated.size();
     pointAt(10, 10);
     EXPECT_EQ(highlightRects(), (std::vector<Rect>{{192, 160, 16, 16}, {160, 160, 16, 16}}));
-    // The smallest rectangle holding both outer frames.
-    EXPECT_TRUE(invalidatedSince(mark, (Rect{159, 159, 50, 18})));
+    // Both outer frames are repainted.
+    EXPECT_TRUE(coveredSince(mark, (Rect{159, 159, 18, 18})));
+    EXPECT_TRUE(coveredSince(mark, (Rect{191, 159, 18, 18})));
 
-    // Moving off clears them without a repaint of their own.
+    // Moving off clears them, and their places are repainted at once.
+    const std::size_t off = window.invalidated.size();
     pointAt(11, 10);
     EXPECT_TRUE(highlightRects().empty());
+    EXPECT_TRUE(coveredSince(off, (Rect{159, 159, 18, 18})));
+    EXPECT_TRUE(coveredSince(off, (Rect{191, 159, 18, 18})));
 }
 
 TEST_F(MazeCursorTest, APostWhoseItemLiesNowhereIsNotFramed)
@@ -113,7 +149,8 @@ TEST_F(MazeCursorTest, EveryPositionOfAnObstacleIsFramed)
     const std::size_t mark = window.invalidated.size();
     pointAt(5, 2); // the switch
     EXPECT_EQ(highlightRects(), (std::vector<Rect>{{16, 16, 16, 16}, {48, 32, 16, 16}, {80, 32, 16, 16}}));
-    EXPECT_TRUE(invalidatedSince(mark, (Rect{15, 15, 82, 34})));
+    for (const Rect& r : highlightRects())
+        EXPECT_TRUE(coveredSince(mark, (Rect{r.x - 1, r.y - 1, r.width + 2, r.height + 2})));
 
     // A closed door whose clipboard lies in a pile: door cell, lock, item.
     ScenarioBuilder d = exploredIndoor();
@@ -153,15 +190,17 @@ TEST_F(MazeCursorTest, ACodePanelShowsItsCodeInABoxNearTheCell)
     maze->getCodeBox().getRect(x, y, w, h);
     EXPECT_EQ((Rect{x, y, w, h}), (Rect{24, 136, 32, 32}));
     EXPECT_EQ(maze->getCodeBox().value(), 0xC6); // order 2, 1, 0, 3
-    EXPECT_TRUE(invalidatedSince(mark, (Rect{24, 136, 32, 32})));
+    EXPECT_TRUE(coveredSince(mark, (Rect{24, 136, 32, 32})));
 
-    // A code word that selects no order: code 0, hidden, but placed and repainted.
+    // A code word that selects no order: code 0, placed but hidden, so only
+    // the old box's place is repainted.
     mark = window.invalidated.size();
     pointAt(20, 20);
     maze->getCodeBox().getRect(x, y, w, h);
     EXPECT_EQ((Rect{x, y, w, h}), (Rect{296, 296, 32, 32}));
     EXPECT_EQ(maze->getCodeBox().value(), 0);
-    EXPECT_TRUE(invalidatedSince(mark, (Rect{296, 296, 32, 32})));
+    EXPECT_TRUE(coveredSince(mark, (Rect{24, 136, 32, 32})));
+    EXPECT_FALSE(touchedSince(mark, (Rect{296, 296, 32, 32})));
 
     pointAt(5, 5);
     EXPECT_EQ(maze->getCodeBox().value(), -1);

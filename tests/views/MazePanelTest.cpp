@@ -45,9 +45,10 @@ TEST_F(MazePanelTest, CursorText)
     EXPECT_EQ(cursorText(), "-, -");
     pointAt(12, 7);
     EXPECT_EQ(cursorText(), "12, 7");
-    EXPECT_EQ(window.invalidated.back(), (Rect{0, 0, 1024, 512})); // the span moved
-    EXPECT_NE(std::find(window.invalidated.begin(), window.invalidated.end(), Rect{0, 512, 1024, 16}),
-              window.invalidated.end());
+    // The text's place on the strip is repainted, from a pixel left of it
+    // to a pixel right of the longer text ("-, -" or "12, 7").
+    const TextLabel& label = panel().getCursorLabel();
+    EXPECT_EQ(window.invalidated.back(), (Rect{label.x() - 1, 512, label.width() + 2, 16}));
 }
 
 TEST_F(MazePanelTest, StatusText)
@@ -78,9 +79,10 @@ TEST_F(MazePanelTest, APressOnABoxOrItsCaptionTogglesIt)
     pressAt(100, 514); // its top-left pixel
     EXPECT_FALSE(ticked(0));
     EXPECT_FALSE(maze->getFullPath());
-    // The box's own rectangle, then the rebuild the option asks for.
+    // The box's own rectangle, then what the rebuild the option asks for
+    // changed (here nothing: there is no route).
     const int hit = panel().box(0).getHitWidth();
-    ASSERT_GE(window.invalidated.size(), 2u);
+    ASSERT_GE(window.invalidated.size(), 1u);
     EXPECT_EQ(window.invalidated[0], (Rect{100, 514, hit, 12}));
 
     pressAt(100 + hit - 1, 525); // the caption's last column, the box's last row

@@ -109,12 +109,13 @@ protected:
     Font font;
 };
 
-TEST_F(MonitorTest, InitStartsTheTimerAndEveryTickRepaintsTheWholeWindow) {
+TEST_F(MonitorTest, InitStartsTheTimerAndATickRepaintsTheWholeWindowWhenItsPictureChanged) {
     start();
     ASSERT_EQ(window.timerPeriods, std::vector<std::int32_t>{125});
     monitor.tick();
+    // The same picture again: nothing to repaint.
     monitor.tick();
-    ASSERT_EQ(window.invalidated.size(), 2u);
+    ASSERT_EQ(window.invalidated.size(), 1u);
     for (const FakeWindow::Rect& r : window.invalidated) {
         EXPECT_EQ(r.x, 0);
         EXPECT_EQ(r.y, 0);

@@ -4,102 +4,31 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <random>
-#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
 #include "emulator/SteemMemory.h"
-#include "windows/Win32Support.h"
+#include "support/DemoEmulator.h"
+#include "support/SteemMemoryStory.h"
 
 namespace {
 
-// The system's process access with the process list cut down to the processes
-// a test names.
-class OnlyTheseProcesses final : public ProcessAccess {
- public:
-  std::set<int> processIds;
-
-  std::optional<std::vector<ProcessEntry>> processes() override {
-    auto list = system_.processes();
-    if (list) std::erase_if(*list, [this](const ProcessEntry& e) { return processIds.count(e.processId) == 0; });
-    return list;
-  }
-  ProcessHandle open(int processId) override { return system_.open(processId); }
-  int processId(ProcessHandle process) override { return system_.processId(process); }
-  std::optional<std::vector<std::string>> modules(ProcessHandle process) override {
-    return system_.modules(process);
-  }
-  std::uint64_t highestAddress() override { return system_.highestAddress(); }
-  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override {
-    return system_.region(process, address);
-  }
-  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override {
-    return system_.read(process, address, buffer, length);
-  }
-  void close(ProcessHandle process) override { system_.close(process); }
-
- private:
-  ProcessAccess& system_ = systemProcessAccess();
-};
-
-std::vector<std::uint8_t> randomImage(unsigned seed) {
-  std::vector<std::uint8_t> image(kAtariRamSize);
-  std::mt19937 random(seed);
-  for (auto& b : image) b = static_cast<std::uint8_t>(random());
-  return image;
-}
-
-bool snapshotHolds(const RamSnapshot& snapshot, const std::vector<std::uint8_t>& image) {
-  return std::equal(image.begin(), image.end(), snapshot.data());
-}
-
-class SteemMemoryWin32 : public ::testing::Test {
- protected:
-  win32test::TempDir dir;
-  std::filesystem::path file = dir.path() / "ram.bin";
-  std::vector<std::uint8_t> image = randomImage(12);
-  RamSnapshot snapshot;
-
-  void SetUp() override { win32test::writeFile(file, image); }
-};
-
-TEST_F(SteemMemoryWin32, AttachesThroughTheWholeProcessListAndFollowsTheImage) {
-  win32test::Emulator emulator({file.string()});
-  SteemMemory memory;  // the system's own list: only this test starts emulators here
-  EXPECT_EQ(memory.processId(), emulator.pid());
-  EXPECT_EQ(memory.ramAddress(), emulator.region() + kSteemRamOffset);
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(snapshotHolds(snapshot, image));
-
-  // A new image is served anew and seen through a chunk read.
-  std::vector<std::uint8_t> changed = image;
-  std::copy_n("RATT-DOS", 8, changed.begin() + 626);
-  win32test::writeFile(file, changed);
-  EXPECT_TRUE(win32test::waitFor([&] {
-    return memory.readChunk(snapshot.data(), 626, 8) == 0 &&
-           std::equal(changed.begin() + 626, changed.begin() + 634, snapshot.data() + 626);
-  }));
-
-  // Gone: reads fail and a reattach finds nothing; back: found again.
-  emulator.stop();
-  EXPECT_EQ(memory.readAll(snapshot.data()), -1);
-  EXPECT_EQ(memory.reattach(), -1);
-  win32test::Emulator again({file.string()});
-  EXPECT_EQ(memory.reattach(), 0);
-  EXPECT_EQ(memory.processId(), again.pid());
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(snapshotHolds(snapshot, changed));
+// Through the system's whole process list: only this test starts emulators
+// under this Wine server.
+TEST(SteemMemoryWin32, AttachesCopiesFollowsChangesAndFindsTheEmulatorAgainAfterARestart) {
+  demo::attachCopyChangeRestart(systemProcessAccess(), [](int) {}, 12);
 }
 
 // The module name decides, in any mix of case; the same program under another
 // name is not the emulator.
-TEST_F(SteemMemoryWin32, TheModuleNameDecides) {
+TEST(SteemMemoryWin32, TheModuleNameDecides) {
+  demo::TempDir dir;
+  const std::vector<std::uint8_t> image = demo::randomImage(12);
+  const demo::RamImageFile file(dir, image);
+  RamSnapshot snapshot;
   const struct {
     const char* name;
     bool found;
@@ -107,15 +36,15 @@ TEST_F(SteemMemoryWin32, TheModuleNameDecides) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path copy = dir.path() / c.name;
-    std::filesystem::copy_file(win32test::emulatorPath(), copy, std::filesystem::copy_options::overwrite_existing);
-    win32test::Emulator emulator({file.string()}, copy);
-    OnlyTheseProcesses access;
+    std::filesystem::copy_file(demo::emulatorPath(), copy, std::filesystem::copy_options::overwrite_existing);
+    demo::Emulator emulator({file.path()}, copy.string());
+    demo::OnlyTheseProcesses access;
     access.processIds = {emulator.pid()};
     if (c.found) {
       SteemMemory memory(&access);
       EXPECT_EQ(memory.processId(), emulator.pid());
       ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-      EXPECT_TRUE(snapshotHolds(snapshot, image));
+      EXPECT_TRUE(demo::snapshotHolds(snapshot, demo::servedImage(image)));
     } else {
       try {
         SteemMemory memory(&access);

@@ -10,14 +10,14 @@
 
 #include "emulator/SteemLayout.h"
 #include "platform/ProcessAccess.h"
-#include "windows/Win32Support.h"
+#include "support/DemoEmulator.h"
 
 namespace {
 
 class Win32ProcessAccessTest : public ::testing::Test {
  protected:
   ProcessAccess& access = systemProcessAccess();
-  win32test::Emulator emulator{{"--scenario", "zeros"}};
+  demo::Emulator emulator{{"--scenario", "zeros"}};
 
   ProcessHandle openEmulator() {
     const ProcessHandle handle = access.open(emulator.pid());

@@ -174,6 +174,67 @@ TEST(Win32Window, PaintCopiesTheFrameBufferToTheScreen) {
     EXPECT_EQ(w.frameBuffer()[20 * 160 + 20] & 0xFFFFFF, 0x336699u);
 }
 
+// Paints each pixel with a colour that tells where it is.
+class Pattern final : public DrawableInterface, public MouseInterface {
+public:
+    std::vector<std::pair<int32_t, int32_t>> moves;
+    std::vector<RECT> clips;
+    static uint32_t pixel(int32_t x, int32_t y) {
+        return static_cast<uint32_t>(x * 37 % 256) << 16 | static_cast<uint32_t>(y * 53 % 256) << 8 |
+               static_cast<uint32_t>((x ^ y) & 0xFF);
+    }
+    void resize(int32_t, int32_t) override {}
+    void draw(DrawingContextInterface& context) override {
+        clips.push_back({context.clipLeft(), context.clipTop(), context.clipRight(), context.clipBottom()});
+        for (int32_t y = context.clipTop(); y < context.clipBottom(); ++y) {
+            for (int32_t x = context.clipLeft(); x < context.clipRight(); ++x) context.row(y)[x] = pixel(x, y);
+        }
+    }
+    void mouseMove(int32_t x, int32_t y) override { moves.emplace_back(x, y); }
+    void mouseButton(int32_t) override {}
+};
+
+TEST(Win32Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
+    Window w(platform::currentModule(), "Overseer Monitor", 120, 90, kMonitorStyle);
+    w.setZoom(2);
+    Pattern view;
+    w.setDrawable(&view);
+    w.setMouseHandler(&view);
+    const HWND hwnd = hwndOf(w);
+    const SIZE size = clientSize(hwnd);
+    EXPECT_EQ(size.cx, 240);
+    EXPECT_EQ(size.cy, 180);
+    EXPECT_EQ(w.clientWidth(), 120) << "the frame buffer stays in client pixels";
+    w.show(SW_SHOWNORMAL);
+    pumpMessages();
+
+    HDC dc = ::GetDC(hwnd);
+    int wrong = 0;
+    for (int y = 0; y < 180; y += 3) {
+        for (int x = 0; x < 240; x += 3) {
+            const uint32_t p = Pattern::pixel(x / 2, y / 2);
+            wrong += ::GetPixel(dc, x, y) != RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF);
+        }
+    }
+    ::ReleaseDC(hwnd, dc);
+    EXPECT_EQ(wrong, 0) << "screen pixels that are not the frame buffer's, doubled";
+
+    // Two rectangles far apart are painted apart, in client pixels.
+    view.clips.clear();
+    w.invalidate(2, 3, 4, 5);
+    w.invalidate(100, 80, 10, 10);
+    pumpMessages();
+    ASSERT_EQ(view.clips.size(), 2u);
+    EXPECT_EQ(view.clips[0].left, 2);
+    EXPECT_EQ(view.clips[0].bottom, 8);
+    EXPECT_EQ(view.clips[1].right, 110);
+
+    // The pointer at screen pixel (2x + 1, 2y + 1) is at client pixel (x, y).
+    ::SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(2 * 37 + 1, 2 * 61 + 1));
+    ASSERT_EQ(view.moves.size(), 1u);
+    EXPECT_EQ(view.moves[0], std::make_pair(37, 61));
+}
+
 TEST(Win32Window, ClosingAWindowEndsTheLoopWithCodeZero) {
     Window main(platform::currentModule(), "Overseer", 100, 50, 0);
     Window monitor(platform::currentModule(), "Overseer Monitor", 120, 90, kMonitorStyle);

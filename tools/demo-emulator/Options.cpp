@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "scenario/DemoScenarios.h"
+#include "tools/demo-emulator/RamLayout.h"
 
 namespace {
 
@@ -14,13 +15,20 @@ bool isScenarioName(const std::string& name) {
   return false;
 }
 
-// A positive number of steps a second, not absurdly many.
-std::optional<double> parseSpeed(const std::string& text) {
+// A positive number up to limit.
+std::optional<double> parsePositive(const std::string& text, double limit) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || !std::isfinite(v) || v <= 0 || v > 1000) return std::nullopt;
+  if (end != text.c_str() + text.size() || !std::isfinite(v) || v <= 0 || v > limit) return std::nullopt;
   return v;
+}
+
+// One of the RAM sizes offered, in KiB.
+std::optional<unsigned> parseRamSize(const std::string& text) {
+  for (const unsigned kib : kRamSizesKiB)
+    if (text == std::to_string(kib)) return kib;
+  return std::nullopt;
 }
 
 // A step number of the tour (checked against its length when it plays).
@@ -36,7 +44,8 @@ std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args
   bool scenarioGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--scenario" || a == "--speed" || a == "--frame") {
+    if (a == "--scenario" || a == "--speed" || a == "--frame" || a == "--layout" || a == "--ram-size" ||
+        a == "--move-every") {
       if (i + 1 >= args.size()) return std::nullopt;
       const std::string& value = args[++i];
       if (a == "--scenario") {
@@ -44,9 +53,22 @@ std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args
         options.scenario = value;
         scenarioGiven = true;
       } else if (a == "--speed") {
-        const auto speed = parseSpeed(value);
+        // Steps a second, not absurdly many.
+        const auto speed = parsePositive(value, 1000);
         if (!speed) return std::nullopt;
         options.speed = *speed;
+      } else if (a == "--layout") {
+        if (findRamLayout(value) == nullptr) return std::nullopt;
+        options.layout = value;
+      } else if (a == "--ram-size") {
+        const auto kib = parseRamSize(value);
+        if (!kib) return std::nullopt;
+        options.ramSizeKiB = *kib;
+      } else if (a == "--move-every") {
+        // Up to a day.
+        const auto seconds = parsePositive(value, 86400);
+        if (!seconds) return std::nullopt;
+        options.moveEvery = *seconds;
       } else {
         const auto frame = parseFrame(value);
         if (!frame) return std::nullopt;

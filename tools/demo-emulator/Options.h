@@ -15,6 +15,12 @@ struct DemoOptions {
   double speed = 3.0;
   // A step of the tour to show and stay on (a still of the tour), or -1.
   int frame = -1;
+  // Which emulator's memory layout to mimic (see RamLayout) and the RAM size
+  // of the emulated Atari, in KiB.
+  std::string layout = "spec";
+  unsigned ramSizeKiB = 1024;
+  // Seconds between moves of the RAM block to another address; 0: it stays.
+  double moveEvery = 0;
 };
 
 // Reads the command line (without the program's name); nothing when it is

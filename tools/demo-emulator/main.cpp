@@ -1,20 +1,33 @@
-// Steem.exe [--scenario NAME] [--speed STEPS] [--frame N] | Steem.exe RAM_FILE:
-// the demo emulator.
+// Steem.exe [--scenario NAME] [--speed STEPS] [--frame N] [MEMORY OPTIONS]
+// Steem.exe RAM_FILE [MEMORY OPTIONS]: the demo emulator.
 //
-// Keeps an Atari RAM image in its memory the way STEem does and runs until it
-// is stopped (SIGTERM or SIGINT). Without arguments it plays the demo tour:
+// Keeps an Atari RAM image in its memory the way an emulator does and runs
+// until it is stopped (SIGTERM or SIGINT). Without arguments it plays the demo tour:
 // a few seconds with no game, then the station, a walk through a base,
 // outdoors, over and over. --scenario picks a still scene instead ("base",
 // "outdoor", "station", "no-game", or "zeros": an Atari RAM of zeros);
 // --speed sets the tour's pace in steps a second; --frame shows one step of
 // the tour and stays on it (for pictures that come out the same). With a RAM image file
 // (1,048,576 bytes, byte i = Atari address i) it serves that file as it is,
-// and serves it anew whenever the file changes. Once the image is in place it
-// prints one line,
+// and serves it anew whenever the file changes.
 //
-//   ready pid=<process id> region=0x<region address>
+// The memory options choose whose memory it mimics: --layout NAME (spec, the
+// classic layout and the default; windows-heap, wine, linux: later STEem
+// builds; hatari), --ram-size KIB (512, 1024, 2048, 4096; 1024 by default) and
+// --move-every SECONDS (the block is freed and allocated anew elsewhere, as on
+// a cold reset). Whatever it serves, it puts the operating system's variables
+// for its RAM size in when the image has none, as a booted Atari has them;
+// only "zeros" stays all zeros (an Atari that never booted). A 1 MiB image
+// fills the RAM's first MiB; a 512 KiB RAM holds the image's first half.
 //
-// so that whoever started it can wait for that instead of sleeping.
+// Once the image is in place it prints one line,
+//
+//   ready pid=<id> region=0x<region> block=0x<block> layout=<name> ram=<KiB>
+//
+// so that whoever started it can wait for that instead of sleeping, and after
+// every move of the block
+//
+//   moved region=0x<region> block=0x<block>
 
 #include <signal.h>
 #include <unistd.h>
@@ -31,9 +44,10 @@
 
 #include "scenario/DemoScenarios.h"
 #include "scenario/DemoTour.h"
-#include "tools/demo-emulator/MirroredRam.h"
+#include "tools/demo-emulator/EmulatedRam.h"
 #include "tools/demo-emulator/Options.h"
 #include "tools/demo-emulator/RamFile.h"
+#include "tools/demo-emulator/RamLayout.h"
 
 namespace {
 
@@ -58,17 +72,32 @@ void onStopSignals() {
 }
 
 int usage() {
-  std::fputs("usage: Steem.exe [--scenario NAME] [--speed STEPS] [--frame N]\n"
-             "       Steem.exe RAM_FILE\n"
-             "Keeps an emulated Atari's RAM the way STEem does, until stopped.\n"
+  std::fputs("usage: Steem.exe [--scenario NAME] [--speed STEPS] [--frame N] [MEMORY]\n"
+             "       Steem.exe RAM_FILE [MEMORY]\n"
+             "Keeps an emulated Atari's RAM the way an emulator does, until stopped.\n"
              "Without RAM_FILE it plays the demo tour, or the still scene NAME:\n"
              "tour (the default), base, outdoor, station, no-game or zeros.\n"
              "--speed sets the tour's pace in steps a second (default 3);\n"
              "--frame shows the tour's step N and stays on it.\n"
              "RAM_FILE (1,048,576 bytes, byte i = Atari address i) is served as it\n"
-             "is, and anew whenever it changes.\n",
+             "is, and anew whenever it changes.\n"
+             "MEMORY: --layout spec|windows-heap|wine|linux|hatari (default spec),\n"
+             "--ram-size 512|1024|2048|4096 (KiB, default 1024), --move-every SECONDS\n"
+             "(moves the RAM block to another address that often).\n",
              stderr);
   return 2;
+}
+
+// Serves the image with the operating system's variables put in, as a booted
+// Atari of this RAM size has them.
+void serveBooted(EmulatedRam& ram, std::vector<std::uint8_t> image) {
+  putSystemVariables(image, ram.ramSize());
+  ram.serve(image);
+}
+
+void sayWhereItIs(const char* what, const EmulatedRam& ram) {
+  std::printf("%s region=0x%llx block=0x%llx", what, static_cast<unsigned long long>(ram.regionAddress()),
+              static_cast<unsigned long long>(ram.blockAddress()));
 }
 
 }  // namespace
@@ -80,42 +109,53 @@ int main(int argc, char** argv) {
   }
   onStopSignals();
   try {
-    MirroredRam ram;
+    EmulatedRam ram(*findRamLayout(options->layout), options->ramSizeKiB * 1024u);
     std::optional<RamFile> file;
     std::optional<overseer::DemoTour> tour;
     if (!options->ramFile.empty()) {
       file.emplace(options->ramFile);
-      if (const auto image = file->poll()) ram.serve(*image);
+      if (auto image = file->poll()) serveBooted(ram, std::move(*image));
     } else if (options->scenario == "tour") {
       tour.emplace();
       if (options->frame >= tour->frameCount()) {
         std::fprintf(stderr, "Steem.exe: the tour has %d steps\n", tour->frameCount());
         return 2;
       }
-      ram.serve(tour->ram(std::max(options->frame, 0)));
+      serveBooted(ram, tour->ram(std::max(options->frame, 0)));
     } else if (const auto scene = overseer::demoScenario(options->scenario)) {
-      ram.serve(scene->build());
+      serveBooted(ram, scene->build());
     }
-    std::printf("ready pid=%d region=0x%llx\n", static_cast<int>(::getpid()),
-                static_cast<unsigned long long>(ram.regionAddress()));
+    // ("zeros" leaves the RAM as allocated.)
+    std::printf("ready pid=%d", static_cast<int>(::getpid()));
+    sayWhereItIs("", ram);
+    std::printf(" layout=%s ram=%u\n", options->layout.c_str(), options->ramSizeKiB);
     std::fflush(stdout);
 
     const auto start = std::chrono::steady_clock::now();
+    auto lastMove = start;
+    const auto moveEvery = std::chrono::duration<double>(options->moveEvery);
     int shown = 0;
     while (!stopRequested) {
       std::this_thread::sleep_for(kPollInterval);
+      const auto now = std::chrono::steady_clock::now();
+      if (options->moveEvery > 0 && now - lastMove >= moveEvery) {
+        ram.move();
+        lastMove = now;
+        sayWhereItIs("moved", ram);
+        std::printf("\n");
+        std::fflush(stdout);
+      }
       if (tour && options->frame < 0) {
-        const auto millis =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
         const int frame = tour->frameAt(millis, options->speed);
         if (frame != shown) {
-          ram.serve(tour->ram(frame));
+          serveBooted(ram, tour->ram(frame));
           shown = frame;
         }
       }
       if (!file) continue;
       try {
-        if (const auto image = file->poll()) ram.serve(*image);
+        if (auto image = file->poll()) serveBooted(ram, std::move(*image));
       } catch (const std::exception& e) {
         // Keep serving what was served before.
         std::fprintf(stderr, "Steem.exe: %s; still serving the previous image\n", e.what());

@@ -72,15 +72,25 @@ void ControlPannel::updateStatus()
         std::snprintf(text, sizeof text, "-, -");
     else
         std::snprintf(text, sizeof text, "%d, %d", cx, cy);
-    cursorLabel.setText(text);
-
+    relabel(cursorLabel, text);
     if (game != nullptr) {
         std::snprintf(text, sizeof text, "Mission: %05ld   Planet: %02d   Score: %010lu",
                       static_cast<long>(game->getMission()) + 1, game->getPlanet(),
                       static_cast<unsigned long>(game->getScore()));
-        statusLabel.setText(text);
+        relabel(statusLabel, text);
     }
-    owner->invalidate(x, y, width, height);
+}
+
+void ControlPannel::relabel(TextLabel& label, const char* text)
+{
+    // Only a text that changed is repainted: the strip's height, from a pixel
+    // left of the label to a pixel right of the longer of its two texts.
+    if (label.text() == text)
+        return;
+    const int before = label.width();
+    label.setText(text);
+    const int longer = before > label.width() ? before : label.width();
+    owner->invalidate(label.x() - 1, y, longer + 2, height);
 }
 
 void ControlPannel::draw(DrawingContextInterface& context)

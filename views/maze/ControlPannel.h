@@ -28,7 +28,8 @@ public:
     // Sets the boxes to the owner's options (init does it once; the panel
     // never re-reads them by itself).
     void readOptions();
-    // Rewrites the cursor and status texts and asks for a repaint of the strip.
+    // Rewrites the cursor and status texts and asks for a repaint of the parts
+    // of the strip whose text changed.
     void updateStatus();
     void draw(DrawingContextInterface& context);
     void mouseMove(int x, int y);
@@ -43,6 +44,9 @@ public:
     const TextLabel& getStatusLabel() const { return statusLabel; }
 
 private:
+    // Sets a label's text and asks for a repaint of what it covered and covers.
+    void relabel(TextLabel& label, const char* text);
+
     GuiMazeCbInterface* owner;
     GameState* game = nullptr;
     int x = 0;

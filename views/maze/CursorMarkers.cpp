@@ -19,8 +19,6 @@ void GuiMaze::placeLevelLabels()
 {
     if (cursorX < 0 || cursorY < 0)
         return;
-    const int oldX = connectorSpan.x;
-    const int oldY = connectorSpan.y;
     game->measureConnector(connectorSpan, cursorX, cursorY);
     if (connectorSpan.count > 1) {
         // Only five pairs exist; a longer span (not made by the game's four
@@ -36,8 +34,8 @@ void GuiMaze::placeLevelLabels()
                 game->stepUpLevel(px, py);
         }
     }
-    if ((connectorSpan.x != oldX || connectorSpan.y != oldY) && mainWindow != nullptr)
-        mainWindow->invalidate(0, 0, kMapWidth, kMapHeight);
+    // What changed on screen is asked for by presentChanges, which the caller
+    // runs after all three markers.
 }
 
 void GuiMaze::placeHighlights()
@@ -91,12 +89,6 @@ void GuiMaze::placeHighlights()
             highlights.add(kCellSize * x, kCellSize * y, kCellSize, kCellSize, red);
         }
     }
-    int bx = 0;
-    int by = 0;
-    int bw = 0;
-    int bh = 0;
-    highlights.bounds(bx, by, bw, bh);
-    invalidate(bx, by, bw, bh);
 }
 
 void GuiMaze::placeCodeBox()
@@ -117,7 +109,6 @@ void GuiMaze::placeCodeBox()
         const int top = y < 2 ? kCellSize * y + 8 : kCellSize * y - 24;
         codeBox.setRect(left, top, kCodeBoxSize, kCodeBoxSize);
         codeBox.setValue(code);
-        invalidate(left, top, kCodeBoxSize, kCodeBoxSize);
     }
 }
 

@@ -1,7 +1,9 @@
 #include "views/maze/GuiMaze.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "draw/DrawingContextInterface.h"
 #include "draw/IconSheet.h"
 #include "draw/PngLoader.h"
 #include "route/RouteMapBuilder.h"
@@ -89,6 +91,12 @@ void GuiMaze::tick()
     if (app != nullptr && game != nullptr) {
         app->refresh();
         cacheLocationKind();
+        // The map is a function of the snapshot, the options and the target:
+        // when none of them changed since the last rebuild, a rebuild would
+        // give the same lists and the same picture. The cursor markers
+        // already followed the pointer when it moved.
+        if (!app->snapshotChanged() && !rebuildPending)
+            return;
     }
     rebuild();
 }
@@ -102,6 +110,7 @@ void GuiMaze::cacheLocationKind()
 
 void GuiMaze::rebuild()
 {
+    rebuildPending = false;
     mapShown = false;
     for (std::vector<Sprite>& list : cellSprites)
         list.clear();
@@ -146,8 +155,9 @@ void GuiMaze::rebuild()
         }
         controlPanel.updateStatus();
     }
-    if (mainWindow != nullptr)
-        mainWindow->invalidate(0, 0, kMapWidth, kMapHeight);
+    // Only the cells whose picture changed are repainted.
+    printSprites();
+    presentChanges();
 }
 
 void GuiMaze::mouseMove(int32_t x, int32_t y)
@@ -167,6 +177,7 @@ void GuiMaze::mouseMove(int32_t x, int32_t y)
         placeLevelLabels();
         placeHighlights();
         placeCodeBox();
+        presentChanges();
     } else {
         controlPanel.mouseMove(x, y);
     }
@@ -181,8 +192,16 @@ void GuiMaze::mouseButton(int32_t buttons)
     if (mouseX >= 0 && mouseY >= 0 && cx < kMapColumns && cy < kMapRows) {
         // Any press or release over the map picks the target; the route
         // follows at the next rebuild.
-        targetX = cx;
-        targetY = cy;
+        if (cx != targetX || cy != targetY) {
+            rebuildPending = true;
+            // The first target shows its frame at once (where the frame was
+            // last placed, if anywhere): the window must hear of it.
+            const bool first = targetX < 0;
+            targetX = cx;
+            targetY = cy;
+            if (first)
+                presentChanges();
+        }
     } else {
         controlPanel.mouseButton(buttons);
     }
@@ -190,16 +209,22 @@ void GuiMaze::mouseButton(int32_t buttons)
 
 void GuiMaze::draw(DrawingContextInterface& context)
 {
+    clearClip(context);
     if (!mapShown) {
         background.draw(context);
         controlPanel.draw(context);
         return;
     }
-    // No clearing first: every cell has its base icon, and what an icon
-    // leaves transparent keeps the frame buffer's previous picture.
-    for (std::vector<Sprite>& list : cellSprites)
-        for (Sprite& sprite : list)
-            sprite.draw(context);
+    // Only the cells that the repainted rectangle touches: a cell's sprites
+    // lie on the cell.
+    const int c0 = std::clamp(context.clipLeft() / kCellSize, 0, kMapColumns);
+    const int c1 = std::clamp((context.clipRight() + kCellSize - 1) / kCellSize, 0, kMapColumns);
+    const int r0 = std::clamp(context.clipTop() / kCellSize, 0, kMapRows);
+    const int r1 = std::clamp((context.clipBottom() + kCellSize - 1) / kCellSize, 0, kMapRows);
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c)
+            for (Sprite& sprite : cellSprites[static_cast<std::size_t>(r * kMapColumns + c)])
+                sprite.draw(context);
     for (AxisLine& line : routeLines)
         line.draw(context);
     for (FilledRect& dot : routeDots)
@@ -272,6 +297,9 @@ bool GuiMaze::getUnveilAllClipboards() { return unveilAllClipboards; }
 
 void GuiMaze::setShowFullMaze(bool show)
 {
+    // The map follows at the next tick.
+    if (show != showFullMaze)
+        rebuildPending = true;
     showFullMaze = show;
     controlPanel.updateStatus();
 }

@@ -19,6 +19,7 @@
 #include "views/maze/ControlPannel.h"
 #include "views/maze/GuiMazeCbInterface.h"
 #include "views/maze/HighlightSet.h"
+#include "views/maze/MapDamage.h"
 #include "views/maze/RouteMark.h"
 #include "views/monitor/CodePatternBox.h"
 
@@ -143,6 +144,12 @@ private:
     void addRouteDots(const std::vector<RouteMark>& marks);
     void placeTargetMarker();
 
+    // Repaints: fingerprints of what each cell shows, and the requests for
+    // the cells whose fingerprint changed (MazeDamage.cpp).
+    void printSprites();
+    void presentChanges();
+    static void clearClip(DrawingContextInterface& context);
+
     // Cursor markers.
     void placeLevelLabels();
     void placeHighlights();
@@ -179,6 +186,14 @@ private:
     bool fullPath = true;
     bool unveilAllClipboards = false;
     bool showFullMaze = false;
+    // A click or an option asked for a rebuild that the next tick must run
+    // even when the snapshot brought nothing new.
+    bool rebuildPending = true;
+    // Fingerprints of the cells' sprite lists (set by rebuild), of the whole
+    // picture of each cell, and of what the window was last asked to show.
+    MapDamage::Prints spritePrints{};
+    MapDamage::Prints framePrints{};
+    MapDamage damage;
 };
 
 } // namespace overseer

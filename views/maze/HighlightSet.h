@@ -32,6 +32,8 @@ public:
     int size() const { return count; }
     // Inner rectangle of highlight i (0 <= i < size()).
     void innerRect(int i, int& x, int& y, int& width, int& height) const;
+    // Colour of highlight i (0 <= i < size()).
+    Colour colour(int i) const { return frames[2 * i].top().colour(); }
 
 private:
     std::array<RectOutline, 2 * kMaxHighlights> frames;

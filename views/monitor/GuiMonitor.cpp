@@ -1,5 +1,7 @@
 #include "views/monitor/GuiMonitor.h"
 
+#include <cstring>
+
 #include "game/GameState.h"
 #include "route/RouteFinder.h"
 #include "ui/WindowInterface.h"
@@ -144,10 +146,55 @@ void GuiMonitor::tick() {
         updatePlanetName();
     }
 
-    // 3. Repaint the whole window.
+    // 3. Repaint the whole window, unless it would show exactly what it
+    //    shows now.
+    const std::uint64_t print = pictureFingerprint();
+    if (shownKnown && print == shownPrint) {
+        return;
+    }
+    shownPrint = print;
+    shownKnown = true;
     if (window) {
         window->invalidate(0, 0, kWidth, kHeight);
     }
+}
+
+std::uint64_t GuiMonitor::pictureFingerprint() const {
+    // Everything draw depends on that a tick can change; the colours, fonts
+    // and places are fixed by init.
+    std::uint64_t h = 0x6D6F6E69746F72ull;
+    auto add = [&h](std::uint64_t v) {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+    };
+    auto addPolygon = [&add](const SmoothPolygon& polygon) {
+        add(polygon.points().size());
+        for (const PointF& p : polygon.points()) {
+            std::uint32_t x = 0;
+            std::uint32_t y = 0;
+            std::memcpy(&x, &p.x, sizeof x);
+            std::memcpy(&y, &p.y, sizeof y);
+            add(static_cast<std::uint64_t>(x) << 32 | y);
+        }
+    };
+    auto addText = [&add](const std::string& text) {
+        add(text.size());
+        for (char c : text) add(static_cast<std::uint8_t>(c));
+    };
+    add(showRoute ? 1 : 0);
+    add(showActionArrow ? 1 : 0);
+    if (showActionArrow) addPolygon(actionArrow);
+    if (showRoute) {
+        addPolygon(stepArrow);
+        for (const TextLabel& label : actionLabels) addText(label.text());
+    }
+    add(static_cast<std::uint32_t>(codeBox.value()));
+    add(static_cast<std::uint32_t>(keyLines.value()));
+    add(static_cast<std::uint32_t>(keySquares.value()));
+    addText(planetLabel.text());
+    return h;
 }
 
 void GuiMonitor::updateStepArrow() {

@@ -54,7 +54,8 @@ public:
     void resize(int32_t width, int32_t height) override;
     void draw(DrawingContextInterface& context) override;
 
-    // TimerInterface: recompute everything, then repaint the whole window.
+    // TimerInterface: recompute everything, then repaint the whole window when
+    // its picture changed.
     void tick() override;
 
     // Gives polygon the seven corners of the arrow for direction index
@@ -79,6 +80,8 @@ private:
     void updateCodePanel();
     void updateDoorKey();
     void updatePlanetName();
+    // A digest of everything the picture depends on that a tick sets.
+    std::uint64_t pictureFingerprint() const;
 
     WindowInterface* window = nullptr;
     GameState* game = nullptr;
@@ -93,6 +96,9 @@ private:
     CodePatternBox codeBox;
     KeyLinesBox keyLines;
     KeySquaresBox keySquares;
+    // The digest of the picture last asked for; none before the first tick.
+    std::uint64_t shownPrint = 0;
+    bool shownKnown = false;
 };
 
 } // namespace overseer

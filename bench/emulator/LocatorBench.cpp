@@ -1,0 +1,249 @@
+// The emulator link's own costs, against a real second process (a child of
+// this benchmark):
+//   - a look that finds nothing in a process of Hatari's size with a window
+//     (about 100 MiB of private memory in regions large enough for a block,
+//     measured on Hatari 2.4.1 under X): the content search reads it all;
+//   - a look that finds Hatari's block at the far end of the same memory;
+//   - the look a tick makes while nothing is there: the link's budget of
+//     bytes, going on where the last one stopped;
+//   - the three refresh chunks, from a block kept back to front (STEem) and
+//     from one in the Atari's order (Hatari), and the check that the block
+//     still carries its system variables;
+// and the floor: a plain copy of the same bytes in this process.
+// The share of one core is the look's time over the 500 ms of a tick.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <stdexcept>
+#include <vector>
+
+#include "emulator/AtariSystemVariables.h"
+#include "emulator/ContentSearch.h"
+#include "emulator/HatariLayout.h"
+#include "emulator/RamSnapshot.h"
+#include "emulator/SteemHeapLayout.h"
+#include "emulator/SteemMemory.h"
+#include "platform/ProcessAccess.h"
+
+namespace {
+
+constexpr std::size_t MiB = 1024 * 1024;
+constexpr double kTickSeconds = 0.5;
+
+void atariRam(std::uint8_t* atari, std::uint32_t size) {
+  for (std::size_t a = 0; a < size; ++a) atari[a] = static_cast<std::uint8_t>(a * 5 + a / 253);
+  const auto put = [&](std::uint32_t address, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  };
+  put(kMemvalidAddress, kMemvalid);
+  put(kPhystopAddress, size);
+  put(kMemval2Address, kMemval2);
+  put(kMemval3Address, kMemval3);
+}
+
+// A child process that maps `regions` private regions of 12 MiB, every page
+// written (so the system holds real pages, as in a running emulator), with
+// the bytes of an Atari RAM in Hatari's layout in the last one when asked,
+// and waits to be killed.
+class Child {
+ public:
+  Child(int regions, bool withBlock, bool steem = false) {
+    int ready[2];
+    if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      ::prctl(PR_SET_NAME, "hatari");
+      std::uint64_t image = 0;
+      for (int r = 0; r < regions; ++r) {
+        // A page of no access between regions keeps them apart.
+        auto* p = static_cast<std::uint8_t*>(::mmap(nullptr, 12 * MiB + 4096, PROT_READ | PROT_WRITE,
+                                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ::mprotect(p + 12 * MiB, 4096, PROT_NONE);
+        for (std::size_t i = 0; i < 12 * MiB; ++i) p[i] = static_cast<std::uint8_t>(i * 131 + r);
+        // The system hands out mappings downwards: the first is the farthest.
+        if (withBlock && r == 0) {
+          // Written in place: a copy freed elsewhere would still hold it.
+          const std::size_t at = 12 * MiB - 0x100000 - 0x1000;
+          atariRam(p + at, 0x100000);
+          if (steem) {
+            std::memset(p + at - 320, 0xFF, 320);
+            std::reverse(p + at, p + at + 0x100000);
+          }
+          image = reinterpret_cast<std::uintptr_t>(p + at);
+        }
+      }
+      if (::write(ready[1], &image, sizeof image) != sizeof image) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    if (::read(ready[0], &image_, sizeof image_) != sizeof image_) throw std::runtime_error("child");
+    ::close(ready[0]);
+  }
+  ~Child() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  int pid() const { return pid_; }
+  std::uint64_t image() const { return image_; }
+
+ private:
+  int pid_ = -1;
+  std::uint64_t image_ = 0;
+};
+
+const std::array<const EmulatorLayout*, 2> kLayouts{&steemHeapLayout(), &hatariLayout()};
+
+void lookOver(benchmark::State& state, bool withBlock) {
+  const int regions = static_cast<int>(state.range(0));
+  const Child child(regions, withBlock);
+  ProcessAccess& access = systemProcessAccess();
+  const ProcessHandle process = access.open(child.pid());
+  if (process == kNoProcess) {
+    state.SkipWithError("cannot open the child");
+    return;
+  }
+  const std::clock_t start = std::clock();
+  for (auto _ : state) {
+    std::uint64_t budget = ContentSearch::kSearchBudget;
+    const auto block = searchByContent(access, process, kLayouts, budget).block;
+    if (block.has_value() != withBlock || (block && block->address != child.image())) {
+      state.SkipWithError("the look found the wrong thing");
+      break;
+    }
+  }
+  const double cpuPerLook =
+      static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
+  access.close(process);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * regions * 12 * static_cast<std::int64_t>(MiB));
+  state.counters["MiB"] = regions * 12.0;
+  // Of one core, were such a look made on every 500 ms tick.
+  state.counters["core_%_at_one_look_a_tick"] = 100.0 * cpuPerLook / kTickSeconds;
+}
+
+// What a tick's look costs while nothing is there: at most the link's budget
+// of bytes, going on where the last look stopped, as reattach does.
+void BM_LookOnATickWhileNothingIsThere(benchmark::State& state) {
+  const Child child(static_cast<int>(state.range(0)), false);
+  ProcessAccess& access = systemProcessAccess();
+  const ProcessHandle process = access.open(child.pid());
+  SearchCursor cursor;
+  const std::clock_t start = std::clock();
+  for (auto _ : state) {
+    std::uint64_t budget = SteemMemory::kLookBudget;
+    const auto result = searchByContent(access, process, kLayouts, budget, cursor);
+    cursor = result.resume.value_or(SearchCursor{});
+  }
+  const double cpuPerLook =
+      static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
+  access.close(process);
+  state.counters["core_%"] = 100.0 * cpuPerLook / kTickSeconds;
+}
+BENCHMARK(BM_LookOnATickWhileNothingIsThere)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The reads alone, without looking at the bytes.
+void BM_ReadsAlone(benchmark::State& state) {
+  const Child child(static_cast<int>(state.range(0)), false);
+  ProcessAccess& access = systemProcessAccess();
+  const ProcessHandle process = access.open(child.pid());
+  std::vector<std::uint8_t> window(ContentSearch::kWindow);
+  std::vector<MemoryRegion> regions;
+  for (std::uint64_t a = 0; a < access.highestAddress();) {
+    const auto r = access.region(process, a);
+    if (!r) break;
+    if (r->readable && r->privateMemory && r->size >= 0x80000) regions.push_back(*r);
+    a = r->base + r->size;
+  }
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    for (const MemoryRegion& r : regions) {
+      for (std::uint64_t at = r.base; at < r.base + r.size; at += window.size()) {
+        bytes += access.read(process, at, window.data(), std::min<std::uint64_t>(window.size(), r.base + r.size - at));
+      }
+    }
+  }
+  access.close(process);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_ReadsAlone)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_LookThatFindsNothing(benchmark::State& state) { lookOver(state, false); }
+BENCHMARK(BM_LookThatFindsNothing)->Arg(1)->Arg(8)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LookThatFindsHatariAtTheEnd(benchmark::State& state) { lookOver(state, true); }
+BENCHMARK(BM_LookThatFindsHatariAtTheEnd)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The three refresh chunks and the check of the system variables, through
+// the link, from a block in each byte order.
+void chunks(benchmark::State& state, bool steem, bool check) {
+  const Child child(1, true, steem);
+  // The link attached as the program attaches, shown only the child (named
+  // hatari; told the name as the player's, so STEem's layout is looked for too).
+  class Only final : public ProcessAccess {
+   public:
+    explicit Only(int pid) : pid_(pid) {}
+    std::optional<std::vector<ProcessEntry>> processes() override {
+      auto list = system_.processes();
+      if (list) std::erase_if(*list, [this](const ProcessEntry& e) { return e.processId != pid_; });
+      return list;
+    }
+    ProcessHandle open(int id) override { return system_.open(id); }
+    int processId(ProcessHandle p) override { return system_.processId(p); }
+    std::optional<std::vector<std::string>> modules(ProcessHandle p) override { return system_.modules(p); }
+    std::uint64_t highestAddress() override { return system_.highestAddress(); }
+    std::optional<MemoryRegion> region(ProcessHandle p, std::uint64_t a) override { return system_.region(p, a); }
+    std::size_t read(ProcessHandle p, std::uint64_t a, void* b, std::size_t n) override {
+      return system_.read(p, a, b, n);
+    }
+    void close(ProcessHandle p) override { system_.close(p); }
+
+   private:
+    ProcessAccess& system_ = systemProcessAccess();
+    int pid_;
+  } only(child.pid());
+  SteemMemory memory(&only, "hatari", nullptr);
+  if (memory.ramAddress() != child.image()) {
+    state.SkipWithError(("not attached to the child's block: " + std::to_string(memory.ramAddress().value_or(0)) +
+                         " for " + std::to_string(child.image()))
+                            .c_str());
+    return;
+  }
+  RamSnapshot snapshot;
+  for (auto _ : state) {
+    if (check && !memory.stillAttached()) state.SkipWithError("the block lost its variables");
+    for (const RamChunk& row : refreshChunks) {
+      if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) state.SkipWithError("a read failed");
+    }
+    benchmark::DoNotOptimize(snapshot.data());
+  }
+}
+
+void BM_ChunksBackToFront(benchmark::State& state) { chunks(state, true, false); }
+void BM_ChunksInTheAtarisOrder(benchmark::State& state) { chunks(state, false, false); }
+void BM_ChunksAndVariablesCheck(benchmark::State& state) { chunks(state, false, true); }
+BENCHMARK(BM_ChunksBackToFront)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChunksInTheAtarisOrder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChunksAndVariablesCheck)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same 16,416 bytes copied inside this process.
+void BM_ChunkCopyFloor(benchmark::State& state) {
+  std::vector<std::uint8_t> from(kAtariRamSize, 1);
+  std::vector<std::uint8_t> to(kAtariRamSize);
+  for (auto _ : state) {
+    for (const RamChunk& row : refreshChunks) std::memcpy(to.data() + row.start, from.data() + row.start, row.length());
+    benchmark::DoNotOptimize(to.data());
+  }
+}
+BENCHMARK(BM_ChunkCopyFloor)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

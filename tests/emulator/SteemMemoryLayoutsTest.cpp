@@ -1,0 +1,91 @@
+// The emulator link finds the Atari RAM in every emulator's memory that the
+// demo emulator mimics, for every RAM size it offers, reads the same 1 MiB the
+// emulator serves, and finds the block again after it moved.
+//
+// Each test looks through a process list that holds only the processes it
+// started.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "emulator/RamSnapshot.h"
+#include "emulator/SteemMemory.h"
+#include "support/DemoEmulator.h"
+#include "support/DemoLayouts.h"
+#include "support/SteemMemoryStory.h"
+
+namespace {
+
+using demo::expectAttachment;
+using demo::expectedSnapshot;
+using demo::field;
+
+class SteemMemoryLayouts : public ::testing::Test {
+ protected:
+  // Hatari's layout runs in a process named as Hatari's: the link looks for
+  // it in Hatari's processes only.
+  std::string programFor(const demo::LayoutShape& shape) { return demo::programFor(shape, dir); }
+
+  demo::TempDir dir;
+  std::vector<std::uint8_t> image = demo::randomImage(static_cast<unsigned>(::getpid()));
+  demo::RamImageFile file{dir, image};
+  demo::OnlyTheseProcesses access;
+  RamSnapshot snapshot;
+};
+
+TEST_F(SteemMemoryLayouts, FindsEveryLayoutAndRamSizeAndReadsWhatItServes) {
+  for (const demo::LayoutShape& shape : demo::kLayoutShapes) {
+    for (const std::uint32_t kib : demo::kRamSizesKiB) {
+      SCOPED_TRACE(std::string(shape.layout) + ", " + std::to_string(kib) + " KiB");
+      const demo::Emulator emulator({file.path(), "--layout", shape.layout, "--ram-size", std::to_string(kib)},
+                                    programFor(shape));
+      access.processIds = {::getpid(), emulator.pid()};
+      SteemMemory memory(&access);
+      memory.setLog(nullptr);
+      EXPECT_EQ(memory.processId(), emulator.pid());
+      expectAttachment(memory, shape, kib * 1024, field(emulator.readyLine(), "block"));
+      std::fill_n(snapshot.data(), kAtariRamSize, 0x55);
+      ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+      EXPECT_TRUE(demo::snapshotHolds(snapshot, expectedSnapshot(image, kib * 1024)));
+      // The chunks a tick reads come from the same place.
+      std::fill_n(snapshot.data(), kAtariRamSize, 0x55);
+      for (const RamChunk row : refreshChunks) {
+        ASSERT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), 0);
+      }
+      const auto expected = expectedSnapshot(image, kib * 1024);
+      for (const RamChunk row : refreshChunks) {
+        EXPECT_TRUE(std::equal(expected.begin() + row.start, expected.begin() + row.end, snapshot.data() + row.start));
+      }
+    }
+  }
+}
+
+TEST_F(SteemMemoryLayouts, FindsTheBlockAgainAfterItMoved) {
+  for (const demo::LayoutShape& shape : demo::kLayoutShapes) {
+    SCOPED_TRACE(shape.layout);
+    demo::Emulator emulator({file.path(), "--layout", shape.layout, "--move-every", "2"}, programFor(shape));
+    access.processIds = {::getpid(), emulator.pid()};
+    SteemMemory memory(&access);
+    memory.setLog(nullptr);
+    ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+    const std::string moved = emulator.readLine(std::chrono::seconds(5));
+    ASSERT_EQ(moved.rfind("moved ", 0), 0u) << moved;
+    // Where it was is gone: the link notices, and a reattach finds it where
+    // it is now.
+    EXPECT_FALSE(memory.stillAttached() && memory.readAll(snapshot.data()) == 0);
+    ASSERT_TRUE(demo::waitFor([&] { return memory.reattach() == 0; }));
+    EXPECT_EQ(memory.processId(), emulator.pid());
+    expectAttachment(memory, shape, 0x100000, field(moved, "block"));
+    ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+    EXPECT_TRUE(demo::snapshotHolds(snapshot, demo::servedImage(image)));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The Windows demo emulator in each emulator's layout and RAM size under the
+// system's process access: the region as VirtualQueryEx reports it, the
+// allocator's header, the RAM in the layout's byte order with the system
+// variables of its RAM size; and the link finds it and reads what it serves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emulator/RamSnapshot.h"
+#include "emulator/SteemLayout.h"
+#include "emulator/SteemMemory.h"
+#include "platform/ProcessAccess.h"
+#include "support/DemoEmulator.h"
+#include "support/DemoLayouts.h"
+#include "support/SteemMemoryStory.h"
+
+namespace {
+
+// The region as the system reports it and the bytes in it.
+void expectRegion(ProcessAccess& access, const demo::Emulator& emulator, const demo::LayoutShape& shape,
+                  std::uint64_t ramSize, const std::vector<std::uint8_t>& served) {
+  const ProcessHandle handle = access.open(emulator.pid());
+  ASSERT_NE(handle, kNoProcess);
+  const auto region = access.region(handle, emulator.region());
+  std::vector<std::uint8_t> bytes(demo::regionSize(shape, ramSize));
+  const std::size_t read = access.read(handle, emulator.region(), bytes.data(), bytes.size());
+  access.close(handle);
+  ASSERT_TRUE(region);
+  EXPECT_EQ(region->base, emulator.region());
+  EXPECT_EQ(region->size, demo::regionSize(shape, ramSize));
+  ASSERT_EQ(read, bytes.size());
+  EXPECT_EQ(bytes[0] == kSteemRegionMarker, shape.classic());
+  if (shape.steem) {
+    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(shape.header),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(shape.header + demo::kSteemGuard),
+                            [](std::uint8_t b) { return b == 0xFF; }));
+  }
+  std::vector<std::uint8_t> ram(kAtariRamSize);
+  for (std::uint64_t a = 0; a < std::min<std::uint64_t>(ramSize, kAtariRamSize); ++a) {
+    ram[a] = bytes[demo::atariOffset(shape, ramSize, a)];
+  }
+  EXPECT_TRUE(ram == served);
+  EXPECT_EQ(demo::bigEndianAt(ram, demo::kPhystopAt), ramSize);
+}
+
+TEST(DemoLayoutsWin32, EachLayoutAndRamSizeIsWhereItShouldBeAndTheLinkFindsIt) {
+  demo::TempDir dir;
+  const std::vector<std::uint8_t> image = demo::randomImage(15);
+  const demo::RamImageFile file(dir, image);
+  RamSnapshot snapshot;
+  for (const demo::LayoutShape& shape : demo::kLayoutShapes) {
+    for (const std::uint32_t kib : demo::kRamSizesKiB) {
+      SCOPED_TRACE(std::string(shape.layout) + ", " + std::to_string(kib) + " KiB");
+      const std::uint32_t ramSize = kib * 1024;
+      const auto expected = demo::expectedSnapshot(image, ramSize);
+      demo::Emulator emulator({file.path(), "--layout", shape.layout, "--ram-size", std::to_string(kib)},
+                              demo::programFor(shape, dir));
+      const std::uint64_t block = demo::field(emulator.readyLine(), "block");
+      EXPECT_EQ(block, emulator.region() + shape.header);
+      expectRegion(systemProcessAccess(), emulator, shape, ramSize, expected);
+
+      demo::OnlyTheseProcesses access;
+      access.processIds = {emulator.pid()};
+      SteemMemory memory(&access);
+      memory.setLog(nullptr);
+      EXPECT_EQ(memory.processId(), emulator.pid());
+      demo::expectAttachment(memory, shape, ramSize, block);
+      std::fill_n(snapshot.data(), kAtariRamSize, 0x55);
+      ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+      EXPECT_TRUE(demo::snapshotHolds(snapshot, expected));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "tools/demo-emulator/EmulatedRam.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace {
+
+#ifdef _WIN32
+
+// One allocation of exactly the region's size: a region of its own.
+std::uint8_t* allocateRegion(std::size_t size) {
+  void* region = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (region == nullptr) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "VirtualAlloc");
+  }
+  return static_cast<std::uint8_t*>(region);
+}
+
+void releaseRegion(std::uint8_t* region, std::size_t) { ::VirtualFree(region, 0, MEM_RELEASE); }
+
+#else
+
+std::size_t pageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+// Reserves the region with a guard page on each side, all inaccessible, then
+// opens up the middle.
+std::uint8_t* allocateRegion(std::size_t size) {
+  const std::size_t guard = pageSize();
+  void* all = ::mmap(nullptr, size + 2 * guard, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (all == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap");
+  auto* region = static_cast<std::uint8_t*>(all) + guard;
+  if (::mprotect(region, size, PROT_READ | PROT_WRITE) != 0) {
+    const int error = errno;
+    ::munmap(all, size + 2 * guard);
+    throw std::system_error(error, std::generic_category(), "mprotect");
+  }
+  return region;
+}
+
+void releaseRegion(std::uint8_t* region, std::size_t size) {
+  const std::size_t guard = pageSize();
+  ::munmap(region - guard, size + 2 * guard);
+}
+
+#endif
+
+}  // namespace
+
+EmulatedRam::EmulatedRam(const RamLayout& layout, std::uint32_t ramSize) : layout_(&layout), ramSize_(ramSize) {
+  region_ = allocateRegion(regionSize());  // all zeros
+  const auto header = layout_->headerBytes(ramSize_);
+  std::copy(header.begin(), header.end(), region_);
+  if (layout_->order == RamLayout::Order::BackToFront) {
+    std::fill_n(region_ + layout_->header, kSteemGuardSize, kSteemGuardByte);
+  }
+}
+
+EmulatedRam::~EmulatedRam() { releaseRegion(region_, regionSize()); }
+
+std::uintptr_t EmulatedRam::regionAddress() const { return reinterpret_cast<std::uintptr_t>(region_); }
+
+std::uintptr_t EmulatedRam::blockAddress() const { return regionAddress() + layout_->header; }
+
+void EmulatedRam::serve(std::span<const std::uint8_t> image) {
+  const std::size_t length = std::min<std::size_t>(image.size(), ramSize_);
+  if (length == 0) return;
+  std::uint8_t* block = region_ + layout_->header;
+  const std::size_t zero = layout_->atariZero(ramSize_);
+  if (layout_->order == RamLayout::Order::BackToFront) {
+    // The last of the bytes lies lowest in the block.
+    std::reverse_copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length), block + zero - (length - 1));
+  } else {
+    std::copy_n(image.begin(), length, block + zero);
+  }
+}
+
+void EmulatedRam::move() {
+  // The new region is taken while the old one still stands, so it cannot
+  // land where the old one was.
+  std::uint8_t* next = allocateRegion(regionSize());
+  std::memcpy(next, region_, regionSize());
+  releaseRegion(region_, regionSize());
+  region_ = next;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "tools/demo-emulator/RamLayout.h"
+
+// The emulated Atari RAM laid out in this process's memory as one emulator
+// lays it out (see RamLayout): a region of its own holding the allocator's
+// header and then the RAM block. On Linux an inaccessible page on each side
+// keeps the kernel from merging the region with a neighbouring mapping, so it
+// stays one region of exactly its own size; on Windows the region is one
+// allocation of its own.
+class EmulatedRam {
+ public:
+  // Allocates the region: the header, the block with its guard, an Atari RAM
+  // of zeros (no operating system has run). Throws std::system_error when it
+  // cannot.
+  EmulatedRam(const RamLayout& layout, std::uint32_t ramSize);
+  ~EmulatedRam();
+  EmulatedRam(const EmulatedRam&) = delete;
+  EmulatedRam& operator=(const EmulatedRam&) = delete;
+
+  const RamLayout& layout() const { return *layout_; }
+  std::uint32_t ramSize() const { return ramSize_; }
+  std::size_t regionSize() const { return layout_->regionSize(ramSize_); }
+  // Where the region, and the block in it, start in this process.
+  std::uintptr_t regionAddress() const;
+  std::uintptr_t blockAddress() const;
+
+  // Puts the image in (byte i is Atari address i) as far as the RAM reaches;
+  // the RAM beyond the image keeps what it holds.
+  void serve(std::span<const std::uint8_t> image);
+  // Frees the block and allocates it anew at another address, keeping what it
+  // holds, as an emulator does on a cold reset or when it loads a saved state.
+  void move();
+
+ private:
+  const RamLayout* layout_;
+  std::uint32_t ramSize_;
+  std::uint8_t* region_ = nullptr;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// How an emulator keeps the Atari RAM in its own memory, as the demo emulator
+// can mimic it. Every layout is one block of memory at a fixed distance (the
+// allocator's header) from the start of a region of its own:
+//
+//   STEem (every build): the block is 320 bytes of 0xFF (what the Atari reads
+//   just past its RAM) and then the RAM back to front: Atari address a lies at
+//   block + 320 + size - 1 - a.
+//   Hatari: the block is the RAM in the Atari's own byte order (Atari address
+//   a at block + a), in a block of a fixed size whatever the RAM size.
+struct RamLayout {
+  enum class Order { BackToFront, AtariOrder };
+
+  std::string_view name;
+  Order order;
+  // Bytes of allocator header in front of the block, from the region's start.
+  std::size_t header;
+  // The region is header + block rounded up to this many bytes.
+  std::size_t regionRounding;
+
+  // The block's size for a RAM of ramSize bytes.
+  std::size_t blockSize(std::size_t ramSize) const;
+  // The region's size for a RAM of ramSize bytes.
+  std::size_t regionSize(std::size_t ramSize) const;
+  // Where in the block Atari address 0 lies, and the step to address 1 (+1 or -1).
+  std::size_t atariZero(std::size_t ramSize) const;
+  // The allocator's header as the layout's allocator writes it.
+  std::vector<std::uint8_t> headerBytes(std::size_t ramSize) const;
+};
+
+// STEem's guard in front of its RAM: 320 bytes of 0xFF.
+inline constexpr std::size_t kSteemGuardSize = 320;
+inline constexpr std::uint8_t kSteemGuardByte = 0xFF;
+// Hatari allocates the same block for 512 KiB to 4 MiB of RAM.
+inline constexpr std::size_t kHatariBlockSize = 0x40E040;
+
+// The layouts by name: "spec" (the classic layout, the default), "windows-heap",
+// "wine", "linux", "hatari".
+std::span<const RamLayout> ramLayouts();
+const RamLayout* findRamLayout(std::string_view name);
+
+// The RAM sizes the demo emulator offers, in KiB.
+inline constexpr unsigned kRamSizesKiB[] = {512, 1024, 2048, 4096};
+
+// The operating system's variables that say a RAM has been set up (all
+// big-endian, at their Atari addresses).
+inline constexpr std::uint32_t kMemvalidAddress = 0x420, kMemvalid = 0x752019F3;
+inline constexpr std::uint32_t kPhystopAddress = 0x42E;
+inline constexpr std::uint32_t kMemval2Address = 0x43A, kMemval2 = 0x237698AA;
+inline constexpr std::uint32_t kMemval3Address = 0x51A, kMemval3 = 0x5555AAAA;
+
+// Puts the variables of an Atari with ramSize bytes of RAM into the image
+// (byte i = Atari address i) unless memvalid already stands there: an image
+// taken from a running Atari keeps its own.
+void putSystemVariables(std::span<std::uint8_t> image, std::uint32_t ramSize);
