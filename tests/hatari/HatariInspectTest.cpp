@@ -130,17 +130,19 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
     EXPECT_NE(run.said.find(process), std::string::npos) << run.said;
     EXPECT_NE(run.said.find("layout hatari, " + std::to_string(ramSize / 1024) + " KiB at 0x"), std::string::npos)
         << run.said;
-    // The same in the JSON account, when the tool writes it there.
+    // The same in the JSON account.
     nlohmann::json account = readJson(liveJson);
     ASSERT_TRUE(account.is_object());
-    if (account.contains("emulator")) {
-        const nlohmann::json& emulator = account["emulator"];
-        EXPECT_EQ(emulator.value("process", ""), "hatari");
-        EXPECT_EQ(emulator.value("pid", 0), machine.pid());
-        EXPECT_EQ(emulator.value("layout", ""), "hatari");
-        EXPECT_EQ(emulator.value("ramSize", 0u), ramSize);
-        EXPECT_TRUE(emulator.contains("address")) << emulator.dump();
-    }
+    ASSERT_TRUE(account.contains("emulator")) << "no emulator object in the account";
+    const nlohmann::json emulator = account["emulator"];
+    EXPECT_EQ(emulator.value("process", ""), "hatari");
+    EXPECT_EQ(emulator.value("pid", 0), machine.pid());
+    EXPECT_EQ(emulator.value("layout", ""), "hatari");
+    EXPECT_EQ(emulator.value("ramSize", 0u), ramSize);
+    char address[32];
+    std::snprintf(address, sizeof address, "at 0x%llx", emulator.value("address", 0ull));
+    EXPECT_NE(run.said.find(address), std::string::npos) << "the account's address is not the one it said: "
+                                                          << emulator.dump() << " / " << run.said;
 
     // Byte for byte what Hatari has, the counter aside; the game where it was
     // put; beyond a RAM smaller than the snapshot, zeros.
