@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +79,16 @@ nlohmann::json readJson(const fs::path& path)
 
 class HatariInspect : public ::testing::TestWithParam<std::uint32_t> {
 protected:
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            // Both readings and both accounts, for a look.
+            const std::string keep = "/tmp/overseer-hatari-inspect-" + std::to_string(::getpid());
+            fs::create_directories(keep);
+            fs::copy(dir.path(), keep, fs::copy_options::overwrite_existing);
+            std::fprintf(stderr, "readings kept in %s\n", keep.c_str());
+        }
+    }
     demo::TempDir dir;
 };
 
@@ -96,8 +109,8 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
     const bool ours = demo::waitFor(
         [&] {
             run = inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()});
-            if (run.code == 0 && run.said.find(process) == std::string::npos &&
-                !testing::otherEmulatorProcesses({machine.pid()}).empty()) {
+            if (run.code == 0 && run.said.starts_with("Found the Atari RAM") &&
+                run.said.find(process) == std::string::npos) {
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 return false;
             }
@@ -117,17 +130,19 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
     EXPECT_NE(run.said.find(process), std::string::npos) << run.said;
     EXPECT_NE(run.said.find("layout hatari, " + std::to_string(ramSize / 1024) + " KiB at 0x"), std::string::npos)
         << run.said;
-    // The same in the JSON account, when the tool writes it there.
+    // The same in the JSON account.
     nlohmann::json account = readJson(liveJson);
     ASSERT_TRUE(account.is_object());
-    if (account.contains("emulator")) {
-        const nlohmann::json& emulator = account["emulator"];
-        EXPECT_EQ(emulator.value("process", ""), "hatari");
-        EXPECT_EQ(emulator.value("pid", 0), machine.pid());
-        EXPECT_EQ(emulator.value("layout", ""), "hatari");
-        EXPECT_EQ(emulator.value("ramSize", 0u), ramSize);
-        EXPECT_TRUE(emulator.contains("address")) << emulator.dump();
-    }
+    ASSERT_TRUE(account.contains("emulator")) << "no emulator object in the account";
+    const nlohmann::json emulator = account["emulator"];
+    EXPECT_EQ(emulator.value("process", ""), "hatari");
+    EXPECT_EQ(emulator.value("pid", 0), machine.pid());
+    EXPECT_EQ(emulator.value("layout", ""), "hatari");
+    EXPECT_EQ(emulator.value("ramSize", 0u), ramSize);
+    char address[32];
+    std::snprintf(address, sizeof address, "at 0x%llx", emulator.value("address", 0ull));
+    EXPECT_NE(run.said.find(address), std::string::npos) << "the account's address is not the one it said: "
+                                                          << emulator.dump() << " / " << run.said;
 
     // Byte for byte what Hatari has, the counter aside; the game where it was
     // put; beyond a RAM smaller than the snapshot, zeros.

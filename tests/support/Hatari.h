@@ -73,7 +73,17 @@ public:
 
     pid_t pid() const { return pid_; }
     std::uint32_t ramSize() const { return ramSize_; }
-    bool running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    // Whether it still runs; one that has ended is reaped (and never signalled
+    // again: its process id may be reused).
+    bool running()
+    {
+        if (pid_ <= 0)
+            return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == 0)
+            return true;
+        pid_ = -1;
+        return false;
+    }
 
     // Writes lines into the command FIFO; false when Hatari does not read it.
     bool send(const std::string& lines) const { return fifo_.send(lines); }
@@ -110,7 +120,7 @@ public:
     {
         const std::uint32_t end = hatari::gameRanges().back().end;
         const auto ram = save(0, end);
-        if (ram.size() != end)
+        if (ram.size() != end || image.size() < end)
             return false;
         for (const hatari::AtariRange& r : hatari::gameRanges())
             if (!std::equal(image.begin() + r.start, image.begin() + r.end, ram.begin() + r.start))
@@ -139,7 +149,7 @@ public:
     // ended within 5 s, reaps it; its wait status, -1 when it was not running.
     int stop(int signal = SIGTERM)
     {
-        int status = -1;
+        int status = status_;
         if (pid_ > 0) {
             ::kill(pid_, signal);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -171,6 +181,7 @@ private:
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         const pid_t parent = ::getpid();
+        status_ = -1;
         pid_ = ::fork();
         if (pid_ < 0)
             throw std::runtime_error("fork failed");
@@ -208,6 +219,7 @@ private:
     demo::TempDir dir_;
     hatari::CommandFifo fifo_;
     pid_t pid_ = -1;
+    int status_ = -1;  // the wait status of one that ended by itself
     int serial_ = 0;
 };
 

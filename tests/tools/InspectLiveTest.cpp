@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,7 +75,17 @@ TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt)
     }
     demo::RamImageFile file(dir, served, "base.bin");
     ASSERT_EQ(runInspect("--json '" + path("file.json") + "' '" + file.path() + "'"), 0);
-    EXPECT_EQ(readFile(path("live.json")), readFile(path("file.json")));
+    // The same account, and beside it where the RAM was found.
+    auto live = nlohmann::ordered_json::parse(readFile(path("live.json")));
+    ASSERT_TRUE(live.contains("emulator"));
+    const auto found = live["emulator"];
+    EXPECT_EQ(found["process"], "Steem.exe");
+    EXPECT_EQ(found["pid"], emulator.pid());
+    EXPECT_EQ(found["layout"], "steem-region");
+    EXPECT_EQ(found["ramSize"], 1048576);
+    EXPECT_TRUE(found["address"].is_number_unsigned());
+    live.erase("emulator");
+    EXPECT_EQ(live, nlohmann::ordered_json::parse(readFile(path("file.json"))));
 }
 
 TEST_F(InspectLive, ARamFileAndTheEmulatorTogetherOrNeitherAreRefused)

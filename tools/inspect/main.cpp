@@ -37,14 +37,21 @@ bool parseSwitch(const std::string& text)
     return text == "on";
 }
 
-// The whole RAM of the running emulator, found and read as the program does;
-// throws std::runtime_error saying why when it cannot.
-std::vector<std::uint8_t> readEmulatorRam()
+// The whole RAM of the running emulator, found and read as the program does,
+// and where it was found; throws std::runtime_error saying why when it cannot.
+std::vector<std::uint8_t> readEmulatorRam(nlohmann::ordered_json& found)
 {
     SteemMemory memory;
     RamSnapshot snapshot;
     if (memory.readAll(snapshot.data()) != 0)
         throw std::runtime_error("Cannot read STEem memory.");
+    if (const auto at = memory.attachment()) {
+        found = {{"process", at->processName},
+                 {"pid", at->processId},
+                 {"layout", std::string(at->layout)},
+                 {"ramSize", at->ramSize},
+                 {"address", at->address}};
+    }
     return std::vector<std::uint8_t>(snapshot.data(), snapshot.data() + snapshot.size());
 }
 
@@ -101,9 +108,10 @@ int main(int argc, char** argv)
     options.pictureDirectory = overseer::findPictureDirectory();
 
     std::vector<std::uint8_t> ram;
+    nlohmann::ordered_json emulator;
     if (fromEmulator) {
         try {
-            ram = readEmulatorRam();
+            ram = readEmulatorRam(emulator);
         } catch (const std::exception& e) {
             std::cerr << "overseer-inspect: " << e.what() << "\n";
             return 2;
@@ -142,6 +150,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Where the RAM came from, when it came from a running emulator.
+    if (!emulator.is_null())
+        result.account["emulator"] = emulator;
     if (!jsonPath.empty()) {
         const std::string text = result.account.dump(1) + "\n";
         if (jsonPath == "-") {
