@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "app/Options.h"
 #include "emulator/RamSnapshot.h"
@@ -64,7 +64,8 @@ private:
         refreshChunks[0].length() + refreshChunks[1].length() + refreshChunks[2].length();
     // What the three chunks held after the previous refresh, to tell a tick
     // that brought nothing new from one that did.
-    std::array<std::uint8_t, kRefreshChunkBytes> previousChunks{};
+    // (On the heap: the application itself lives on the entry point's stack.)
+    std::vector<std::uint8_t> previousChunks = std::vector<std::uint8_t>(kRefreshChunkBytes);
     bool previousDetection = false;
     bool lastRefreshChanged = true;
 

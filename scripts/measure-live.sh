@@ -119,7 +119,8 @@ stop() {
   for p in "$@"; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
 }
 
-# The pointer moves to another cell ten times a second, row by row, ten moves
+# The pointer moves to another cell about ten times a second (a move takes
+# xdotool some 20 ms on a busy machine), row by row, ten moves
 # to one xdotool run (a process a move would not keep up on a busy machine);
 # the moves made are counted in $work/moves.
 start_mover() {
@@ -134,7 +135,7 @@ start_mover() {
       chain=()
       for _ in 1 2 3 4 5 6 7 8 9 10; do
         # shellcheck disable=SC2206
-        chain+=(mousemove --window "$window" ${cells[$i]} sleep 0.1)
+        chain+=(mousemove --window "$window" ${cells[$i]} sleep 0.08)
         i=$(( (i + 1) % ${#cells[@]} ))
       done
       xdotool "${chain[@]}" 2>/dev/null || exit 0
