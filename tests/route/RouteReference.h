@@ -35,6 +35,7 @@ public:
             // closed obstacles on the way join them, until none joins.
             std::vector<int> goals;
             std::vector<std::vector<int>> paths;
+            std::vector<int> blockingAt;
             for (;;) {
                 goals.assign(1, goal);
                 for (const int t : open) {
@@ -43,10 +44,11 @@ public:
                     goals.push_back(nodeAt(gx, gy));
                 }
                 paths = search(s, goals);
+                blockingAt = lowestTargets(targets, RouteTarget::kBlocks, RouteTarget::kBlocking);
                 const std::size_t before = open.size();
                 for (const std::vector<int>& path : paths) {
                     for (const int n : path) {
-                        const int t = lowestTarget(targets, RouteTarget::kBlocks, RouteTarget::kBlocking, n);
+                        const int t = blockingAt[static_cast<std::size_t>(n)];
                         if (t >= 0) {
                             open.insert(t);
                         }
@@ -65,7 +67,7 @@ public:
                 }
                 bool clear = true;
                 for (const int n : path) {
-                    clear = clear && lowestTarget(targets, RouteTarget::kBlocks, RouteTarget::kBlocking, n) < 0;
+                    clear = clear && blockingAt[static_cast<std::size_t>(n)] < 0;
                 }
                 if (clear && (chosen < 0 || path.size() < paths[static_cast<std::size_t>(chosen)].size())) {
                     chosen = static_cast<int>(i);
@@ -78,8 +80,9 @@ public:
             const std::vector<int> path = paths[static_cast<std::size_t>(chosen)];
             // 4. Stop on the first armed trap, which shuts its obstacle.
             std::size_t j = path.size() - 1;
+            const std::vector<int> trapAt = lowestTargets(targets, RouteTarget::kArmed, RouteTarget::kTrap);
             for (std::size_t i = 0; i < path.size(); ++i) {
-                const int t = lowestTarget(targets, RouteTarget::kArmed, RouteTarget::kTrap, path[i]);
+                const int t = trapAt[static_cast<std::size_t>(path[i])];
                 if (t >= 0) {
                     targets[static_cast<std::size_t>(t)].state = RouteTarget::kBlocks;
                     j = i;
@@ -139,17 +142,19 @@ private:
         cellToNode_.assign(RouteMap::kCellCount, -1);
         nodeX_.clear();
         nodeY_.clear();
-        neighbours_.clear();
+        for (std::vector<int>& list : neighbours_) list.clear();   // keeps their room for the next map
+        std::size_t count = 0;
         for (int y = 0; y < RouteMap::kHeight; ++y) {
             for (int x = 0; x < RouteMap::kWidth; ++x) {
                 if (map.isBlocked(x, y) == 0) {
                     cellToNode_[static_cast<std::size_t>(y * RouteMap::kWidth + x)] = static_cast<int>(nodeX_.size());
                     nodeX_.push_back(x);
                     nodeY_.push_back(y);
-                    neighbours_.emplace_back();
+                    ++count;
                 }
             }
         }
+        if (neighbours_.size() < count) neighbours_.resize(count);
         auto join = [&](int a, int b) {
             neighbours_[static_cast<std::size_t>(a)].push_back(b);
             neighbours_[static_cast<std::size_t>(b)].push_back(a);
@@ -173,10 +178,12 @@ private:
         }
     }
 
-    // The lowest-numbered target in the given state whose position k leads
-    // to node n (the blocking cell itself, any other at its approach cell).
-    int lowestTarget(const std::vector<RouteTarget>& targets, int state, int k, int n) const {
-        for (std::size_t t = 0; t < targets.size(); ++t) {
+    // For each node, the lowest-numbered target in the given state whose
+    // position k leads there (the blocking cell itself, any other at its
+    // approach cell), or −1.
+    std::vector<int> lowestTargets(const std::vector<RouteTarget>& targets, int state, int k) const {
+        std::vector<int> lowest(nodeX_.size(), -1);
+        for (std::size_t t = targets.size(); t-- > 0;) {
             if (targets[t].state != state) continue;
             int x = 0, y = 0;
             if (k == RouteTarget::kBlocking) {
@@ -184,9 +191,9 @@ private:
             } else {
                 targets[t].getApproachCell(k, x, y);
             }
-            if (nodeAt(x, y) == n) return static_cast<int>(t);
+            if (nodeAt(x, y) >= 0) lowest[static_cast<std::size_t>(nodeAt(x, y))] = static_cast<int>(t);
         }
-        return -1;
+        return lowest;
     }
 
     // Level by level from start until every goal has been taken off the
