@@ -22,8 +22,9 @@ TEST(SteemMemoryWin32, AttachesCopiesFollowsChangesAndFindsTheEmulatorAgainAfter
   demo::attachCopyChangeRestart(systemProcessAccess(), [](int) {}, 12);
 }
 
-// The module name decides, in any mix of case; the same program under another
-// name is not the emulator.
+// The module name decides, in any mix of case: Steem.exe, and any name that
+// starts with steem (STEem's release builds are SteemBeta.exe); the same
+// program under another name is not the emulator.
 TEST(SteemMemoryWin32, TheModuleNameDecides) {
   demo::TempDir dir;
   const std::vector<std::uint8_t> image = demo::randomImage(12);
@@ -32,7 +33,7 @@ TEST(SteemMemoryWin32, TheModuleNameDecides) {
   const struct {
     const char* name;
     bool found;
-  } cases[] = {{"STEEM.EXE", true}, {"steem.exe", true}, {"NotSteem.exe", false}, {"Steem2.exe", false}};
+  } cases[] = {{"STEEM.EXE", true}, {"steem.exe", true}, {"SteemBeta.exe", true}, {"NotSteem.exe", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path copy = dir.path() / c.name;
@@ -42,6 +43,7 @@ TEST(SteemMemoryWin32, TheModuleNameDecides) {
     access.processIds = {emulator.pid()};
     if (c.found) {
       SteemMemory memory(&access);
+      memory.setLog(nullptr);
       EXPECT_EQ(memory.processId(), emulator.pid());
       ASSERT_EQ(memory.readAll(snapshot.data()), 0);
       EXPECT_TRUE(demo::snapshotHolds(snapshot, demo::servedImage(image)));

@@ -63,7 +63,10 @@ TEST_F(Win32ProcessAccessTest, FindsTheRegionOfItsExactSizeAndReadsIt) {
   std::vector<std::uint8_t> bytes(kSteemRegionSize, 0x55);
   EXPECT_EQ(access.read(handle, emulator.region(), bytes.data(), bytes.size()), bytes.size());
   EXPECT_EQ(bytes[0], kSteemRegionMarker);
-  EXPECT_TRUE(std::all_of(bytes.begin() + 1, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+  // STEem's guard of 0xFF, then the RAM of zeros to the region's end.
+  EXPECT_TRUE(std::all_of(bytes.begin() + kSteemRamOffset - 320, bytes.begin() + kSteemRamOffset,
+                          [](std::uint8_t b) { return b == 0xFF; }));
+  EXPECT_TRUE(std::all_of(bytes.begin() + kSteemRamOffset, bytes.end(), [](std::uint8_t b) { return b == 0; }));
   access.close(handle);
 }
 
