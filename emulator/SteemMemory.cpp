@@ -67,10 +67,26 @@ bool SteemMemory::attach(bool bounded) {
   // The processes of known emulators, in list order; the classic rule is
   // tried at once in the first with a module "Steem.exe", so that a set-up it
   // finds is found with exactly the work it took before.
+  // Those known to be no emulator's are passed over; those no longer listed
+  // are forgotten.
+  std::erase_if(known_, [&](const auto& k) {
+    return !std::any_of(list->begin(), list->end(), [&](const ProcessEntry& e) { return e.processId == k.first; });
+  });
+  const auto remember = [this](const ProcessEntry& entry) {
+    known_[entry.processId] = Known{entry.startTime, entry.name};
+  };
   std::optional<std::size_t> firstSteem;
   for (const ProcessEntry& entry : *list) {
+    const auto known = known_.find(entry.processId);
+    if (known != known_.end() && known->second.startTime == entry.startTime && known->second.name == entry.name) {
+      continue;
+    }
+    known_.erase(entry.processId);
     const ProcessHandle handle = access_->open(entry.processId);
-    if (handle == kNoProcess) continue;
+    if (handle == kNoProcess) {
+      remember(entry);
+      continue;
+    }
     const auto modules = access_->modules(handle);
     if (!modules) {
       access_->close(handle);
@@ -81,6 +97,7 @@ bool SteemMemory::attach(bool bounded) {
     auto layouts = layoutsFor(entry.name, *modules);
     if (!steemModule && layouts.empty()) {
       access_->close(handle);
+      remember(entry);
       continue;
     }
     candidates_.push_back({handle, entry.processId, entry.name, steemModule, std::move(layouts)});

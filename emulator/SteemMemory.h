@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -126,6 +127,17 @@ class SteemMemory {
   std::vector<Candidate> candidates_;
   // Whether a look opened an emulator's process at all.
   bool sawEmulator_ = false;
+  // Processes looked at before and found to be no emulator's, by process id,
+  // with the start time and name they had: a look passes over them while
+  // both stay the same (a process that changes its name, as one does when it
+  // starts another program or when Wine loads the emulator into it, is looked
+  // at again; a newcomer under a reused id has another start time).
+  struct Known {
+    std::uint64_t startTime = 0;
+    std::string name;
+  };
+  std::map<int, Known> known_;
+
   // Where a bounded search by content goes on: in which process, where.
   struct Sweep {
     int processId = 0;

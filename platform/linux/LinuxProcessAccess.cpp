@@ -58,9 +58,77 @@ LinuxProcessAccess::~LinuxProcessAccess() {
   while (!open_.empty()) close(open_.begin()->first);
 }
 
-std::optional<std::vector<ProcessEntry>> LinuxProcessAccess::processes() {
+namespace {
+
+// The last process id the system gave out, from the last field of
+// /proc/loadavg ("0.10 0.20 0.30 1/123 4567").
+std::optional<int> lastGivenOut() {
+  const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[128];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  std::string_view line(text, static_cast<std::size_t>(n));
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+  const std::size_t space = line.rfind(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  return parseProcessId(line.substr(space + 1));
+}
+
+// Name and start time from /proc/PID/stat: "PID (NAME) S PPID ..." with the
+// start time the 22nd field; the name may hold spaces and parentheses.
+std::optional<std::pair<std::string, std::uint64_t>> readStat(int processId) {
+  const std::string path = "/proc/" + std::to_string(processId) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[1024];
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  const std::string_view stat(text, static_cast<std::size_t>(n));
+  const std::size_t open = stat.find('(');
+  const std::size_t close = stat.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+  std::string name(stat.substr(open + 1, close - open - 1));
+  // Fields 3 onwards follow the name; the start time is the 20th of them.
+  std::string_view rest = stat.substr(close + 1);
+  std::uint64_t startTime = 0;
+  for (int field = 3; field <= 22; ++field) {
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    if (field == 22) {
+      std::from_chars(rest.data(), rest.data() + end, startTime);
+    }
+    rest.remove_prefix(end);
+  }
+  return std::make_pair(std::move(name), startTime);
+}
+
+// Whether the id may have been given out between the two last ids (the
+// system gives ids out upwards and wraps round).
+bool givenOutBetween(int id, int since, int last) {
+  return since <= last ? id > since && id <= last : id > since || id <= last;
+}
+
+}  // namespace
+
+std::optional<std::string> LinuxProcessAccess::readName(int processId) {
+  const std::string path = "/proc/" + std::to_string(processId) + "/comm";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char buffer[64];
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  ::close(fd);
+  if (n < 0) return std::nullopt;
+  std::string name(buffer, static_cast<std::size_t>(n));
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+bool LinuxProcessAccess::rescan(std::optional<int> since, std::optional<int> last) {
   DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return std::nullopt;
+  if (proc == nullptr) return false;
   std::vector<int> ids;
   while (const dirent* entry = ::readdir(proc)) {
     if (const auto id = parseProcessId(entry->d_name)) ids.push_back(*id);
@@ -68,20 +136,57 @@ std::optional<std::vector<ProcessEntry>> LinuxProcessAccess::processes() {
   ::closedir(proc);
   std::sort(ids.begin(), ids.end());
 
-  std::vector<ProcessEntry> list;
-  list.reserve(ids.size());
+  std::map<int, Listed> listed;
   for (const int id : ids) {
-    const std::string path = "/proc/" + std::to_string(id) + "/comm";
-    std::string name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;  // gone since the directory was listed
-    char buffer[64];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    ::close(fd);
-    if (n > 0) name.assign(buffer, static_cast<std::size_t>(n));
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    list.push_back({id, std::move(name)});
+    const auto kept = listed_.find(id);
+    const bool maybeNew = !since || !last || givenOutBetween(id, *since, *last);
+    if (kept != listed_.end() && !maybeNew) {
+      listed.insert(listed.end(), *kept);
+      continue;
+    }
+    const auto stat = readStat(id);
+    if (!stat) continue;  // gone since the directory was listed
+    Listed entry{stat->first, stat->second, kYoungCalls};
+    if (kept != listed_.end() && kept->second.startTime == entry.startTime) entry.youngCalls = kept->second.youngCalls;
+    listed.emplace_hint(listed.end(), id, std::move(entry));
   }
+  listed_ = std::move(listed);
+  return true;
+}
+
+std::optional<std::vector<ProcessEntry>> LinuxProcessAccess::processes() {
+  const std::optional<int> last = lastGivenOut();
+  if (listed_.empty() || !last || last != lastGivenOut_ || ++callsSinceRescan_ >= kRescanEvery) {
+    if (!rescan(listed_.empty() ? std::nullopt : lastGivenOut_, last)) return std::nullopt;
+    lastGivenOut_ = last;
+    callsSinceRescan_ = 0;
+  } else {
+    // Nothing started since the last call. The young ones' names, and a few
+    // of the others' in turn, are read again; a process found gone leaves.
+    const int turn = std::max<int>(1, static_cast<int>(listed_.size()) / kRescanEvery + 1);
+    int checked = 0;
+    auto next = listed_.lower_bound(nextRenameCheck_);
+    for (auto it = listed_.begin(); it != listed_.end();) {
+      const bool inTurn = it == next && checked < turn;
+      if (it->second.youngCalls == 0 && !inTurn) {
+        ++it;
+        continue;
+      }
+      if (inTurn) ++checked;
+      if (it == next) ++next;
+      if (it->second.youngCalls > 0) --it->second.youngCalls;
+      if (auto name = readName(it->first)) {
+        it->second.name = std::move(*name);
+        ++it;
+      } else {
+        it = listed_.erase(it);
+      }
+    }
+    nextRenameCheck_ = next == listed_.end() ? 0 : next->first;
+  }
+  std::vector<ProcessEntry> list;
+  list.reserve(listed_.size());
+  for (const auto& [id, entry] : listed_) list.push_back({id, entry.name, entry.startTime});
   return list;
 }
 

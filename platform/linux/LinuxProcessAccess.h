@@ -1,13 +1,22 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <string>
 
 #include "platform/ProcessAccess.h"
 
 // Process access through /proc.
 //
 // - processes: the numeric entries of /proc in ascending process id, named by
-//   their comm file;
+//   their comm file, with their start time from their stat file. Taking the
+//   list costs little when nothing started: the list is kept between calls
+//   and /proc is listed again only when the last process id the system gave
+//   out (the last field of /proc/loadavg) has moved, or every kRescanEvery
+//   calls whatever it says; only processes whose ids were given out since are
+//   read anew. The names of processes in their first kYoungCalls calls are
+//   read on every call (a program renames itself early: exec, Wine), those of
+//   the others a few a call in turn, all within kRescanEvery calls;
 // - open: a descriptor of the /proc/PID directory and, through it, one of
 //   /proc/PID/mem opened read-only; the handle is the mem descriptor. Both stay
 //   bound to the process they were opened for: after it exits reads fail, and
@@ -46,5 +55,21 @@ class LinuxProcessAccess final : public ProcessAccess {
 
   OpenProcess* find(ProcessHandle process);
 
+  static constexpr int kRescanEvery = 120;
+  static constexpr int kYoungCalls = 20;
+  struct Listed {
+    std::string name;
+    std::uint64_t startTime = 0;
+    int youngCalls = 0;  // calls left in which the name is read again
+  };
+  // Lists /proc again; ids given out since `since` are read anew.
+  bool rescan(std::optional<int> since, std::optional<int> last);
+  // The name in the comm file; nothing when the process is gone.
+  std::optional<std::string> readName(int processId);
+
   std::map<ProcessHandle, OpenProcess> open_;
+  std::map<int, Listed> listed_;
+  std::optional<int> lastGivenOut_;
+  int callsSinceRescan_ = 0;
+  int nextRenameCheck_ = 0;
 };

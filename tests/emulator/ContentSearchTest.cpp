@@ -439,6 +439,67 @@ TEST_F(ContentSearch, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
   EXPECT_EQ(memory->ramAddress(), 0x20000010u);
 }
 
+// --- Looking for a closed emulator ---------------------------------------
+
+TEST_F(ContentSearch, WhileDetachedOnlyNewOrRenamedProcessesAreLookedAt) {
+  const auto atari = atariRam(1024 * KiB);
+  Region block = zeros(0x20000000, 0x110000);
+  placeHatari(block, 16, atari);
+  for (int id = 1; id <= 50; ++id) {
+    Process p = emulator(id, "bash", {zeros(0x400000, 0x1000)});
+    p.startTime = 1000 + static_cast<std::uint64_t>(id);
+    fake.addProcess(p);
+  }
+  fake.addProcess(emulator(60, "hatari", {block}));
+  SteemMemory memory(&fake);
+  EXPECT_EQ(fake.moduleLists, 51u);
+
+  // The emulator closes: ticks look at nothing they have seen before.
+  fake.endProcess(60);
+  EXPECT_EQ(memory.reattach(), -1);
+  EXPECT_EQ(memory.reattach(), -1);
+  EXPECT_EQ(fake.moduleLists, 51u);
+
+  // A newcomer is looked at once.
+  fake.addProcess(emulator(70, "sleep", {zeros(0x400000, 0x1000)}));
+  EXPECT_EQ(memory.reattach(), -1);
+  EXPECT_EQ(memory.reattach(), -1);
+  EXPECT_EQ(fake.moduleLists, 52u);
+
+  // A process that starts the emulator's program, or into which Wine loads
+  // it, changes its name: it is looked at again and found on that tick.
+  fake.process(30).name = "hatari";
+  fake.process(30).modules = {"hatari"};
+  fake.process(30).regions.push_back(block);
+  EXPECT_EQ(memory.reattach(), 0);
+  EXPECT_EQ(memory.processId(), 30);
+
+  // A newcomer under a reused id (another start time) is looked at too.
+  fake.endProcess(30);
+  EXPECT_EQ(memory.reattach(), -1);
+  Process reused = emulator(20, "bash", {zeros(0x400000, 0x1000), block});
+  reused.startTime = 5000;
+  reused.modules = {"Steem.exe"};
+  fake.endProcess(20);
+  fake.addProcess(reused);
+  EXPECT_EQ(memory.reattach(), -1);  // STEem's layout only: the Hatari block is not its
+  EXPECT_EQ(fake.moduleLists, 54u);
+}
+
+TEST_F(ContentSearch, TheFirstEmulatorInListOrderStillWinsAmongNewcomers) {
+  const auto atari = atariRam(1024 * KiB);
+  Region block = zeros(0x20000000, 0x110000);
+  placeHatari(block, 16, atari);
+  fake.addProcess(emulator(90, "hatari", {block}));
+  SteemMemory memory(&fake);
+  fake.endProcess(90);
+  EXPECT_EQ(memory.reattach(), -1);
+  fake.addProcess(emulator(95, "hatari", {block}));
+  fake.addProcess(emulator(91, "hatari", {block}));
+  EXPECT_EQ(memory.reattach(), 0);
+  EXPECT_EQ(memory.processId(), 91);
+}
+
 TEST_F(ContentSearch, TheClassicRegionIsNotCheckedForVariables) {
   // A set-up found by the classic rule before keeps working without any
   // system variables in its RAM, with the three chunk reads alone.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/linux/LinuxProcessAccess.h"
 
@@ -59,6 +61,55 @@ TEST_F(LinuxAccess, ListsProcessesInAscendingIdWithTheirNames) {
                                [](const ProcessEntry& e) { return e.processId == ::getpid(); });
   ASSERT_NE(me, list->end());
   EXPECT_EQ(me->name, std::string("test_platform").substr(0, 15));
+}
+
+TEST_F(LinuxAccess, ANewProcessIsListedWithItsStartTimeAndARenameIsSeenWithinTwoCalls) {
+  const auto before = access.processes();
+  ASSERT_TRUE(before.has_value());
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char c;
+    if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) ::_exit(1);
+    ::prctl(PR_SET_NAME, "renamed-later");
+    if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const auto find = [&](const std::vector<ProcessEntry>& list) {
+    const auto it = std::find_if(list.begin(), list.end(), [&](const ProcessEntry& e) { return e.processId == child; });
+    return it == list.end() ? std::optional<ProcessEntry>() : *it;
+  };
+  const auto listed = access.processes();
+  ASSERT_TRUE(listed.has_value());
+  const auto entry = find(*listed);
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->name, std::string("test_platform").substr(0, 15));
+  EXPECT_GT(entry->startTime, 0u);
+  // Another access sees the same start time.
+  LinuxProcessAccess other;
+  const auto again = find(*other.processes());
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->startTime, entry->startTime);
+
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  std::string name;
+  for (int call = 0; call < 2 && name != "renamed-later"; ++call) {
+    const auto now = find(*access.processes());
+    ASSERT_TRUE(now.has_value());
+    name = now->name;
+    EXPECT_EQ(now->startTime, entry->startTime);
+  }
+  EXPECT_EQ(name, "renamed-later");
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 TEST_F(LinuxAccess, OpensForReadingOnly) {

@@ -88,6 +88,33 @@ TEST_F(Win32ProcessAccessTest, AWalkFromAddressZeroReachesTheRegion) {
   access.close(handle);
 }
 
+TEST_F(Win32ProcessAccessTest, RegionsSayWhetherTheyAreReadableAndPrivate) {
+  const ProcessHandle handle = openEmulator();
+  const auto ram = access.region(handle, emulator.region());
+  ASSERT_TRUE(ram);
+  EXPECT_TRUE(ram->readable);
+  EXPECT_TRUE(ram->privateMemory);
+  access.close(handle);
+
+  // In this process: reserved but not committed memory, a page that cannot
+  // be read, and the program's own image.
+  const ProcessHandle self = access.open(static_cast<int>(::GetCurrentProcessId()));
+  ASSERT_NE(self, kNoProcess);
+  void* reserved = ::VirtualAlloc(nullptr, 0x20000, MEM_RESERVE, PAGE_READWRITE);
+  void* locked = ::VirtualAlloc(nullptr, 0x1000, MEM_COMMIT | MEM_RESERVE, PAGE_NOACCESS);
+  const auto at = [](const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); };
+  const auto r1 = access.region(self, at(reserved));
+  const auto r2 = access.region(self, at(locked));
+  const auto image = access.region(self, at(reinterpret_cast<const void*>(&::GetCurrentProcessId)));
+  ::VirtualFree(reserved, 0, MEM_RELEASE);
+  ::VirtualFree(locked, 0, MEM_RELEASE);
+  ASSERT_TRUE(r1 && r2 && image);
+  EXPECT_FALSE(r1->readable);
+  EXPECT_FALSE(r2->readable);
+  EXPECT_FALSE(image->privateMemory);
+  access.close(self);
+}
+
 TEST_F(Win32ProcessAccessTest, TheHandleCanReadButNotWrite) {
   const ProcessHandle handle = openEmulator();
   const std::uint8_t zero = 0;
