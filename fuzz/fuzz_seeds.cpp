@@ -1,9 +1,10 @@
 // Makes the seed corpora of the fuzz targets:
 //   fuzz_seeds DIR
-// writes DIR/tick/* (scenario-built game areas in the tick fuzzer's input
-// layout) and DIR/pictures/* (small PNG files in every pixel layout the two
-// loaders know, some of them as large as an icon sheet). The committed
-// pictures are added beside them by scripts/fuzz.sh.
+// writes DIR/tick/* and DIR/state/* (scenario-built game areas in the input
+// layout of the tick and state fuzzers, the same for both) and
+// DIR/pictures/* (small PNG files in every pixel layout the two loaders know,
+// some of them as large as an icon sheet). The committed pictures are added
+// beside them by scripts/fuzz.sh.
 
 #include <png.h>
 
@@ -168,8 +169,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::error_code error;
     std::filesystem::create_directories(dir / "tick", error);
+    std::filesystem::create_directories(dir / "state", error);
     std::filesystem::create_directories(dir / "pictures", error);
-    if (!writeTickSeeds(dir / "tick") || !writePictureSeeds(dir / "pictures")) {
+    if (!writeTickSeeds(dir / "tick") || !writeTickSeeds(dir / "state") || !writePictureSeeds(dir / "pictures")) {
         std::fprintf(stderr, "%s: cannot write the seeds into %s\n", argv[0], argv[1]);
         return 1;
     }

@@ -1,0 +1,152 @@
+#pragma once
+
+// Every question the views can ask of the game state, for the fuzzers: the
+// map's cells, the party's cells, every table entry with the cells it names
+// (anything up to 255 from the game's tables) and both item walks. A walk
+// that does not end aborts, as does anything that reads outside the snapshot.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/GameLayout.h"
+#include "game/GameState.h"
+#include "game/LevelSpan.h"
+
+namespace overseer::fuzz {
+
+// Results go here so that no call is optimised away.
+inline volatile std::uint64_t sink = 0;
+inline void keep(long long value) { sink = sink + static_cast<std::uint64_t>(value); }
+
+// What the maze view asks of every cell of the map.
+inline void askMapCell(const GameState& game, int x, int y) {
+    keep(game.getCell(x, y));
+    keep(game.isUnexplored(x, y));
+    keep(game.isSolidCell(x, y));
+    keep(game.isCellUnmarked(x, y));
+    keep(game.getLevel(x, y));
+    int ax = x, ay = y;
+    game.findAccessCell(ax, ay);
+    int fx = x, fy = y;
+    game.stepFacing(fx, fy);
+    LevelSpan connector{};
+    game.measureConnector(connector, x, y);
+    keep(ax + ay + fx + fy + connector.x + connector.y + connector.count);
+}
+
+// Everything that can be asked of a cell, for cells taken from the game's
+// tables (anything up to 255) and for the party's; the lift shaft through it
+// only where asked, as measuring one walks every lift stop.
+inline void askCell(const GameState& game, int x, int y, bool measureShaft = false) {
+    askMapCell(game, x, y);
+    int ux = x, uy = y;
+    game.stepUpLevel(ux, uy);
+    int dx = x, dy = y;
+    game.stepDownLevel(dx, dy);
+    int lx = x, ly = y;
+    game.snapToLiftCell(lx, ly);
+    LevelSpan shaft{};
+    if (measureShaft) game.measureLiftShaft(shaft, x, y);
+    keep(ux + uy + dx + dy + lx + ly + shaft.x + shaft.y + shaft.count);
+}
+
+// A walk longer than its area has bytes has looped: each record moves on by
+// at least one byte.
+[[noreturn]] inline void walkDidNotEnd() { std::abort(); }
+
+// Asks everything; the cell questions of the map only for rows firstRow to
+// firstRow + rowCount - 1 (wrapping round), the whole map by default.
+inline void askEverything(const GameState& game, int firstRow = 0, int rowCount = layout::kMazeHeight) {
+    keep(game.getLocationKind());
+    keep(game.getMission());
+    keep(game.getPlanet());
+    keep(game.getScore());
+    keep(game.getPartyFacing());
+    keep(game.getBaseMode());
+    int px = 0, py = 0;
+    game.getPartyPosition(px, py);
+    int fx = 0, fy = 0;
+    game.getCellInFront(fx, fy);
+    askCell(game, px, py, true);
+    askCell(game, fx, fy, true);
+
+    for (int row = 0; row < rowCount; ++row)
+        for (int x = 0; x < layout::kMazeWidth; ++x) askMapCell(game, x, (firstRow + row) % layout::kMazeHeight);
+
+    std::vector<LevelSpan> shafts;
+    game.collectLiftShafts(shafts);
+    for (const LevelSpan& s : shafts) askCell(game, s.x, s.y, true);
+
+    for (int i = 0; i < game.getDoorCount(); ++i) {
+        keep(game.isDoorValid(i) + game.getDoorKeyId(i) + game.isDoorOpen(i) + game.getDoorKeyMode(i));
+        int lx = 0, ly = 0, dx = 0, dy = 0;
+        game.getDoor(i, lx, ly, dx, dy);
+        askCell(game, lx, ly);
+        askCell(game, dx, dy);
+        int ix = 0, iy = 0;
+        game.findItem(ix, iy, layout::kClipboardKind92 + (i & 1), game.getDoorKeyId(i), (i & 2) != 0);
+        keep(ix + iy);
+
+        keep(game.isBarrierValid(i));
+        int bx = 0, by = 0, cx = 0, cy = 0;
+        game.getBarrier(i, bx, by, cx, cy);
+        askCell(game, bx, by);
+        askCell(game, cx, cy);
+    }
+    for (int i = 0; i < game.getSwitchDoorCount(); ++i) {
+        keep(game.isSwitchDoorValid(i) + game.hasNoTrap(i));
+        int tx = 0, ty = 0, dx = 0, dy = 0, sx = 0, sy = 0;
+        game.getSwitchDoorTrap(i, tx, ty);
+        game.getSwitchDoorCell(i, dx, dy);
+        game.getSwitchDoorSwitch(i, sx, sy);
+        askCell(game, tx, ty);
+        askCell(game, dx, dy);
+        askCell(game, sx, sy);
+    }
+    for (int i = 0; i < game.getPanelCount(); ++i) {
+        keep(game.isTerminalValid(i) + game.isCodePanelValid(i) + game.getCodePanelCode(i));
+        int gx = 0, gy = 0, tx = 0, ty = 0, cx = 0, cy = 0;
+        game.getTerminal(i, gx, gy, tx, ty);
+        game.getCodePanel(i, cx, cy);
+        askCell(game, gx, gy);
+        askCell(game, tx, ty);
+        askCell(game, cx, cy);
+        std::string name;
+        game.getPlanetName(name, i);
+        keep(static_cast<long long>(name.size()));
+        int ix = 0, iy = 0;
+        game.findItem(ix, iy, layout::kTerminalClipboardKind, i, true);
+        keep(ix + iy);
+    }
+    for (int i = 0; i < game.getPostCount(); ++i) {
+        keep(game.isPostValid(i));
+        int x = 0, y = 0;
+        game.getPost(i, x, y);
+        askCell(game, x, y);
+    }
+    for (int i = 0; i < game.getWallMarkCount(); ++i) {
+        keep(game.isWallMarkValid(i) + game.isWallMarkKind0(i) + game.isWallMarkKind1(i));
+        int x = 0, y = 0;
+        game.getWallMark(i, x, y);
+        askCell(game, x, y);
+    }
+
+    int steps = 0;
+    for (int pos = game.firstRecord(); game.isPileValid(pos); game.nextPile(pos)) {
+        if (++steps > layout::kPileListSize) walkDidNotEnd();
+        int x = 0, y = 0;
+        game.getPilePosition(pos, x, y);
+        keep(x + y + game.isPileInFixture(pos));
+    }
+    steps = 0;
+    for (int pos = game.firstRecord(); game.isCarrierValid(pos); game.nextCarrier(pos)) {
+        if (++steps > layout::kCarrierListSize) walkDidNotEnd();
+        int x = 0, y = 0;
+        game.getCarrierPosition(pos, x, y);
+        keep(x + y);
+    }
+}
+
+}  // namespace overseer::fuzz
