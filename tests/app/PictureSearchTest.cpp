@@ -15,6 +15,7 @@
 
 #include "app/PictureSearch.h"
 #include "support/DemoEmulator.h"
+#include "support/Overseer.h"
 #include "support/XSession.h"
 
 namespace overseer {
@@ -170,7 +171,7 @@ TEST(PictureSearch, AnInstalledProgramFindsItsPicturesFromAnyDirectory) {
             ASSERT_NE(window, 0u) << readFile(child.errPath);
             ASSERT_TRUE(testing::xRequestClose(window));
             EXPECT_EQ(testing::waitChild(child, 10000), 0);
-            EXPECT_EQ(readFile(child.errPath), "");
+            EXPECT_EQ(testing::withoutAttachLines(readFile(child.errPath)), "");
         } else {
             EXPECT_EQ(testing::waitChild(child, 30000), 0);
             const std::string err = readFile(child.errPath);
