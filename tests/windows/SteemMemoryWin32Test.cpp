@@ -99,12 +99,17 @@ TEST_F(SteemMemoryWin32, AttachesThroughTheWholeProcessListAndFollowsTheImage) {
 }
 
 // The module name decides, in any mix of case; the same program under another
-// name is not the emulator.
+// name is not the emulator's classic region (a name starting with "steem" is
+// still looked at, by content, and holds no system variables here).
 TEST_F(SteemMemoryWin32, TheModuleNameDecides) {
   const struct {
     const char* name;
     bool found;
-  } cases[] = {{"STEEM.EXE", true}, {"steem.exe", true}, {"NotSteem.exe", false}, {"Steem2.exe", false}};
+    const char* message;
+  } cases[] = {{"STEEM.EXE", true, ""},
+               {"steem.exe", true, ""},
+               {"NotSteem.exe", false, "Cannot find or open STEem process."},
+               {"Steem2.exe", false, "Cannot find Atari memory zone in STEem."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path copy = dir.path() / c.name;
@@ -122,7 +127,7 @@ TEST_F(SteemMemoryWin32, TheModuleNameDecides) {
         SteemMemory memory(&access);
         ADD_FAILURE() << "attached to process " << memory.processId();
       } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Cannot find or open STEem process.");
+        EXPECT_STREQ(e.what(), c.message);
       }
     }
     emulator.stop();
