@@ -69,9 +69,13 @@ bool SteemMemory::attach(bool bounded) {
   // finds is found with exactly the work it took before.
   // Those known to be no emulator's are passed over; those no longer listed
   // are forgotten.
-  std::erase_if(known_, [&](const auto& k) {
-    return !std::any_of(list->begin(), list->end(), [&](const ProcessEntry& e) { return e.processId == k.first; });
-  });
+  {
+    std::vector<int> listed;
+    listed.reserve(list->size());
+    for (const ProcessEntry& entry : *list) listed.push_back(entry.processId);
+    std::sort(listed.begin(), listed.end());
+    std::erase_if(known_, [&](const auto& k) { return !std::binary_search(listed.begin(), listed.end(), k.first); });
+  }
   const auto remember = [this](const ProcessEntry& entry) {
     known_[entry.processId] = Known{entry.startTime, entry.name};
   };

@@ -9,6 +9,7 @@
 //   - the three refresh chunks, from a block kept back to front (STEem) and
 //     from one in the Atari's order (Hatari), and the check that the block
 //     still carries its system variables;
+//   - a tick with the emulator closed, over the processes of this machine;
 // and the floor: a plain copy of the same bytes in this process.
 // The share of one core is the look's time over the 500 ms of a tick.
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <ctime>
 #include <string>
 #include <stdexcept>
@@ -34,6 +36,7 @@
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
 #include "platform/ProcessAccess.h"
+#include "platform/linux/LinuxProcessAccess.h"
 
 namespace {
 
@@ -150,6 +153,86 @@ void BM_LookOnATickWhileNothingIsThere(benchmark::State& state) {
   state.counters["core_%"] = 100.0 * cpuPerLook / kTickSeconds;
 }
 BENCHMARK(BM_LookOnATickWhileNothingIsThere)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// A tick's look with the emulator closed, over every process of this machine
+// (start extra ones beside it to see their cost), one tick every 500 ms as the
+// program makes them, CPU time counted: the link attached to a child holding
+// a block, the child ended, then reattach as each tick calls it. Emulators of
+// other people's on this machine are kept out of its sight, and so is the
+// benchmark itself (which holds a copy of nothing, but is the child's parent).
+class AllButEmulators final : public ProcessAccess {
+ public:
+  int child = 0;
+  std::optional<std::vector<ProcessEntry>> processes() override {
+    auto list = system_.processes();
+    if (list) {
+      std::erase_if(*list, [this](const ProcessEntry& e) {
+        const bool emulator = e.name == "Steem.exe" || e.name.starts_with("steem") || e.name.starts_with("hatari");
+        return (emulator && e.processId != child) || e.processId == ::getpid();
+      });
+    }
+    return list;
+  }
+  ProcessHandle open(int id) override { return system_.open(id); }
+  int processId(ProcessHandle p) override { return system_.processId(p); }
+  std::optional<std::vector<std::string>> modules(ProcessHandle p) override { return system_.modules(p); }
+  std::uint64_t highestAddress() override { return system_.highestAddress(); }
+  std::optional<MemoryRegion> region(ProcessHandle p, std::uint64_t a) override { return system_.region(p, a); }
+  std::size_t read(ProcessHandle p, std::uint64_t a, void* b, std::size_t n) override {
+    return system_.read(p, a, b, n);
+  }
+  void close(ProcessHandle p) override { system_.close(p); }
+
+ private:
+  ProcessAccess& system_ = systemProcessAccess();
+};
+
+void BM_TickWithTheEmulatorClosed(benchmark::State& state) {
+  AllButEmulators access;
+  std::optional<SteemMemory> memory;
+  {
+    const Child child(1, true);
+    access.child = child.pid();
+    memory.emplace(&access, "", nullptr);
+    if (memory->processId() != child.pid()) {
+      state.SkipWithError("not attached to the child");
+      return;
+    }
+  }
+  const auto processes = systemProcessAccess().processes();
+  double cpu = 0;
+  for (auto _ : state) {
+    ::usleep(500000);
+    const std::clock_t start = std::clock();
+    if (memory->reattach() == 0) {
+      state.SkipWithError("an emulator appeared");
+      break;
+    }
+    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  }
+  state.counters["processes"] = static_cast<double>(processes ? processes->size() : 0);
+  state.counters["cpu_us_per_tick"] = 1e6 * cpu / static_cast<double>(state.iterations());
+  state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
+}
+BENCHMARK(BM_TickWithTheEmulatorClosed)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// The process list alone, taken every 500 ms as a tick takes it.
+void BM_ProcessListEveryTick(benchmark::State& state) {
+  LinuxProcessAccess access;
+  access.processes();
+  double cpu = 0;
+  std::size_t count = 0;
+  for (auto _ : state) {
+    ::usleep(500000);
+    const std::clock_t start = std::clock();
+    count = access.processes()->size();
+    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  }
+  state.counters["processes"] = static_cast<double>(count);
+  state.counters["cpu_us_per_tick"] = 1e6 * cpu / static_cast<double>(state.iterations());
+  state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
+}
+BENCHMARK(BM_ProcessListEveryTick)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The reads alone, without looking at the bytes.
 void BM_ReadsAlone(benchmark::State& state) {

@@ -56,7 +56,7 @@ class LinuxProcessAccess final : public ProcessAccess {
   OpenProcess* find(ProcessHandle process);
 
   static constexpr int kRescanEvery = 120;
-  static constexpr int kYoungCalls = 20;
+  static constexpr int kYoungCalls = 4;
   struct Listed {
     std::string name;
     std::uint64_t startTime = 0;

@@ -50,12 +50,27 @@ std::optional<std::vector<ProcessEntry>> Win32ProcessAccess::processes() {
   Snapshot snapshot(TH32CS_SNAPPROCESS, 0);
   if (!snapshot.valid()) return std::nullopt;
   std::vector<ProcessEntry> list;
+  std::map<int, Listed> listed;
   PROCESSENTRY32 entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32First(snapshot.get(), &entry); more;
        more = ::Process32Next(snapshot.get(), &entry)) {
-    list.push_back({static_cast<int>(entry.th32ProcessID), entry.szExeFile});
+    const int id = static_cast<int>(entry.th32ProcessID);
+    Listed now{entry.th32ParentProcessID, entry.szExeFile, 0};
+    const auto before = listed_.find(id);
+    if (before != listed_.end() && before->second.parent == now.parent && before->second.name == now.name) {
+      now.startTime = before->second.startTime;
+    } else if (HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID)) {
+      FILETIME created{}, exited{}, kernel{}, user{};
+      if (::GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        now.startTime = std::uint64_t{created.dwHighDateTime} << 32 | created.dwLowDateTime;
+      }
+      ::CloseHandle(process);
+    }
+    list.push_back({id, now.name, now.startTime});
+    listed[id] = std::move(now);
   }
+  listed_ = std::move(listed);
   return list;
 }
 

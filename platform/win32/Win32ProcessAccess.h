@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <string>
 
 #include "platform/ProcessAccess.h"
 
 // Process access through the Win32 API.
 //
 // - processes: a Toolhelp snapshot of the process list (Process32First/Next),
-//   named by their executable file names;
+//   named by their executable file names, with their creation time
+//   (GetProcessTimes), asked for only for processes not listed before (or
+//   listed with another parent or name);
 // - open: OpenProcess with PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, the
 //   least that querying and reading need; the handle is the process handle;
 // - modules: a Toolhelp snapshot of the process's module list
@@ -36,4 +40,11 @@ class Win32ProcessAccess final : public ProcessAccess {
  private:
   // The process id each open handle was opened for.
   std::map<ProcessHandle, int> open_;
+  // What the last list said of each process, and its creation time.
+  struct Listed {
+    unsigned long parent = 0;  // the parent process id
+    std::string name;
+    std::uint64_t startTime = 0;
+  };
+  std::map<int, Listed> listed_;
 };

@@ -168,7 +168,11 @@ TEST_P(LiveBlock, IsFoundReadAndFoundAgainAfterItMoved) {
   // (which, in a forked child, the system lists as two neighbouring regions).
   holder.move();
   EXPECT_FALSE(memory.stillAttached());
-  ASSERT_EQ(memory.reattach(), 0);
+  // Each tick's look reads a bounded part of the process and goes on from
+  // there on the next (under the sanitizers the allocator keeps far more).
+  int ticks = 1;
+  while (memory.reattach() != 0 && ticks < 500) ++ticks;
+  ASSERT_LT(ticks, 500);
   EXPECT_EQ(memory.ramAddress(), holder.address());
   EXPECT_TRUE(memory.stillAttached());
   ASSERT_EQ(memory.readAll(snapshot.data()), 0);

@@ -48,7 +48,7 @@ Region plainRegion(std::uint64_t base, std::uint64_t size, std::uint8_t first = 
 Process steem(int id, std::vector<Region> regions, std::string module = "Steem.exe") {
   Process p;
   p.processId = id;
-  p.name = "Steem.exe";
+  p.name = module;
   p.modules = {"libc.so.6", module, "libSDL2-2.0.so.0"};
   p.regions = std::move(regions);
   return p;
@@ -95,18 +95,29 @@ TEST_P(ModuleNames, AnyMixOfCaseMatches) {
 INSTANTIATE_TEST_SUITE_P(Emulator, ModuleNames,
                          ::testing::Values("Steem.exe", "STEEM.EXE", "steem.exe", "sTEEM.eXe"));
 
-class ForeignModuleNames : public SteemMemoryFake,
-                           public ::testing::WithParamInterface<const char*> {};
+// Only the whole name "Steem.exe" makes the classic region count. Other names
+// that start with "steem" (STEem's release builds are SteemBeta.exe) are still
+// looked at, by content, and hold no Atari system variables here; any other
+// name is not the emulator at all.
+struct ForeignName {
+  const char* name;
+  const char* message;
+};
+class ForeignModuleNames : public SteemMemoryFake, public ::testing::WithParamInterface<ForeignName> {};
 
 TEST_P(ForeignModuleNames, OnlyTheWholeNameMatches) {
-  fake.addProcess(steem(20, {ramRegion(0x10000000, image)}, GetParam()));
-  EXPECT_EQ(constructionError(), kFindMessage);
+  fake.addProcess(steem(20, {ramRegion(0x10000000, image)}, GetParam().name));
+  EXPECT_EQ(constructionError(), GetParam().message);
   EXPECT_EQ(fake.openHandles(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Emulator, ForeignModuleNames,
-                         ::testing::Values("Steem.exe2", "xSteem.exe", "Steem.ex", "Steem",
-                                           "Steem.exe ", "", "NotSteem"));
+INSTANTIATE_TEST_SUITE_P(
+    Emulator, ForeignModuleNames,
+    ::testing::Values(ForeignName{"Steem.exe2", kZoneMessage}, ForeignName{"xSteem.exe", kFindMessage},
+                      ForeignName{"Steem.ex", kZoneMessage}, ForeignName{"Steem", kZoneMessage},
+                      ForeignName{"Steem.exe ", kZoneMessage}, ForeignName{"", kFindMessage},
+                      ForeignName{"NotSteem", kFindMessage}),
+    [](const ::testing::TestParamInfo<ForeignName>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(SteemMemoryFake, TheClassicRuleNeedsTheModuleNotTheProcessName) {
   // A process called Steem.exe is an emulator's, but its classic region

@@ -36,7 +36,11 @@ TEST(SteemMemoryWin32, TheModuleNameDecides) {
   const struct {
     const char* name;
     bool found;
-  } cases[] = {{"STEEM.EXE", true}, {"steem.exe", true}, {"SteemBeta.exe", true}, {"NotSteem.exe", false}};
+    const char* message;
+  } cases[] = {{"STEEM.EXE", true, ""},
+               {"steem.exe", true, ""},
+               {"SteemBeta.exe", true, ""},
+               {"NotSteem.exe", false, "Cannot find or open STEem process."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path copy = dir.path() / c.name;
@@ -55,7 +59,7 @@ TEST(SteemMemoryWin32, TheModuleNameDecides) {
         SteemMemory memory(&access);
         ADD_FAILURE() << "attached to process " << memory.processId();
       } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Cannot find or open STEem process.");
+        EXPECT_STREQ(e.what(), c.message);
       }
     }
     emulator.stop();

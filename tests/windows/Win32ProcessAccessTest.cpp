@@ -115,6 +115,20 @@ TEST_F(Win32ProcessAccessTest, RegionsSayWhetherTheyAreReadableAndPrivate) {
   access.close(self);
 }
 
+TEST_F(Win32ProcessAccessTest, ProcessesCarryTheirStartTime) {
+  const auto first = access.processes();
+  ASSERT_TRUE(first);
+  const int self = static_cast<int>(::GetCurrentProcessId());
+  const auto mine = [&](const std::vector<ProcessEntry>& list) {
+    return std::find_if(list.begin(), list.end(), [&](const ProcessEntry& e) { return e.processId == self; });
+  };
+  ASSERT_NE(mine(*first), first->end());
+  EXPECT_NE(mine(*first)->startTime, 0u);
+  const auto second = access.processes();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(mine(*second)->startTime, mine(*first)->startTime);
+}
+
 TEST_F(Win32ProcessAccessTest, TheHandleCanReadButNotWrite) {
   const ProcessHandle handle = openEmulator();
   const std::uint8_t zero = 0;
