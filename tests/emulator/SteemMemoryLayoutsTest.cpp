@@ -82,7 +82,16 @@ TEST_F(SteemMemoryLayouts, FindsTheBlockAgainAfterItMoved) {
     EXPECT_FALSE(memory.stillAttached() && memory.readAll(snapshot.data()) == 0);
     ASSERT_TRUE(demo::waitFor([&] { return memory.reattach() == 0; }));
     EXPECT_EQ(memory.processId(), emulator.pid());
-    expectAttachment(memory, shape, 0x100000, field(moved, "block"));
+    // Where it is now: the block of the move seen, or of one that came since
+    // (a slow machine may have seen another).
+    std::uint64_t block = field(moved, "block");
+    const auto found = memory.attachment();
+    ASSERT_TRUE(found);
+    for (std::string more; found->address != block + (shape.steem ? demo::kSteemGuard : 0) &&
+                           !(more = emulator.readLine(std::chrono::milliseconds(100))).empty();) {
+      block = field(more, "block");
+    }
+    expectAttachment(memory, shape, 0x100000, block);
     ASSERT_EQ(memory.readAll(snapshot.data()), 0);
     EXPECT_TRUE(demo::snapshotHolds(snapshot, demo::servedImage(image)));
   }

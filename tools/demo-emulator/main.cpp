@@ -89,10 +89,15 @@ int usage() {
 }
 
 // Serves the image with the operating system's variables put in, as a booted
-// Atari of this RAM size has them.
+// Atari of this RAM size has them. The image's own buffer is wiped then: an
+// image that carries the variables itself (a dump of a running Atari) would
+// otherwise leave a second booted RAM lying in this process's heap, in the
+// Atari's order, long after it was freed.
 void serveBooted(EmulatedRam& ram, std::vector<std::uint8_t> image) {
-  putSystemVariables(image, ram.ramSize());
   ram.serve(image);
+  ram.boot();
+  volatile std::uint8_t* bytes = image.data();
+  for (std::size_t i = 0; i < image.size(); ++i) bytes[i] = 0;
 }
 
 void sayWhereItIs(const char* what, const EmulatedRam& ram) {
