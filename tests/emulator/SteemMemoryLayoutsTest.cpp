@@ -5,6 +5,7 @@
 // Each test looks through a process list that holds only the processes it
 // started.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -70,11 +71,13 @@ TEST_F(SteemMemoryLayouts, FindsEveryLayoutAndRamSizeAndReadsWhatItServes) {
 TEST_F(SteemMemoryLayouts, FindsTheBlockAgainAfterItMoved) {
   for (const demo::LayoutShape& shape : demo::kLayoutShapes) {
     SCOPED_TRACE(shape.layout);
-    demo::Emulator emulator({file.path(), "--layout", shape.layout, "--move-every", "2"}, programFor(shape));
+    // Moved on request (SIGUSR1), so that a slow look cannot race a move.
+    demo::Emulator emulator({file.path(), "--layout", shape.layout}, programFor(shape));
     access.processIds = {::getpid(), emulator.pid()};
     SteemMemory memory(&access);
     memory.setLog(nullptr);
     ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+    ASSERT_EQ(::kill(emulator.pid(), SIGUSR1), 0);
     const std::string moved = emulator.readLine(std::chrono::seconds(5));
     ASSERT_EQ(moved.rfind("moved ", 0), 0u) << moved;
     // Where it was is gone: the link notices, and a reattach finds it where
@@ -82,7 +85,16 @@ TEST_F(SteemMemoryLayouts, FindsTheBlockAgainAfterItMoved) {
     EXPECT_FALSE(memory.stillAttached() && memory.readAll(snapshot.data()) == 0);
     ASSERT_TRUE(demo::waitFor([&] { return memory.reattach() == 0; }));
     EXPECT_EQ(memory.processId(), emulator.pid());
-    expectAttachment(memory, shape, 0x100000, field(moved, "block"));
+    // Where it is now: the block of the move seen, or of one that came since
+    // (a slow machine may have seen another).
+    std::uint64_t block = field(moved, "block");
+    const auto found = memory.attachment();
+    ASSERT_TRUE(found);
+    for (std::string more; found->address != block + (shape.steem ? demo::kSteemGuard : 0) &&
+                           !(more = emulator.readLine(std::chrono::milliseconds(100))).empty();) {
+      block = field(more, "block");
+    }
+    expectAttachment(memory, shape, 0x100000, block);
     ASSERT_EQ(memory.readAll(snapshot.data()), 0);
     EXPECT_TRUE(demo::snapshotHolds(snapshot, demo::servedImage(image)));
   }

@@ -17,7 +17,7 @@ namespace {
 #ifdef _WIN32
 
 // One allocation of exactly the region's size: a region of its own.
-std::uint8_t* allocateRegion(std::size_t size) {
+std::uint8_t* allocateRegion(std::size_t size, std::uint8_t* = nullptr) {
   void* region = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (region == nullptr) {
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "VirtualAlloc");
@@ -32,10 +32,10 @@ void releaseRegion(std::uint8_t* region, std::size_t) { ::VirtualFree(region, 0,
 std::size_t pageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
 // Reserves the region with a guard page on each side, all inaccessible, then
-// opens up the middle.
-std::uint8_t* allocateRegion(std::size_t size) {
+// opens up the middle; near the hint when the hint's place is free.
+std::uint8_t* allocateRegion(std::size_t size, std::uint8_t* hint = nullptr) {
   const std::size_t guard = pageSize();
-  void* all = ::mmap(nullptr, size + 2 * guard, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* all = ::mmap(hint, size + 2 * guard, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (all == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap");
   auto* region = static_cast<std::uint8_t*>(all) + guard;
   if (::mprotect(region, size, PROT_READ | PROT_WRITE) != 0) {
@@ -83,10 +83,36 @@ void EmulatedRam::serve(std::span<const std::uint8_t> image) {
   }
 }
 
+std::uint8_t& EmulatedRam::atari(std::uint32_t address) {
+  const std::size_t zero = layout_->header + layout_->atariZero(ramSize_);
+  return layout_->order == RamLayout::Order::BackToFront ? region_[zero - address] : region_[zero + address];
+}
+
+void EmulatedRam::boot() {
+  const auto big = [&](std::uint32_t address) {
+    std::uint32_t value = 0;
+    for (std::uint32_t i = 0; i < 4; ++i) value = value << 8 | atari(address + i);
+    return value;
+  };
+  const auto put = [&](std::uint32_t address, std::uint32_t value) {
+    for (std::uint32_t i = 0; i < 4; ++i) atari(address + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  };
+  if (big(kMemvalidAddress) == kMemvalid) return;
+  put(kMemvalidAddress, kMemvalid);
+  put(kPhystopAddress, ramSize_);
+  put(kMemval2Address, kMemval2);
+  put(kMemval3Address, kMemval3);
+}
+
 void EmulatedRam::move() {
-  // The new region is taken while the old one still stands, so it cannot
-  // land where the old one was.
-  std::uint8_t* next = allocateRegion(regionSize());
+  // The new region is taken while the old one still stands, so it cannot land
+  // where the old one is; asked for well below it, it does not come back to
+  // where the one before was either (Linux takes the hint when that place is
+  // free). The old place is unmapped: reading it fails.
+  constexpr std::uintptr_t kStep = 64u << 20;
+  const std::uintptr_t here = regionAddress();
+  std::uint8_t* hint = here > 2 * kStep ? reinterpret_cast<std::uint8_t*>(here - kStep) : nullptr;
+  std::uint8_t* next = allocateRegion(regionSize(), hint);
   std::memcpy(next, region_, regionSize());
   releaseRegion(region_, regionSize());
   region_ = next;

@@ -32,11 +32,19 @@ class EmulatedRam {
   // Puts the image in (byte i is Atari address i) as far as the RAM reaches;
   // the RAM beyond the image keeps what it holds.
   void serve(std::span<const std::uint8_t> image);
+  // Puts the operating system's variables of this RAM size in, as a booted
+  // Atari has them, unless memvalid already stands there. Written straight
+  // into the block, so that no other copy of a booted RAM lies in this
+  // process for a search by content to find.
+  void boot();
   // Frees the block and allocates it anew at another address, keeping what it
   // holds, as an emulator does on a cold reset or when it loads a saved state.
+  // Reading the old place fails then.
   void move();
 
  private:
+  std::uint8_t& atari(std::uint32_t address);
+
   const RamLayout* layout_;
   std::uint32_t ramSize_;
   std::uint8_t* region_ = nullptr;

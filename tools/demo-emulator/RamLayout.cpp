@@ -12,15 +12,6 @@ void putLittle(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t v
   for (int i = 0; i < length; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-void putBig(std::span<std::uint8_t> image, std::uint32_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-std::uint32_t big(std::span<const std::uint8_t> image, std::uint32_t at) {
-  return std::uint32_t{image[at]} << 24 | std::uint32_t{image[at + 1]} << 16 | std::uint32_t{image[at + 2]} << 8 |
-         image[at + 3];
-}
-
 using Order = RamLayout::Order;
 
 // The classic builds' heap puts a 4-byte header (the chunk's size less 4,
@@ -73,12 +64,4 @@ const RamLayout* findRamLayout(std::string_view name) {
   for (const RamLayout& layout : kLayouts)
     if (layout.name == name) return &layout;
   return nullptr;
-}
-
-void putSystemVariables(std::span<std::uint8_t> image, std::uint32_t ramSize) {
-  if (image.size() < kMemval3Address + 4 || big(image, kMemvalidAddress) == kMemvalid) return;
-  putBig(image, kMemvalidAddress, kMemvalid);
-  putBig(image, kPhystopAddress, ramSize);
-  putBig(image, kMemval2Address, kMemval2);
-  putBig(image, kMemval3Address, kMemval3);
 }

@@ -56,8 +56,3 @@ inline constexpr std::uint32_t kMemvalidAddress = 0x420, kMemvalid = 0x752019F3;
 inline constexpr std::uint32_t kPhystopAddress = 0x42E;
 inline constexpr std::uint32_t kMemval2Address = 0x43A, kMemval2 = 0x237698AA;
 inline constexpr std::uint32_t kMemval3Address = 0x51A, kMemval3 = 0x5555AAAA;
-
-// Puts the variables of an Atari with ramSize bytes of RAM into the image
-// (byte i = Atari address i) unless memvalid already stands there: an image
-// taken from a running Atari keeps its own.
-void putSystemVariables(std::span<std::uint8_t> image, std::uint32_t ramSize);

@@ -15,9 +15,10 @@
 // classic layout and the default; windows-heap, wine, linux: later STEem
 // builds; hatari), --ram-size KIB (512, 1024, 2048, 4096; 1024 by default) and
 // --move-every SECONDS (the block is freed and allocated anew elsewhere, as on
-// a cold reset). Whatever it serves, it puts the operating system's variables
-// for its RAM size in when the image has none, as a booted Atari has them;
-// only "zeros" stays all zeros (an Atari that never booted). A 1 MiB image
+// a cold reset; on Linux SIGUSR1 moves it once). Whatever it serves, it puts
+// the operating system's variables for its RAM size in when the image has
+// none, as a booted Atari has them; only "zeros" stays all zeros (an Atari
+// that never booted). A 1 MiB image
 // fills the RAM's first MiB; a 512 KiB RAM holds the image's first half.
 //
 // Once the image is in place it prints one line,
@@ -55,8 +56,10 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t moveRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
+void requestMove(int) { moveRequested = 1; }
 
 void onStopSignals() {
 #ifdef _WIN32
@@ -68,6 +71,9 @@ void onStopSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+  // SIGUSR1: a cold reset now (the block moves once).
+  action.sa_handler = requestMove;
+  sigaction(SIGUSR1, &action, nullptr);
 #endif
 }
 
@@ -89,10 +95,15 @@ int usage() {
 }
 
 // Serves the image with the operating system's variables put in, as a booted
-// Atari of this RAM size has them.
+// Atari of this RAM size has them. The image's own buffer is wiped then: an
+// image that carries the variables itself (a dump of a running Atari) would
+// otherwise leave a second booted RAM lying in this process's heap, in the
+// Atari's order, long after it was freed.
 void serveBooted(EmulatedRam& ram, std::vector<std::uint8_t> image) {
-  putSystemVariables(image, ram.ramSize());
   ram.serve(image);
+  ram.boot();
+  volatile std::uint8_t* bytes = image.data();
+  for (std::size_t i = 0; i < image.size(); ++i) bytes[i] = 0;
 }
 
 void sayWhereItIs(const char* what, const EmulatedRam& ram) {
@@ -138,7 +149,8 @@ int main(int argc, char** argv) {
     while (!stopRequested) {
       std::this_thread::sleep_for(kPollInterval);
       const auto now = std::chrono::steady_clock::now();
-      if (options->moveEvery > 0 && now - lastMove >= moveEvery) {
+      if (moveRequested || (options->moveEvery > 0 && now - lastMove >= moveEvery)) {
+        moveRequested = 0;
         ram.move();
         lastMove = now;
         sayWhereItIs("moved", ram);
