@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "emulator/AtariSystemVariables.h"
+
 // How an emulator keeps the Atari RAM in its own memory, as the demo emulator
 // can mimic it. Every layout is one block of memory at a fixed distance (the
 // allocator's header) from the start of a region of its own:
@@ -50,9 +52,3 @@ const RamLayout* findRamLayout(std::string_view name);
 // The RAM sizes the demo emulator offers, in KiB.
 inline constexpr unsigned kRamSizesKiB[] = {512, 1024, 2048, 4096};
 
-// The operating system's variables that say a RAM has been set up (all
-// big-endian, at their Atari addresses).
-inline constexpr std::uint32_t kMemvalidAddress = 0x420, kMemvalid = 0x752019F3;
-inline constexpr std::uint32_t kPhystopAddress = 0x42E;
-inline constexpr std::uint32_t kMemval2Address = 0x43A, kMemval2 = 0x237698AA;
-inline constexpr std::uint32_t kMemval3Address = 0x51A, kMemval3 = 0x5555AAAA;

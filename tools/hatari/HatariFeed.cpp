@@ -40,8 +40,8 @@ std::uint32_t big32(const std::vector<std::uint8_t>& bytes, std::size_t at)
 
 std::vector<AtariRange> gameRanges()
 {
-    return {{kRomCopyEnd, kMemvalid},
-            {kSystemVariablesEnd, kCounterAddress},
+    return {{kRomCopyEnd, kMemvalidAddress},
+            {kSystemVariables.end, kCounterAddress},
             {kCounterAddress + kCounterSize, kGameEnd}};
 }
 
@@ -71,7 +71,7 @@ std::string saveCommand(const std::filesystem::path& file, std::uint32_t start, 
 
 AtariRange probeRange()
 {
-    return {kMemvalid, kSystemVariablesEnd};
+    return {kMemvalidAddress, kSystemVariables.end};
 }
 
 std::uint32_t bootedRamSize(const std::vector<std::uint8_t>& probe)
@@ -80,9 +80,9 @@ std::uint32_t bootedRamSize(const std::vector<std::uint8_t>& probe)
     if (probe.size() != r.size())
         return 0;
     const auto at = [&](std::uint32_t address) { return big32(probe, address - r.start); };
-    if (at(kMemvalid) != kMemvalidValue || at(kMemval2) != kMemval2Value || at(kMemval3) != kMemval3Value)
+    if (at(kMemvalidAddress) != kMemvalid || at(kMemval2Address) != kMemval2 || at(kMemval3Address) != kMemval3)
         return 0;
-    return at(kPhystop);
+    return at(kPhystopAddress);
 }
 
 bool CommandFifo::exists() const

@@ -67,10 +67,10 @@ std::vector<std::uint8_t> bootRom(std::uint32_t ramSize)
     code.u16(0x11FC).u16(0x0080).u16(0x8203);                                   // screen base mid byte
     code.u16(0x46FC).u16(0x2700);                                               // move.w #$2700,sr
     code.u16(0x4FF8).u16(0x8000);                                               // lea $8000.w,a7
-    code.u16(0x21FC).u32(ramSize).u16(kPhystop);                                // move.l #size,phystop
-    code.u16(0x21FC).u32(kMemvalidValue).u16(kMemvalid);
-    code.u16(0x21FC).u32(kMemval2Value).u16(kMemval2);
-    code.u16(0x21FC).u32(kMemval3Value).u16(kMemval3);
+    code.u16(0x21FC).u32(ramSize).u16(kPhystopAddress);                         // move.l #size,phystop
+    code.u16(0x21FC).u32(kMemvalid).u16(kMemvalidAddress);
+    code.u16(0x21FC).u32(kMemval2).u16(kMemval2Address);
+    code.u16(0x21FC).u32(kMemval3).u16(kMemval3Address);
     code.u16(0x42B8).u16(kCounterAddress);                                      // clr.l $1000.w
     code.u16(0x52B8).u16(kCounterAddress);                                      // loop: addq.l #1,$1000.w
     code.u16(0x60FA);                                                           // bra.s loop

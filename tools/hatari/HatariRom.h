@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator/AtariSystemVariables.h"
+
 // A boot ROM for Hatari, made here because no operating system ROM may be
 // shipped or downloaded. It does what the Atari's own ROM does before anything
 // else runs: it sets the memory controller for the RAM size (without that
@@ -19,16 +21,6 @@ inline constexpr std::size_t kRomSize = 256 * 1024;
 inline constexpr std::uint32_t kCounterAddress = 0x1000;
 inline constexpr std::uint32_t kCounterSize = 4;
 
-// The system variables the ROM writes, by Atari address.
-inline constexpr std::uint32_t kMemvalid = 0x420;
-inline constexpr std::uint32_t kPhystop = 0x42E;
-inline constexpr std::uint32_t kMemval2 = 0x43A;
-inline constexpr std::uint32_t kMemval3 = 0x51A;
-inline constexpr std::uint32_t kMemvalidValue = 0x752019F3;
-inline constexpr std::uint32_t kMemval2Value = 0x237698AA;
-inline constexpr std::uint32_t kMemval3Value = 0x5555AAAA;
-// The first byte past the system variables.
-inline constexpr std::uint32_t kSystemVariablesEnd = kMemval3 + 4;
 
 // The RAM sizes the ROM can set up, in bytes: 512 KiB, 1, 2 and 4 MiB.
 bool isBootableRamSize(std::uint32_t ramSize);
