@@ -141,7 +141,17 @@ bool LinuxProcessAccess::rescan(std::optional<int> since, std::optional<int> las
     const auto kept = listed_.find(id);
     const bool maybeNew = !since || !last || givenOutBetween(id, *since, *last);
     if (kept != listed_.end() && !maybeNew) {
-      listed.insert(listed.end(), *kept);
+      // A young process may have been listed between its fork and its exec:
+      // its name is read again here too, not only on calls with nothing new,
+      // which a busy system may never have.
+      Listed entry = kept->second;
+      if (entry.youngCalls > 0) {
+        --entry.youngCalls;
+        const auto name = readName(id);
+        if (!name) continue;  // gone
+        entry.name = *name;
+      }
+      listed.emplace_hint(listed.end(), id, std::move(entry));
       continue;
     }
     const auto stat = readStat(id);

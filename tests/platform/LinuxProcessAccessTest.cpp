@@ -63,7 +63,17 @@ TEST_F(LinuxAccess, ListsProcessesInAscendingIdWithTheirNames) {
   EXPECT_EQ(me->name, std::string("test_platform").substr(0, 15));
 }
 
-TEST_F(LinuxAccess, ANewProcessIsListedWithItsStartTimeAndARenameIsSeenWithinTwoCalls) {
+// Starts and reaps a process, so that the system has given out a new id.
+void startAnother() {
+  const pid_t other = ::fork();
+  if (other == 0) ::_exit(0);
+  if (other > 0) ::waitpid(other, nullptr, 0);
+}
+
+// A process listed before it took its name (as between a fork and its exec)
+// is seen under its new name within two calls, whether or not other processes
+// start in between (a busy system, where every call lists /proc again).
+void newProcessListedAndRenameSeen(LinuxProcessAccess& access, bool busy) {
   const auto before = access.processes();
   ASSERT_TRUE(before.has_value());
   int ready[2];
@@ -101,6 +111,7 @@ TEST_F(LinuxAccess, ANewProcessIsListedWithItsStartTimeAndARenameIsSeenWithinTwo
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   std::string name;
   for (int call = 0; call < 2 && name != "renamed-later"; ++call) {
+    if (busy) startAnother();
     const auto now = find(*access.processes());
     ASSERT_TRUE(now.has_value());
     name = now->name;
@@ -110,6 +121,14 @@ TEST_F(LinuxAccess, ANewProcessIsListedWithItsStartTimeAndARenameIsSeenWithinTwo
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+}
+
+TEST_F(LinuxAccess, ANewProcessIsListedWithItsStartTimeAndARenameIsSeenWithinTwoCalls) {
+  newProcessListedAndRenameSeen(access, false);
+}
+
+TEST_F(LinuxAccess, ARenameIsSeenWithinTwoCallsWhileOtherProcessesStart) {
+  newProcessListedAndRenameSeen(access, true);
 }
 
 TEST_F(LinuxAccess, OpensForReadingOnly) {

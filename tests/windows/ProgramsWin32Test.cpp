@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Win32Support.h"
+#include "support/DemoEmulator.h"
 #include "scenario/ScenarioBuilder.h"
 
 namespace {
@@ -65,8 +65,8 @@ Outcome run(const fs::path& program, const std::vector<std::string>& args, const
 }
 
 TEST(ProgramsWin32, OverseerAnswersItsCommandLineWithoutAWindow) {
-  win32test::TempDir dir;
-  const fs::path overseer = win32test::programFolder() / "Overseer.exe";
+  demo::TempDir dir;
+  const fs::path overseer = demo::programFolder() / "Overseer.exe";
   ASSERT_TRUE(fs::exists(overseer));
 
   const Outcome version = run(overseer, {"--version"}, dir.path());
@@ -85,8 +85,8 @@ TEST(ProgramsWin32, OverseerAnswersItsCommandLineWithoutAWindow) {
 }
 
 TEST(ProgramsWin32, TheInspectorRunsOnARamFileWithThePicturesBesideIt) {
-  win32test::TempDir dir;
-  const fs::path inspect = win32test::programFolder() / "overseer-inspect.exe";
+  demo::TempDir dir;
+  const fs::path inspect = demo::programFolder() / "overseer-inspect.exe";
   ASSERT_TRUE(fs::exists(inspect));
   overseer::ScenarioBuilder b;
   b.indoor().exploreAll();

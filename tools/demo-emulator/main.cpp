@@ -59,7 +59,10 @@ volatile sig_atomic_t stopRequested = 0;
 volatile sig_atomic_t moveRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
+#ifndef _WIN32
+// Only Linux has a signal for it.
 void requestMove(int) { moveRequested = 1; }
+#endif
 
 void onStopSignals() {
 #ifdef _WIN32
