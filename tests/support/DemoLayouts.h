@@ -24,11 +24,11 @@ struct LayoutShape {
   std::uint64_t rounding;    // what the region is rounded up to
   bool steem;                // STEem's guard and order, or Hatari's
 
-  bool classic() const { return std::string(layout) == "spec"; }
+  bool classic() const { return std::string(layout) == "classic"; }
 };
 
 inline constexpr LayoutShape kLayoutShapes[] = {
-    {"spec", 4, 0x101000, 0x1000, true},
+    {"classic", 4, 0x101000, 0x1000, true},
     {"windows-heap", 32, 0x101000, 0x1000, true},
     {"wine", 48, 0x110000, 0x10000, true},
     {"linux", 16, 0x101000, 0x1000, true},

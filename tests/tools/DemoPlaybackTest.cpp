@@ -97,7 +97,7 @@ TEST(DemoPlayback, RefusesOptionsItDoesNotKnow) {
        {"--scenario", "--scenario nowhere", "--scenario base --scenario base", "--speed", "--speed 0",
         "--speed -3", "--speed fast", "--speed 3x", "--speed 1e9", "--scenario base ram.bin", "--tour",
         "--frame", "--frame -1", "--frame two", "--frame 3 --scenario base", "--frame 3 ram.bin", "--layout",
-        "--layout steem", "--layout SPEC", "--ram-size", "--ram-size 1000", "--ram-size 1024k", "--move-every",
+        "--layout steem", "--layout CLASSIC", "--ram-size", "--ram-size 1000", "--ram-size 1024k", "--move-every",
         "--move-every 0", "--move-every -1", "--move-every soon"}) {
     SCOPED_TRACE(arguments);
     EXPECT_EQ(exitCodeOf(arguments), 2);

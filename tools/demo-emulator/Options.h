@@ -17,7 +17,7 @@ struct DemoOptions {
   int frame = -1;
   // Which emulator's memory layout to mimic (see RamLayout) and the RAM size
   // of the emulated Atari, in KiB.
-  std::string layout = "spec";
+  std::string layout = "classic";
   unsigned ramSizeKiB = 1024;
   // Seconds between moves of the RAM block to another address; 0: it stays.
   double moveEvery = 0;

@@ -20,7 +20,7 @@ using Order = RamLayout::Order;
 // glibc 16 bytes (prev_size, then the size with its "mapped" flag) in front of
 // a mapping of the block's own, for STEem's Linux build and for Hatari alike.
 constexpr std::array kLayouts{
-    RamLayout{"spec", Order::BackToFront, 4, kPage},
+    RamLayout{"classic", Order::BackToFront, 4, kPage},
     RamLayout{"windows-heap", Order::BackToFront, 32, kPage},
     RamLayout{"wine", Order::BackToFront, 48, 0x10000},
     RamLayout{"linux", Order::BackToFront, 16, kPage},
@@ -44,7 +44,7 @@ std::size_t RamLayout::atariZero(std::size_t ramSize) const {
 std::vector<std::uint8_t> RamLayout::headerBytes(std::size_t ramSize) const {
   std::vector<std::uint8_t> bytes(header, 0);
   const std::size_t region = regionSize(ramSize);
-  if (name == "spec") {
+  if (name == "classic") {
     putLittle(bytes, 0, region - header, 4);
   } else if (name == "windows-heap") {
     // The block's size, then the region's unused tail.

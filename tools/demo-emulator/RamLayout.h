@@ -44,7 +44,7 @@ inline constexpr std::uint8_t kSteemGuardByte = 0xFF;
 // Hatari allocates the same block for 512 KiB to 4 MiB of RAM.
 inline constexpr std::size_t kHatariBlockSize = 0x40E040;
 
-// The layouts by name: "spec" (the classic layout, the default), "windows-heap",
+// The layouts by name: "classic" (the default), "windows-heap",
 // "wine", "linux", "hatari".
 std::span<const RamLayout> ramLayouts();
 const RamLayout* findRamLayout(std::string_view name);

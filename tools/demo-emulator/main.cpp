@@ -11,7 +11,7 @@
 // (1,048,576 bytes, byte i = Atari address i) it serves that file as it is,
 // and serves it anew whenever the file changes.
 //
-// The memory options choose whose memory it mimics: --layout NAME (spec, the
+// The memory options choose whose memory it mimics: --layout NAME (classic, the
 // classic layout and the default; windows-heap, wine, linux: later STEem
 // builds; hatari), --ram-size KIB (512, 1024, 2048, 4096; 1024 by default) and
 // --move-every SECONDS (the block is freed and allocated anew elsewhere, as on
@@ -90,7 +90,7 @@ int usage() {
              "--frame shows the tour's step N and stays on it.\n"
              "RAM_FILE (1,048,576 bytes, byte i = Atari address i) is served as it\n"
              "is, and anew whenever it changes.\n"
-             "MEMORY: --layout spec|windows-heap|wine|linux|hatari (default spec),\n"
+             "MEMORY: --layout classic|windows-heap|wine|linux|hatari (default classic),\n"
              "--ram-size 512|1024|2048|4096 (KiB, default 1024), --move-every SECONDS\n"
              "(moves the RAM block to another address that often).\n",
              stderr);
