@@ -56,9 +56,28 @@ inline void askCell(const GameState& game, int x, int y, bool measureShaft = fal
 // at least one byte.
 [[noreturn]] inline void walkDidNotEnd() { std::abort(); }
 
-// Asks everything; the cell questions of the map only for rows firstRow to
-// firstRow + rowCount - 1 (wrapping round), the whole map by default.
-inline void askEverything(const GameState& game, int firstRow = 0, int rowCount = layout::kMazeHeight) {
+// Which part of the map and of the game's tables the cell questions cover:
+// map rows first to first + rows - 1 and table entries first to
+// first + entries - 1, both wrapping round. Everything by default.
+struct Band {
+    int first = 0;
+    int rows = layout::kMazeHeight;
+    int entries = 1 << 30;
+};
+
+// Calls ask(i) for the entries of a table of count entries that the band
+// covers.
+template <typename Ask>
+void forBand(const Band& band, int count, Ask ask) {
+    if (count <= 0) return;
+    const int n = band.entries < count ? band.entries : count;
+    for (int k = 0; k < n; ++k) ask((band.first + k) % count);
+}
+
+// Asks everything: the game's values, the party's cells, both item walks, and
+// every table entry's questions, the cells it names and the items its
+// clipboards are, for the entries and map rows in the band.
+inline void askEverything(const GameState& game, const Band& band = Band{}) {
     keep(game.getLocationKind());
     keep(game.getMission());
     keep(game.getPlanet());
@@ -72,14 +91,15 @@ inline void askEverything(const GameState& game, int firstRow = 0, int rowCount 
     askCell(game, px, py, true);
     askCell(game, fx, fy, true);
 
-    for (int row = 0; row < rowCount; ++row)
-        for (int x = 0; x < layout::kMazeWidth; ++x) askMapCell(game, x, (firstRow + row) % layout::kMazeHeight);
+    const int rows = band.rows < layout::kMazeHeight ? band.rows : layout::kMazeHeight;
+    for (int row = 0; row < rows; ++row)
+        for (int x = 0; x < layout::kMazeWidth; ++x) askMapCell(game, x, (band.first + row) % layout::kMazeHeight);
 
     std::vector<LevelSpan> shafts;
     game.collectLiftShafts(shafts);
-    for (const LevelSpan& s : shafts) askCell(game, s.x, s.y, true);
+    forBand(band, static_cast<int>(shafts.size()), [&](int i) { askCell(game, shafts[i].x, shafts[i].y, true); });
 
-    for (int i = 0; i < game.getDoorCount(); ++i) {
+    forBand(band, game.getDoorCount(), [&](int i) {
         keep(game.isDoorValid(i) + game.getDoorKeyId(i) + game.isDoorOpen(i) + game.getDoorKeyMode(i));
         int lx = 0, ly = 0, dx = 0, dy = 0;
         game.getDoor(i, lx, ly, dx, dy);
@@ -94,8 +114,8 @@ inline void askEverything(const GameState& game, int firstRow = 0, int rowCount 
         game.getBarrier(i, bx, by, cx, cy);
         askCell(game, bx, by);
         askCell(game, cx, cy);
-    }
-    for (int i = 0; i < game.getSwitchDoorCount(); ++i) {
+    });
+    forBand(band, game.getSwitchDoorCount(), [&](int i) {
         keep(game.isSwitchDoorValid(i) + game.hasNoTrap(i));
         int tx = 0, ty = 0, dx = 0, dy = 0, sx = 0, sy = 0;
         game.getSwitchDoorTrap(i, tx, ty);
@@ -104,8 +124,8 @@ inline void askEverything(const GameState& game, int firstRow = 0, int rowCount 
         askCell(game, tx, ty);
         askCell(game, dx, dy);
         askCell(game, sx, sy);
-    }
-    for (int i = 0; i < game.getPanelCount(); ++i) {
+    });
+    forBand(band, game.getPanelCount(), [&](int i) {
         keep(game.isTerminalValid(i) + game.isCodePanelValid(i) + game.getCodePanelCode(i));
         int gx = 0, gy = 0, tx = 0, ty = 0, cx = 0, cy = 0;
         game.getTerminal(i, gx, gy, tx, ty);
@@ -119,19 +139,19 @@ inline void askEverything(const GameState& game, int firstRow = 0, int rowCount 
         int ix = 0, iy = 0;
         game.findItem(ix, iy, layout::kTerminalClipboardKind, i, true);
         keep(ix + iy);
-    }
-    for (int i = 0; i < game.getPostCount(); ++i) {
+    });
+    forBand(band, game.getPostCount(), [&](int i) {
         keep(game.isPostValid(i));
         int x = 0, y = 0;
         game.getPost(i, x, y);
         askCell(game, x, y);
-    }
-    for (int i = 0; i < game.getWallMarkCount(); ++i) {
+    });
+    forBand(band, game.getWallMarkCount(), [&](int i) {
         keep(game.isWallMarkValid(i) + game.isWallMarkKind0(i) + game.isWallMarkKind1(i));
         int x = 0, y = 0;
         game.getWallMark(i, x, y);
         askCell(game, x, y);
-    }
+    });
 
     int steps = 0;
     for (int pos = game.firstRecord(); game.isPileValid(pos); game.nextPile(pos)) {

@@ -28,7 +28,7 @@ inline constexpr std::size_t kTargetY = 2;
 inline constexpr std::size_t kOptions = 3;    // bit flags below
 inline constexpr std::size_t kCursorX = 4;    // cell under the pointer (row 32 is the strip below the map)
 inline constexpr std::size_t kCursorY = 5;
-inline constexpr std::size_t kBandRow = 6;   // state fuzzer: the first of the map rows asked about each cell
+inline constexpr std::size_t kBand = 6;      // state fuzzer: the first map row and table entry asked about
 inline constexpr std::size_t kHeaderSize = 8;
 
 inline constexpr std::uint8_t kShowFullMaze = 1;

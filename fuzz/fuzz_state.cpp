@@ -26,7 +26,10 @@ namespace {
 using namespace overseer;
 using namespace overseer::fuzz;
 
+// How many map rows and entries of each game table the cell questions cover
+// for one input; the input's header says where they start.
 constexpr int kBandRows = 4;
+constexpr int kBandEntries = 4;
 
 [[noreturn]] void badRoute() { std::abort(); }
 
@@ -98,10 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GameState game;
     game.attach(ram.data());
     if (!game.detectGame()) std::abort();  // the marker is outside the laid-over range
-    // Each cell's own questions for a band of the map: the whole map costs
-    // more than everything else together, and the fuzzer can put a cell
-    // anywhere. The route map below reads every cell all the same.
-    askEverything(game, header[kBandRow], kBandRows);
+    // Each cell's own questions for a band of the map and of each table: the
+    // whole map and every entry cost more than everything else together, and
+    // the fuzzer can put a cell or an entry anywhere. The route map below reads
+    // every cell and entry all the same.
+    askEverything(game, Band{header[kBand], kBandRows, kBandEntries});
 
     // The route as the maze view plans it: the map of the kind of place the
     // header chose (none on the station), rebuilt into the map and searched
