@@ -89,6 +89,7 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
   std::unique_ptr<std::uint8_t[]> window;
   std::uint64_t skipTo = from.next;  // bytes of the first stretch read before
   std::optional<SearchCursor> stopped;
+  std::vector<std::uint64_t> starts;  // where each region of the open stretch begins
   // Reads the stretch of neighbouring private readable regions from base up
   // to end while the budget lasts; the first block in it, if any.
   const auto scan = [&](std::uint64_t base, std::uint64_t end) -> std::optional<RamBlock> {
@@ -111,9 +112,13 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
       const std::uint64_t pieceEnd = end - at > toBoundary ? at + toBoundary : end;
       const std::size_t length = static_cast<std::size_t>(std::min(pieceEnd - at, budget));
       budget -= length;
-      const std::size_t copied = access.read(process, at, window.get(), length);
-      if (auto block = scanWindow(reader, at, window.get(), std::min(copied, length), anchors)) return block;
-      at += length;
+      const std::size_t copied = std::min(access.read(process, at, window.get(), length), length);
+      if (auto block = scanWindow(reader, at, window.get(), copied, anchors)) return block;
+      // A piece read only in part ends in a region that cannot be read there:
+      // a later region of the stretch that begins inside the piece is read
+      // from its own start.
+      const auto later = std::upper_bound(starts.begin(), starts.end(), at + copied);
+      at = copied < length && later != starts.end() && *later < at + length ? *later : at + length;
     }
     return std::nullopt;
   };
@@ -138,6 +143,7 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
     const bool searchable = region->readable && region->privateMemory;
     if (searchable && stretchEnd != stretchBase && stretchEnd == region->base) {
       stretchEnd = next;
+      starts.push_back(region->base);
     } else {
       if (stretchEnd != stretchBase) {
         if (auto block = scan(stretchBase, stretchEnd)) return {block, std::nullopt};
@@ -145,6 +151,7 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
       }
       stretchBase = searchable ? region->base : 0;
       stretchEnd = searchable ? next : 0;
+      starts.assign(1, stretchBase);
     }
     address = next;
   }

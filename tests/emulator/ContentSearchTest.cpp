@@ -254,6 +254,19 @@ TEST_F(ContentSearch, ABlockMaySpanNeighbouringRegionsButNotAGap) {
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
+TEST_F(ContentSearch, ARegionReadOnlyInPartDoesNotHideItsNeighboursBlock) {
+  // The first region's last 64 KiB cannot be read; the block begins in the
+  // next region, in the same 256 KiB piece of the search.
+  const auto atari = atariRam(1024 * KiB);
+  Region torn(0x20000000, 0x30000, std::vector<std::uint8_t>(0x20000));
+  Region ram = zeros(0x20030000, 0x110000);
+  placeHatari(ram, 0x10, atari);
+  fake.addProcess(emulator(7, "hatari", {torn, ram}));
+  SteemMemory memory(&fake);
+  EXPECT_EQ(memory.ramAddress(), 0x20030010u);
+  EXPECT_EQ(snapshotOf(memory), atari);
+}
+
 // --- Which processes are looked at ----------------------------------------
 
 class EmulatorNames : public ContentSearch,
