@@ -85,6 +85,12 @@ std::int32_t readPicture(png_structp png, png_infop info, std::FILE* file,
 
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
+    // Text, colour profiles, palettes of suggestions: nothing here uses them,
+    // and libpng takes the memory such a chunk claims before reading it (fifty
+    // bytes claiming two gigabytes made it take two gigabytes). Passed over.
+    static constexpr char kUnused[] = "iCCP\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, reinterpret_cast<png_const_bytep>(kUnused),
+                                static_cast<int>(sizeof kUnused / 5));
     png_read_info(png, info);
     requestTransformations(png, info, target);
 

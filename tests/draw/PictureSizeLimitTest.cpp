@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -14,6 +15,11 @@
 #include "draw/GreyImage.h"
 #include "draw/Image.h"
 #include "draw/PngLoader.h"
+
+#ifdef __linux__
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace overseer {
 namespace {
@@ -92,6 +98,70 @@ TEST_F(PictureSizeLimitTest, HugeClaimsAreRefusedBeforeAnyMemoryIsTaken) {
         EXPECT_EQ(image.width(), 2);
         EXPECT_EQ(image.height(), 1);
         EXPECT_EQ(grey.width(), 1);
+        EXPECT_EQ(grey.height(), 2);
+    }
+}
+
+#ifdef __linux__
+// A line of /proc/self/status in KiB (VmSize: the address space now; VmPeak:
+// the most it has been).
+long statusKiB(const std::string& field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long value = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::string(line).rfind(field + ":", 0) == 0) value = std::atol(line + field.size() + 1);
+    }
+    std::fclose(status);
+    return value;
+}
+#endif
+
+// Fifty bytes found by the fuzzer: a zTXt chunk whose length says two
+// gigabytes, in a file that ends a few bytes later. libpng took the two
+// gigabytes before finding the file short.
+TEST_F(PictureSizeLimitTest, AChunkOfTextIsPassedOverWithoutTakingTheMemoryItClaims) {
+    static const unsigned char kFound[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x08, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02, 0x00, 0x00, 0x00, 0x23, 0x53, 0x7f, 0xdc, 0x7f,
+        0xdc, 0x00, 0xf6, 0x7a, 0x54, 0x58, 0x74, 0xff, 0x23, 0x49, 0x44, 0x41, 0x54, 0x42, 0x6a, 0x82};
+    const std::string file = write(std::string(reinterpret_cast<const char*>(kFound), sizeof kFound));
+#ifndef __linux__
+    Image image;
+    EXPECT_EQ(loadPngImage(image, file.c_str()), -1);
+    GTEST_SKIP() << "the address space is measured through /proc";
+#else
+    // In a child, whose peak starts at its size when forked.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long before = statusKiB("VmSize");
+        Image image;
+        GreyImage grey;
+        const bool refused = loadPngImage(image, file.c_str()) == -1 && loadPngGrey(grey, file.c_str()) == -1;
+        const long grown = statusKiB("VmPeak") - before;
+        std::fprintf(stderr, "address space grown by %ld KiB\n", grown);
+        _exit(refused && before > 0 && grown < 64 * 1024 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+#endif
+}
+
+// Pictures that carry text chunks still load.
+TEST_F(PictureSizeLimitTest, PicturesWithTextStillLoad) {
+    const std::string plain = claimedSize(3, 2, 0, 8);
+    std::string withText = plain.substr(0, 33);  // signature and IHDR
+    putChunk(withText, "tEXt", std::string("Title\0Font", 10));
+    putChunk(withText, "zTXt", std::string("Comment\0\0\x78\x9c\x03\x00\x00\x00\x00\x01", 16));
+    putChunk(withText, "iTXt", std::string("Author\0\0\0\0\0Me", 13));
+    withText += plain.substr(33);
+    for (const std::string& bytes : {plain, withText}) {
+        GreyImage grey;
+        ASSERT_EQ(loadPngGrey(grey, write(bytes).c_str()), 0);
+        EXPECT_EQ(grey.width(), 3);
         EXPECT_EQ(grey.height(), 2);
     }
 }
