@@ -124,9 +124,10 @@ for target in "${targets[@]}"; do
   mkdir -p "$root/build/fuzz/logs/$target"
   echo "=== fuzz_$target for ${seconds}s"
   # A picture or a tick that takes half a minute has hung, even on a loaded
-  # machine; 2 GiB is far beyond anything the program needs.
+  # machine; 2 GiB is far beyond anything the program needs, and so is one
+  # allocation of 256 MiB (the largest picture taken is 64 MiB).
   if ! (cd "$root/build/fuzz/logs/$target" &&
-        "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256 \
           -print_final_stats=1 -artifact_prefix="$crashes/$target-" ${options[$target]:-} "${extra[@]}" \
           "${corpus[@]}") >"$log" 2>&1; then
     status=1
