@@ -10,11 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/Scenarios.h"
+#include "fuzz/TickInput.h"
 #include "game/GameLayout.h"
 #include "game/GameState.h"
 #include "game/LevelSpan.h"
 
 namespace overseer::fuzz {
+
+// Attaches game to the first scenario's RAM with the input laid over it (see
+// TickInput.h); the image is kept from one input to the next. False when the
+// input is shorter than its header.
+inline bool attachInput(GameState& game, const std::uint8_t* data, std::size_t size) {
+    static const std::vector<std::uint8_t> base = scenarios().front().build();
+    static std::vector<std::uint8_t> ram = base;
+    if (!layInput(ram, base, data, size)) return false;
+    game.attach(ram.data());
+    if (!game.detectGame()) std::abort();  // the marker is outside the laid-over range
+    return true;
+}
 
 // Results go here so that no call is optimised away.
 inline volatile std::uint64_t sink = 0;

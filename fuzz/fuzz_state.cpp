@@ -2,9 +2,10 @@
 // drawing: the input is laid over the game's variables as for the tick fuzzer
 // (see TickInput.h), every game state question is asked, the route map is
 // built for the kind of place the input chose (indoors or outdoors), and a
-// route is searched on it from the party's cell to the input's target. Nothing may read outside the
-// snapshot, loop for ever or trip the sanitizers, whatever the emulator holds,
-// and every route found must be a walk the party can make.
+// route is searched on it from the party's cell to the input's target.
+// Nothing may read outside the snapshot, loop for ever or trip the
+// sanitizers, whatever the emulator holds, and every route found must be a
+// walk the party can make.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,8 +14,6 @@
 #include <vector>
 
 #include "fuzz/AskGameState.h"
-#include "fuzz/Scenarios.h"
-#include "fuzz/TickInput.h"
 #include "game/GameState.h"
 #include "route/RouteFinder.h"
 #include "route/RouteMap.h"
@@ -93,14 +92,9 @@ void checkRoute(const RouteMap& map, const RouteFinder& finder, bool found, int 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::vector<std::uint8_t> base = scenarios().front().build();
-    static std::vector<std::uint8_t> ram = base;
-    if (!layInput(ram, base, data, size)) return -1;  // not worth keeping in the corpus
-    const std::uint8_t* header = data;
-
     GameState game;
-    game.attach(ram.data());
-    if (!game.detectGame()) std::abort();  // the marker is outside the laid-over range
+    if (!attachInput(game, data, size)) return -1;  // not worth keeping in the corpus
+    const std::uint8_t* header = data;
     // Each cell's own questions for a band of the map and of each table: the
     // whole map and every entry cost more than everything else together, and
     // the fuzzer can put a cell or an entry anywhere. The route map below reads

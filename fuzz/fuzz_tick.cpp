@@ -17,8 +17,6 @@
 
 #include "draw/DrawingContextClipper.h"
 #include "fuzz/AskGameState.h"
-#include "fuzz/Scenarios.h"
-#include "fuzz/TickInput.h"
 #include "game/GameState.h"
 #include "ui/MouseInterface.h"
 #include "ui/WindowInterface.h"
@@ -110,14 +108,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::vector<std::uint8_t> base = scenarios().front().build();
-    static std::vector<std::uint8_t> ram = base;
-    if (!layInput(ram, base, data, size)) return -1;  // not worth keeping in the corpus
-    const std::uint8_t* header = data;
-
     GameState game;
-    game.attach(ram.data());
-    if (!game.detectGame()) std::abort();  // the marker is outside the laid-over range
+    if (!attachInput(game, data, size)) return -1;  // not worth keeping in the corpus
+    const std::uint8_t* header = data;
     askEverything(game);
     runViews(game, header);
     return 0;
