@@ -51,6 +51,25 @@ inline std::filesystem::path programFolder() {
 inline std::string emulatorPath() { return (programFolder() / "Steem.exe").string(); }
 #else
 inline std::string emulatorPath() { return std::string(OVERSEER_BIN_DIR) + "/Steem.exe"; }
+
+// Asks a child process to stop (SIGTERM, or another signal), kills it when it
+// has not ended within 5 s and reaps it; its wait status. pid becomes -1;
+// status is returned as it is when pid is not a process.
+inline int stopChild(pid_t& pid, int signal, int status = -1) {
+  if (pid <= 0) return status;
+  ::kill(pid, signal);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  pid = -1;
+  return status;
+}
 #endif
 
 // A private temporary directory, removed with everything in it.
@@ -189,20 +208,7 @@ class Emulator {
   // within 5 s, reaps it and returns its wait status (-1 when it was not
   // running).
   int stop(int signal = SIGTERM) {
-    int status = -1;
-    if (pid_ > 0) {
-      ::kill(pid_, signal);
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-          ::kill(pid_, SIGKILL);
-          ::waitpid(pid_, &status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      pid_ = -1;
-    }
+    const int status = stopChild(pid_, signal);
     if (output_ >= 0) {
       ::close(output_);
       output_ = -1;

@@ -147,24 +147,7 @@ public:
 
     // Stops Hatari (SIGTERM, or another signal), kills it when it has not
     // ended within 5 s, reaps it; its wait status, -1 when it was not running.
-    int stop(int signal = SIGTERM)
-    {
-        int status = status_;
-        if (pid_ > 0) {
-            ::kill(pid_, signal);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (::waitpid(pid_, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    ::kill(pid_, SIGKILL);
-                    ::waitpid(pid_, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            pid_ = -1;
-        }
-        return status;
-    }
+    int stop(int signal = SIGTERM) { return demo::stopChild(pid_, signal, status_); }
 
     // What Hatari wrote on its standard output and error.
     std::string output() const
