@@ -91,6 +91,11 @@ void checkRoute(const RouteMap& map, const RouteFinder& finder, bool found, int 
 
 }  // namespace
 
+// Freed memory is held back 16 MiB deep before it is used again, far more
+// than one input frees; AddressSanitizer's 256 MiB made every input touch
+// fresh pages, a sixth of the time.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     GameState game;
     if (!attachInput(game, data, size)) return -1;  // not worth keeping in the corpus
