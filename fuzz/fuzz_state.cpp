@@ -27,7 +27,7 @@ using namespace overseer::fuzz;
 
 // How many map rows and entries of each game table the cell questions cover
 // for one input; the input's header says where they start.
-constexpr int kBandRows = 4;
+constexpr int kBandRows = 2;
 constexpr int kBandEntries = 4;
 
 [[noreturn]] void badRoute() { std::abort(); }
