@@ -6,7 +6,7 @@
 
 #include "emulator/EmulatorLayout.h"
 #include "emulator/RamBlock.h"
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 
 // Looks for an emulator's RAM block in one process by what the block holds:
 // walks the process's regions from the lowest address up and reads each

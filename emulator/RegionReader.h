@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 
 // Reads from one region of another process and nowhere else: a read that
 // would reach outside the region is refused before the system is asked, and

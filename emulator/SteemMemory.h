@@ -11,7 +11,7 @@
 #include "emulator/ContentSearch.h"
 #include "emulator/EmulatorLayout.h"
 #include "emulator/RamBlock.h"
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 
 // The link to the emulator running as a separate process: finds the
 // emulator's process, opens it for reading (and never anything else), finds

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "emulator/RamBlock.h"
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 
 // The classic STEem rule, tried before anything else: the process has a
 // module named "Steem.exe" (the whole name, in any mix of case), and the RAM

@@ -15,7 +15,7 @@
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
-#include "platform/fake/FakeProcessAccess.h"
+#include "process/fake/FakeProcessAccess.h"
 
 namespace {
 

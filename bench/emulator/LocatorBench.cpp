@@ -35,8 +35,8 @@
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
-#include "platform/ProcessAccess.h"
-#include "platform/linux/LinuxProcessAccess.h"
+#include "process/ProcessAccess.h"
+#include "process/linux/LinuxProcessAccess.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 
 namespace {
 

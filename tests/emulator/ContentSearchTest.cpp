@@ -18,7 +18,7 @@
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemLayout.h"
 #include "emulator/SteemMemory.h"
-#include "platform/fake/FakeProcessAccess.h"
+#include "process/fake/FakeProcessAccess.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemLayout.h"
 #include "emulator/SteemMemory.h"
-#include "platform/fake/FakeProcessAccess.h"
+#include "process/fake/FakeProcessAccess.h"
 
 namespace {
 

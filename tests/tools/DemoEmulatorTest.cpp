@@ -20,7 +20,7 @@
 
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemLayout.h"
-#include "platform/linux/ProcMaps.h"
+#include "process/linux/ProcMaps.h"
 #include "support/DemoEmulator.h"
 #include "support/DemoLayouts.h"
 

@@ -13,7 +13,7 @@
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemLayout.h"
 #include "emulator/SteemMemory.h"
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"
 #include "support/DemoLayouts.h"
 #include "support/SteemMemoryStory.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "emulator/SteemLayout.h"
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"
 
 namespace {

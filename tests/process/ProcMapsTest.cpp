@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/linux/ProcMaps.h"
+#include "process/linux/ProcMaps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxProcessAccess.h"
+#include "process/linux/LinuxProcessAccess.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/linux/ProcMaps.h"
+#include "process/linux/ProcMaps.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake/FakeProcessAccess.h"
+#include "process/fake/FakeProcessAccess.h"
 
 namespace {
 

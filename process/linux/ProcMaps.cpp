@@ -1,4 +1,4 @@
-#include "platform/linux/ProcMaps.h"
+#include "process/linux/ProcMaps.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "platform/fake/FakeProcessAccess.h"
+#include "process/fake/FakeProcessAccess.h"
 
 #include <algorithm>
 #include <cstdint>

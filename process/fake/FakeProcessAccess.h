@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 
 // An in-memory stand-in for the system's process access: scripted processes
 // with their names, modules, memory regions and bytes, and every way the

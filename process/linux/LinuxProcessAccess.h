@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 
 // Process access through /proc.
 //

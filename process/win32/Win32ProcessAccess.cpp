@@ -1,4 +1,4 @@
-#include "platform/win32/Win32ProcessAccess.h"
+#include "process/win32/Win32ProcessAccess.h"
 
 // clang-format off
 #include <windows.h>

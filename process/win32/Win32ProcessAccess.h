@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/ProcessAccess.h"
+#include "process/ProcessAccess.h"
 
 // Process access through the Win32 API.
 //

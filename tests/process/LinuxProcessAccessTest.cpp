@@ -14,7 +14,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/linux/LinuxProcessAccess.h"
+#include "process/linux/LinuxProcessAccess.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST_F(LinuxAccess, ListsProcessesInAscendingIdWithTheirNames) {
   const auto me = std::find_if(list->begin(), list->end(),
                                [](const ProcessEntry& e) { return e.processId == ::getpid(); });
   ASSERT_NE(me, list->end());
-  EXPECT_EQ(me->name, std::string("test_platform").substr(0, 15));
+  EXPECT_EQ(me->name, std::string("test_process").substr(0, 15));
 }
 
 // Starts and reaps a process, so that the system has given out a new id.
@@ -99,7 +99,7 @@ void newProcessListedAndRenameSeen(LinuxProcessAccess& access, bool busy) {
   ASSERT_TRUE(listed.has_value());
   const auto entry = find(*listed);
   ASSERT_TRUE(entry.has_value());
-  EXPECT_EQ(entry->name, std::string("test_platform").substr(0, 15));
+  EXPECT_EQ(entry->name, std::string("test_process").substr(0, 15));
   EXPECT_GT(entry->startTime, 0u);
   // Another access sees the same start time.
   LinuxProcessAccess other;
@@ -149,7 +149,7 @@ TEST_F(LinuxAccess, ModulesNameTheProgramAndItsLibraries) {
   ASSERT_NE(self, kNoProcess);
   const auto modules = access.modules(self);
   ASSERT_TRUE(modules.has_value());
-  EXPECT_EQ(modules->front(), "test_platform");
+  EXPECT_EQ(modules->front(), "test_process");
   EXPECT_NE(std::find_if(modules->begin(), modules->end(),
                          [](const std::string& m) { return m.starts_with("libc.so"); }),
             modules->end());
