@@ -22,7 +22,7 @@ platform::ModuleInstance withScaling(platform::ModuleInstance instance, const Op
 
 } // namespace
 
-Application::Application(platform::ModuleInstance instance, const Options& options)
+Application::Application(platform::ModuleInstance instance, const Options& options, LiveFeed* liveFeed)
     // 1. and 2. Both windows, not shown yet; the main window grows to the maze
     //    view's size at step 8.
     : mainWindow(withScaling(instance, options), "Overseer", 1024, 512, 0),
@@ -74,6 +74,12 @@ Application::Application(platform::ModuleInstance instance, const Options& optio
     int height = 0;
     maze.preferredSize(width, height);
     mainWindow.setClientSize(width, height);
+    // 9. The live view, when asked for: it sees every paint and may wake the
+    //    loop for its clicks and questions.
+    if (liveFeed) {
+        live = std::make_unique<LiveLink>(
+            *liveFeed, LiveLink::Parts{&mainWindow, &monitorWindow, &maze, &monitor, &game, &steem});
+    }
 }
 
 int Application::run(int showCommand) {

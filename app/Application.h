@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "app/LiveLink.h"
 #include "app/Options.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
@@ -29,7 +31,10 @@ public:
     // "Cannot find Atari memory zone in STEem.", "Cannot load pictures.",
     // "Cannot read STEem memory.", "Cannot initialise GUI." or
     // "Cannot initialise GUI (monitor).".
-    explicit Application(platform::ModuleInstance instance, const Options& options = {});
+    // With a feed (--serve) the windows' paints and the server's requests
+    // pass through it.
+    explicit Application(platform::ModuleInstance instance, const Options& options = {},
+                         LiveFeed* liveFeed = nullptr);
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -68,6 +73,8 @@ private:
     std::vector<std::uint8_t> previousChunks = std::vector<std::uint8_t>(kRefreshChunkBytes);
     bool previousDetection = false;
     bool lastRefreshChanged = true;
+    // The live view's link to the windows; none unless the program serves.
+    std::unique_ptr<LiveLink> live;
 
     // Compares the chunks with the previous refresh's and keeps them.
     void noteChanges(bool copiedAll, bool detected);
