@@ -141,6 +141,7 @@ void LiveServer::routes() {
     const std::size_t workers = static_cast<std::size_t>(limits.maxViewers) + 8;
     s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
     s.set_read_timeout(static_cast<time_t>(limits.readTimeout.count()), 0);
+    s.set_keep_alive_timeout(static_cast<time_t>(limits.readTimeout.count()));
     s.set_write_timeout(static_cast<time_t>(limits.writeTimeout.count()), 0);
     // No request needs a body: a click's coordinates are in its query.
     s.set_payload_max_length(64);
