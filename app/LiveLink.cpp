@@ -1,7 +1,6 @@
 #include "app/LiveLink.h"
 
 #include "serve/StateAccount.h"
-#include "ui/MouseInterface.h"
 
 namespace overseer {
 
@@ -20,9 +19,9 @@ LiveLink::~LiveLink() {
 void LiveLink::click(int32_t x, int32_t y) {
     // What the main window hands its view for a click of the left button:
     // the pointer there, the press, the release.
-    parts.maze->mouseMove(x, y);
-    parts.maze->mouseButton(kMouseLeft);
-    parts.maze->mouseButton(0);
+    parts.mainMouse->mouseMove(x, y);
+    parts.mainMouse->mouseButton(kMouseLeft);
+    parts.mainMouse->mouseButton(0);
 }
 
 std::string LiveLink::stateAccount() {

@@ -7,6 +7,7 @@
 #include "platform/WindowSystem.h"
 #include "serve/LiveFeed.h"
 #include "serve/LiveHostInterface.h"
+#include "ui/MouseInterface.h"
 #include "ui/Window.h"
 #include "views/maze/GuiMaze.h"
 #include "views/monitor/GuiMonitor.h"
@@ -21,6 +22,8 @@ public:
     struct Parts {
         Window* mainWindow;
         Window* monitorWindow;
+        // What the main window hands its pointer events to.
+        MouseInterface* mainMouse;
         GuiMaze* maze;
         GuiMonitor* monitor;
         const GameState* game;
