@@ -135,6 +135,10 @@ void LiveFeed::dropInterest() {
             f.whole = false;
             f.dirty.clear();
         }
+        // The viewers' picture is rebuilt from the next whole pictures.
+        for (Frame& f : sent) {
+            f.whole = false;
+        }
         wholeText.clear();
     }
 }
@@ -224,29 +228,8 @@ void LiveFeed::publish() {
                 f.dirty.clear();
                 continue;
             }
-            // Rectangles inside another are dropped; many become their union.
             std::vector<Rect>& list = rects[p];
-            for (const Rect& r : f.dirty) {
-                const auto inside = [&r](const Rect& o) {
-                    return o.x <= r.x && o.y <= r.y && o.x + o.w >= r.x + r.w && o.y + o.h >= r.y + r.h;
-                };
-                if (std::none_of(list.begin(), list.end(), inside)) {
-                    list.push_back(r);
-                }
-            }
-            f.dirty.clear();
-            if (list.size() > kMaxRects) {
-                Rect all = list.front();
-                for (const Rect& r : list) {
-                    const int32_t right = std::max(all.x + all.w, r.x + r.w);
-                    const int32_t bottom = std::max(all.y + all.h, r.y + r.h);
-                    all.x = std::min(all.x, r.x);
-                    all.y = std::min(all.y, r.y);
-                    all.w = right - all.x;
-                    all.h = bottom - all.y;
-                }
-                list.assign(1, all);
-            }
+            list.swap(f.dirty);
             Frame& t = taken[p];
             if (t.width != f.width || t.height != f.height) {
                 t.width = f.width;
@@ -265,19 +248,47 @@ void LiveFeed::publish() {
         if (!any) {
             continue;
         }
-        // Encoded once, outside the lock, for every viewer.
+        // Outside the lock: what really changed since the last update (the
+        // viewers' picture), tile by tile, encoded once for every viewer.
         l.unlock();
         std::string text;
+        std::array<std::vector<Rect>, kPictures> pieceRects;
         for (int p = 0; p < kPictures; ++p) {
             if (rects[p].empty()) {
                 continue;
             }
-            const std::string part = pieces(static_cast<Picture>(p), taken[p], rects[p]);
+            pieceRects[p] = changedTiles(taken[p], sent[p], rects[p]);
+            if (pieceRects[p].empty()) {
+                continue;
+            }
+            const std::string part = pieces(static_cast<Picture>(p), taken[p], pieceRects[p]);
             if (!part.empty()) {
                 text += (text.empty() ? "" : ",") + part;
             }
         }
         l.lock();
+        // The viewers' picture as it is after this update.
+        for (int p = 0; p < kPictures; ++p) {
+            Frame& v = sent[p];
+            const Frame& t = taken[p];
+            if (pieceRects[p].empty()) {
+                continue;
+            }
+            if (v.width != t.width || v.height != t.height) {
+                v.width = t.width;
+                v.height = t.height;
+                v.pixels.assign(t.pixels.size(), 0);
+            }
+            for (const Rect& r : pieceRects[p]) {
+                for (int32_t row = r.y; row < r.y + r.h; ++row) {
+                    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.width) + r.x;
+                    std::memcpy(v.pixels.data() + at, t.pixels.data() + at,
+                                static_cast<std::size_t>(r.w) * sizeof(uint32_t));
+                }
+            }
+            v.whole = v.whole || (pieceRects[p].size() == 1 && pieceRects[p][0].w == t.width &&
+                                  pieceRects[p][0].h == t.height);
+        }
         if (text.empty()) {
             continue;
         }
@@ -288,6 +299,69 @@ void LiveFeed::publish() {
         }
         answered.notify_all();
     }
+}
+
+std::vector<LiveFeed::Rect> LiveFeed::changedTiles(const Frame& now, const Frame& shown, const std::vector<Rect>& dirty) {
+    // Viewers without a whole picture yet get the whole picture at once.
+    if (!shown.whole || shown.width != now.width || shown.height != now.height) {
+        for (const Rect& r : dirty) {
+            if (r.x == 0 && r.y == 0 && r.w == now.width && r.h == now.height) {
+                return {r};
+            }
+        }
+        return {};
+    }
+    // The tiles the dirty rectangles touch, compared row by row; changed
+    // tiles next to each other in a tile row go as one piece.
+    const int32_t columns = (now.width + kTileWidth - 1) / kTileWidth;
+    const int32_t tileRows = (now.height + kTileHeight - 1) / kTileHeight;
+    std::vector<uint8_t> touched(static_cast<std::size_t>(columns) * static_cast<std::size_t>(tileRows), 0);
+    for (const Rect& r : dirty) {
+        for (int32_t ty = r.y / kTileHeight; ty <= (r.y + r.h - 1) / kTileHeight && ty < tileRows; ++ty) {
+            for (int32_t tx = r.x / kTileWidth; tx <= (r.x + r.w - 1) / kTileWidth && tx < columns; ++tx) {
+                touched[static_cast<std::size_t>(ty) * columns + tx] = 1;
+            }
+        }
+    }
+    std::vector<Rect> out;
+    for (int32_t ty = 0; ty < tileRows; ++ty) {
+        const int32_t y = ty * kTileHeight;
+        const int32_t h = std::min(kTileHeight, now.height - y);
+        int32_t runStart = -1;
+        for (int32_t tx = 0; tx <= columns; ++tx) {
+            bool differs = false;
+            if (tx < columns && touched[static_cast<std::size_t>(ty) * columns + tx]) {
+                const int32_t x = tx * kTileWidth;
+                const int32_t w = std::min(kTileWidth, now.width - x);
+                for (int32_t row = y; row < y + h && !differs; ++row) {
+                    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(now.width) + x;
+                    differs = std::memcmp(now.pixels.data() + at, shown.pixels.data() + at,
+                                          static_cast<std::size_t>(w) * sizeof(uint32_t)) != 0;
+                }
+            }
+            if (differs && runStart < 0) {
+                runStart = tx;
+            } else if (!differs && runStart >= 0) {
+                const int32_t x = runStart * kTileWidth;
+                out.push_back({x, y, std::min(tx * kTileWidth, now.width) - x, h});
+                runStart = -1;
+            }
+        }
+    }
+    // Many pieces cost more than their union.
+    if (out.size() > kMaxRects) {
+        Rect all = out.front();
+        for (const Rect& r : out) {
+            const int32_t right = std::max(all.x + all.w, r.x + r.w);
+            const int32_t bottom = std::max(all.y + all.h, r.y + r.h);
+            all.x = std::min(all.x, r.x);
+            all.y = std::min(all.y, r.y);
+            all.w = right - all.x;
+            all.h = bottom - all.y;
+        }
+        out.assign(1, all);
+    }
+    return out;
 }
 
 std::optional<std::string> LiveFeed::updatesAfter(uint64_t& seen, Clock::time_point deadline) {
@@ -308,17 +382,21 @@ std::optional<std::string> LiveFeed::updatesAfter(uint64_t& seen, Clock::time_po
         seen = lastSeq;
         return text;
     }
-    // Both whole pictures, made once for all viewers that join at this update.
-    if (!answered.wait_until(l, deadline, [this] { return stopping || allWhole(); }) || stopping) {
+    // Both whole pictures as the viewers have them, made once for all viewers
+    // that join at this update.
+    const auto sentWhole = [this] {
+        return std::all_of(sent.begin(), sent.end(), [](const Frame& f) { return f.whole; });
+    };
+    if (!answered.wait_until(l, deadline, [&] { return stopping || sentWhole(); }) || stopping) {
         return stopping ? std::nullopt : std::optional<std::string>(std::string());
     }
     if (wholeText.empty() || wholeSeq != lastSeq) {
         const uint64_t at = lastSeq;
         std::array<Frame, kPictures> copies;
         for (int p = 0; p < kPictures; ++p) {
-            copies[p].width = frames[p].width;
-            copies[p].height = frames[p].height;
-            copies[p].pixels = frames[p].pixels;
+            copies[p].width = sent[p].width;
+            copies[p].height = sent[p].height;
+            copies[p].pixels = sent[p].pixels;
         }
         l.unlock();
         std::string text;

@@ -80,7 +80,10 @@ public:
 
     // How many updates are kept for viewers that are a little behind.
     static constexpr std::size_t kKeptUpdates = 32;
-    // Beyond this many rectangles in one batch a picture sends their union.
+    // Changes are compared with the viewers' picture in tiles of this size.
+    static constexpr int32_t kTileWidth = 64;
+    static constexpr int32_t kTileHeight = 16;
+    // Beyond this many pieces in one update a picture sends their union.
     static constexpr std::size_t kMaxRects = 12;
 
 private:
@@ -112,6 +115,9 @@ private:
                  int32_t w, int32_t h);
     // The pieces of one picture as update text (a JSON object per piece).
     static std::string pieces(Picture picture, const Frame& frame, const std::vector<Rect>& rects);
+    // The pieces of `now` that differ from what the viewers show, within the
+    // dirty rectangles; the whole picture when they have none yet.
+    static std::vector<Rect> changedTiles(const Frame& now, const Frame& shown, const std::vector<Rect>& dirty);
     bool allWhole() const;
 
     std::function<void()> wakeLoop;
@@ -126,6 +132,9 @@ private:
     std::condition_variable answered;  // whole pictures, the state, new updates
     bool stopping = false;
     std::array<Frame, kPictures> frames;
+    // The pictures as the viewers have them after the last update (written by
+    // the publisher only, under the lock).
+    std::array<Frame, kPictures> sent;
     bool wholeAsked = false;
     std::vector<std::pair<int32_t, int32_t>> clicks;
     int stateWaiting = 0;

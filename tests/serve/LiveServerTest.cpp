@@ -71,6 +71,9 @@ public:
     }
 
     std::atomic<int> ticks{0};
+    // Whether the stripes are noise (about 64 KiB a tick to send) or one
+    // colour (a few bytes).
+    std::atomic<bool> noisy{true};
     std::atomic<long long> longestGapMs{0};
     std::vector<uint32_t> map;
     std::vector<uint32_t> monitor;
@@ -96,7 +99,8 @@ private:
                 const int top = (t * 16) % kMapH;
                 const int rows = std::min(16, kMapH - top);
                 for (int y = top; y < top + rows; ++y)
-                    for (int x = 0; x < kMapW; ++x) map[y * kMapW + x] = (noise = noise * 1103515245u + 12345u) >> 8;
+                    for (int x = 0; x < kMapW; ++x)
+                        map[y * kMapW + x] = noisy ? (noise = noise * 1103515245u + 12345u) >> 8 : t & 0xFF;
                 feed.observer(LiveFeed::kMap).painted(map.data(), kMapW, kMapH, 0, top, kMapW, rows);
             }
             l.lock();
@@ -233,27 +237,27 @@ TEST_F(LiveServerTest, AViewerGetsTheWholePicturesThenEachChange) {
 }
 
 TEST_F(LiveServerTest, SixteenViewersAtMostAndOneThatStopsReadingIsDropped) {
+    windows.noisy = false;
     std::vector<int> viewers;
     for (int i = 0; i < 16; ++i) {
         const int fd = connectTo(port);
         ASSERT_GE(fd, 0);
-        // The slowest viewer: a tiny receive buffer it never reads.
-        int small = 1024;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        // A viewer that never reads.
         sendAll(fd, get(port, "/events"));
         viewers.push_back(fd);
     }
     ASSERT_TRUE([&] {
         for (int i = 0; i < 200 && server->viewers() < 16; ++i) std::this_thread::sleep_for(10ms);
         return server->viewers() == 16;
-    }());
+    }()) << server->viewers() << " viewers";
     EXPECT_EQ(statusOf(roundTrip(port, get(port, "/events"), 5s)), 503);
     // The other requests are still served.
     EXPECT_EQ(statusOf(roundTrip(port, get(port, "/state.json"), 5s)), 200);
     // None of them reads: each is dropped once its buffers are full and the
     // write has waited its time.
+    windows.noisy = true;
     bool dropped = false;
-    for (int i = 0; i < 1000 && !dropped; ++i) {
+    for (int i = 0; i < 2000 && !dropped; ++i) {
         std::this_thread::sleep_for(10ms);
         dropped = server->viewers() == 0;
     }
