@@ -11,7 +11,8 @@ namespace overseer {
 // The JSON account of what the views show: the game's state as read, the
 // route map and route, each cell's icons, the marks, the labels and the
 // monitor's shapes. overseer-inspect writes it for a dump; the live view
-// serves it as /state.json for the running program.
+// serves it as /state.json for the running program. (The maze view is not
+// const: some of its getters are not.)
 nlohmann::ordered_json stateAccount(const GameState& game, GuiMaze& maze, const GuiMonitor& monitor);
 
 } // namespace overseer
