@@ -137,7 +137,6 @@ private:
     std::array<Frame, kPictures> sent;
     bool wholeAsked = false;
     std::vector<std::pair<int32_t, int32_t>> clicks;
-    int stateWaiting = 0;
     uint64_t stateAsked = 0;
     uint64_t stateDone = 0;
     std::string stateText;
