@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "draw/DrawingContextClipper.h"
+#include "support/ChildProcess.h"
 #include "support/XSession.h"
 
 #include <X11/Xlib.h>
