@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   libcpp-httplib-dev
-  chromium chromium-driver python3-selenium
+  chromium chromium-driver
   xvfb xdotool x11-utils x11-apps imagemagick
   clang-14 libclang-rt-14-dev
   hatari

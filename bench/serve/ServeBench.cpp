@@ -28,6 +28,7 @@
 #include "views/maze/GuiMaze.h"
 #include "views/maze/RefreshInterface.h"
 #include "views/monitor/GuiMonitor.h"
+#include "support/ViewStandIns.h"
 
 namespace overseer {
 namespace {
@@ -35,21 +36,8 @@ namespace {
 constexpr int kMapW = 1024;
 constexpr int kMapH = 528;
 
-class QuietWindow final : public WindowInterface {
-public:
-    void invalidate(int32_t, int32_t, int32_t, int32_t) override {}
-    void startTimer(int32_t) override {}
-    void stopTimer() override {}
-};
-
-class DetectOnly final : public RefreshInterface {
-public:
-    explicit DetectOnly(GameState* g) : game(g) {}
-    bool refresh() override { return game->detectGame(); }
-
-private:
-    GameState* game;
-};
+using testing::DetectOnly;
+using testing::QuietWindow;
 
 // Both views over the demo base (0) or the dense area (1), with a route, and
 // the main window's picture.
@@ -57,7 +45,7 @@ struct Painted {
     std::vector<std::uint8_t> ram;
     GameState game;
     QuietWindow mainWindow, monitorWindow;
-    DetectOnly detect{&game};
+    DetectOnly detect{game};
     std::unique_ptr<GuiMaze> maze;
     GuiMonitor monitor;
     std::vector<uint32_t> pixels = std::vector<uint32_t>(kMapW * kMapH, 0);
