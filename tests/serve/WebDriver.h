@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "support/XSession.h"
+#include "support/ChildProcess.h"
 
 namespace overseer::testing {
 
