@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -15,6 +16,11 @@ constexpr uint32_t kMonitorStyle = Window::kStyleStaticEdge | Window::kStyleTool
 
 // How the system scales the windows is settled before the first one exists:
 // a zoom asked for means the program scales them itself.
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 platform::ModuleInstance withScaling(platform::ModuleInstance instance, const Options& options) {
     platform::declareScaling(options.zoom > 0);
     return instance;
@@ -22,7 +28,7 @@ platform::ModuleInstance withScaling(platform::ModuleInstance instance, const Op
 
 } // namespace
 
-Application::Application(platform::ModuleInstance instance, const Options& options)
+Application::Application(platform::ModuleInstance instance, const Options& options, LiveFeed* liveFeed)
     // 1. and 2. Both windows, not shown yet; the main window grows to the maze
     //    view's size at step 8.
     : mainWindow(withScaling(instance, options), "Overseer", 1024, 512, 0),
@@ -36,7 +42,8 @@ Application::Application(platform::ModuleInstance instance, const Options& optio
       maze(findPictureDirectory()),
       monitor(),
       // 5. The snapshot: the Atari RAM's size, every byte 0.
-      snapshot() {
+      snapshot(),
+      monitorPacer(monitorWindow, monitor, steadyMs, GuiMonitor::kTickPeriodMs) {
     // The player's scale for both windows, when one was asked for.
     if (options.zoom > 0) {
         mainWindow.setZoom(options.zoom);
@@ -64,16 +71,24 @@ Application::Application(platform::ModuleInstance instance, const Options& optio
     if (monitor.init(&monitorWindow, &game, &maze) != 0) {
         throw std::runtime_error("Cannot initialise GUI (monitor).");
     }
+    monitorPacer.started();
     mainWindow.setDrawable(&maze);
-    mainWindow.setMouseHandler(&maze);
-    mainWindow.setTimerHandler(&maze);
-    // The monitor only shows: pointer events over it reach no view.
+    mainWindow.setMouseHandler(&mainEvents);
+    mainWindow.setTimerHandler(&mainEvents);
+    // The monitor only shows: pointer events over it reach no view. Its
+    // ticks pass the pacer, which lets them sleep while nothing changes.
     monitorWindow.setDrawable(&monitor);
-    monitorWindow.setTimerHandler(&monitor);
+    monitorWindow.setTimerHandler(&monitorPacer);
     int width = 0;
     int height = 0;
     maze.preferredSize(width, height);
     mainWindow.setClientSize(width, height);
+    // 9. The live view, when asked for: it sees every paint and may wake the
+    //    loop for its clicks and questions.
+    if (liveFeed) {
+        live = std::make_unique<LiveLink>(
+            *liveFeed, LiveLink::Parts{&mainWindow, &monitorWindow, &mainEvents, &maze, &monitor, &game, &steem});
+    }
 }
 
 int Application::run(int showCommand) {
@@ -82,6 +97,28 @@ int Application::run(int showCommand) {
     mainWindow.show(showCommand);
     monitorWindow.show(showCommand);
     return runMessageLoop();
+}
+
+void Application::MainEvents::tick() {
+    app.maze.tick();
+    // A tick that brought something new, or the first after a press (the
+    // route to a new target is found now), changes what the monitor shows.
+    if (app.snapshotChanged() || pressedSinceTick) {
+        app.monitorPacer.changed();
+    }
+    pressedSinceTick = false;
+}
+
+void Application::MainEvents::mouseMove(int32_t x, int32_t y) {
+    // The pointer shows on the map only; the monitor does not follow it.
+    app.maze.mouseMove(x, y);
+}
+
+void Application::MainEvents::mouseButton(int32_t buttons) {
+    // A check box changes the route or the clipboards' names at once.
+    app.maze.mouseButton(buttons);
+    pressedSinceTick = true;
+    app.monitorPacer.changed();
 }
 
 bool Application::refresh() {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "app/LiveLink.h"
+#include "app/MonitorPacer.h"
 #include "app/Options.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
@@ -29,7 +32,10 @@ public:
     // "Cannot find Atari memory zone in STEem.", "Cannot load pictures.",
     // "Cannot read STEem memory.", "Cannot initialise GUI." or
     // "Cannot initialise GUI (monitor).".
-    explicit Application(platform::ModuleInstance instance, const Options& options = {});
+    // With a feed (--serve) the windows' paints and the server's requests
+    // pass through it.
+    explicit Application(platform::ModuleInstance instance, const Options& options = {},
+                         LiveFeed* liveFeed = nullptr);
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -51,6 +57,20 @@ public:
     Window& monitorWin() { return monitorWindow; }
 
 private:
+    // The main window's events: the maze view gets them all; what may change
+    // the monitor's picture wakes the monitor.
+    class MainEvents final : public TimerInterface, public MouseInterface {
+    public:
+        explicit MainEvents(Application& a) : app(a) {}
+        void tick() override;
+        void mouseMove(int32_t x, int32_t y) override;
+        void mouseButton(int32_t buttons) override;
+
+    private:
+        Application& app;
+        bool pressedSinceTick = false;
+    };
+
     Window mainWindow;
     Window monitorWindow;
     SteemMemory steem;
@@ -68,6 +88,11 @@ private:
     std::vector<std::uint8_t> previousChunks = std::vector<std::uint8_t>(kRefreshChunkBytes);
     bool previousDetection = false;
     bool lastRefreshChanged = true;
+    MainEvents mainEvents{*this};
+    // The monitor's timer sleeps while nothing it shows can change.
+    MonitorPacer monitorPacer;
+    // The live view's link to the windows; none unless the program serves.
+    std::unique_ptr<LiveLink> live;
 
     // Compares the chunks with the previous refresh's and keeps them.
     void noteChanges(bool copiedAll, bool detected);

@@ -16,6 +16,11 @@ const char kHelp[] =
     "Options:\n"
     "  --zoom N        scale both windows by N (1 to 4)\n"
     "  --process NAME  also take a process named NAME for the emulator\n"
+    "  --serve [ADDRESS:]PORT\n"
+    "                  show both windows live to web browsers at\n"
+    "                  http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given;\n"
+    "                  any other address asks for the token printed at start;\n"
+    "                  port 0 takes a free one, printed at start)\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n";
 
@@ -74,7 +79,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         if (name == "--help" || name == "--version") {
             return mistake(name + " takes no value");
         }
-        if (name != "--zoom" && name != "--process") {
+        if (name != "--zoom" && name != "--process" && name != "--serve") {
             if (argument.starts_with("-")) {
                 return mistake("unknown option '" + name + "'");
             }
@@ -94,6 +99,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                 return mistake("--zoom takes a whole number from 1 to 4, not '" + value + "'");
             }
             line.options.zoom = *zoom;
+        } else if (name == "--serve") {
+            const std::optional<ServeAddress> address = parseServeAddress(value);
+            if (!address) {
+                return mistake("--serve takes [ADDRESS:]PORT (an IPv4 address, a port 0 to 65535), not '" + value +
+                               "'");
+            }
+            line.options.serve = *address;
         } else {
             if (value.empty()) {
                 return mistake("--process takes a process name");

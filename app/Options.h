@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "serve/ServeAddress.h"
 
 namespace overseer {
 
@@ -12,6 +15,8 @@ struct Options {
     int zoom = 0;
     // A further process name to look for the emulator in; empty when none.
     std::string processName;
+    // Where the live view for browsers listens; none: nothing listens.
+    std::optional<ServeAddress> serve;
 };
 
 } // namespace overseer

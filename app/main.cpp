@@ -4,6 +4,7 @@
 // arguments through the C runtime's __argc and __argv.
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "app/CommandLine.h"
 #include "platform/Program.h"
 #include "platform/WindowSystem.h"
+#include "serve/LiveFeed.h"
+#include "serve/LiveServer.h"
 
 namespace {
 
@@ -34,9 +37,31 @@ int runProgram(overseer::platform::ModuleInstance instance, int showCommand, int
                               commandLine.action == CommandLine::Action::Error ? "Error" : "Overseer");
         return commandLine.exitCode();
     }
+    // The live view listens before any window opens, so that a port it
+    // cannot have ends the program at once.
+    std::unique_ptr<LiveFeed> liveFeed;
+    std::unique_ptr<LiveServer> liveServer;
+    if (const auto& address = commandLine.options.serve) {
+        std::string why;
+        try {
+            liveFeed = std::make_unique<LiveFeed>([] { platform::wakeLoop(); });
+            liveServer = std::make_unique<LiveServer>(*address, *liveFeed);
+            why = liveServer->open();
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!why.empty()) {
+            platform::writeToUser("overseer: cannot listen on " + address->host + ":" + std::to_string(address->port) +
+                                      ": " + why + "\n",
+                                  true, "Error");
+            return 2;
+        }
+        platform::writeToUser("overseer: the live view is at " + liveServer->url() + "\n", true, "Overseer");
+        liveServer->start();
+    }
     int exitCode = 0;
     try {
-        Application application(instance, commandLine.options);
+        Application application(instance, commandLine.options, liveFeed.get());
         exitCode = application.run(showCommand);
     } catch (const std::exception& e) {
         platform::showErrorBox(e.what(), "Error");

@@ -98,6 +98,23 @@ void updateWindow(NativeWindow window);
 uint32_t startTimer(NativeWindow window, uint32_t id, uint32_t periodMs);
 void stopTimer(NativeWindow window, uint32_t id);
 
+// What the loop runs when another thread woke it.
+class LoopWakeInterface {
+public:
+    virtual void onWake() = 0;
+
+protected:
+    ~LoopWakeInterface() = default;
+};
+
+// Where the loop delivers wake-ups; none until set. Called on the loop's
+// thread before the loop runs.
+void setWakeHandler(LoopWakeInterface* handler);
+// From any thread: the loop calls the wake handler soon, on its own thread.
+// Several wake-ups before it runs may give one call. Without a handler the
+// loop never wakes for this.
+void wakeLoop();
+
 // Runs the message loop of this thread until postQuit; returns its code.
 // Closing any window ends the loop with code 0.
 int runMessageLoop();

@@ -9,7 +9,12 @@
 # The CPU time is the sum of the program's threads' run time from
 # /proc/PID/task/*/schedstat (nanoseconds), read before and after each phase.
 #
-# Usage: bash scripts/measure-live.sh [--seconds N] [--area NAME]... [--processes N]
+# With --viewers N Overseer serves the live view (--serve) and N viewers
+# (curl on the push stream) watch it throughout; each phase then also gives
+# the bytes a second each viewer received, and the tour gets an idle phase
+# (the party walks, the pointer rests).
+#
+# Usage: bash scripts/measure-live.sh [--seconds N] [--area NAME]... [--processes N] [--viewers N]
 #   --seconds N    length of each phase (default 30)
 #   --area NAME    base (the demo's still indoor base, a route to its far cell),
 #                  dense (the dense indoor area, a route to its far end),
@@ -29,12 +34,14 @@ root=$(pwd)
 
 seconds=30
 processes=500
+viewers=0
 areas=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --area) areas+=("$2"); shift 2 ;;
     --processes) processes=$2; shift 2 ;;
+    --viewers) viewers=$2; shift 2 ;;
     --dense) areas+=(dense); shift ;;  # the old spelling
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
@@ -47,7 +54,7 @@ if [ -z "${OVERSEER_MEASURE_INNER:-}" ]; then
     cmake --preset default -DOVERSEER_BENCH=ON >/dev/null
     cmake --build --preset default -j 2 --target overseer steem_demo write-dense-ram >/dev/null
   fi
-  args=(--seconds "$seconds" --processes "$processes")
+  args=(--seconds "$seconds" --processes "$processes" --viewers "$viewers")
   for a in "${areas[@]}"; do args+=(--area "$a"); done
   OVERSEER_MEASURE_INNER=1 exec bash scripts/with-xvfb.sh bash scripts/measure-live.sh "${args[@]}"
 fi
@@ -58,8 +65,9 @@ emulator=""
 overseer=""
 mover=""
 fillers=()
+watchers=()
 cleanup() {
-  for p in $mover $overseer $emulator "${fillers[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in $mover $overseer $emulator "${fillers[@]}" "${watchers[@]}"; do kill "$p" 2>/dev/null || true; done
   for p in $mover $overseer $emulator; do wait "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
@@ -97,7 +105,9 @@ start_emulator() {
 }
 
 start_overseer() {
-  (cd "${OVERSEER_MEASURE_PROGRAM_DIR:-$bin}" && exec ./overseer) &
+  local serve=()
+  [ "$viewers" -eq 0 ] || serve=(--serve 0)
+  (cd "${OVERSEER_MEASURE_PROGRAM_DIR:-$bin}" && exec ./overseer "${serve[@]}" 2>"$work/overseer.err") &
   overseer=$!
   window=""
   for _ in $(seq 1 200); do
@@ -107,6 +117,38 @@ start_overseer() {
     sleep 0.05
   done
   [ -n "$window" ] || { echo "Overseer's window did not appear." >&2; exit 1; }
+  watchers=()
+  if [ "$viewers" -gt 0 ]; then
+    local url
+    url=$(sed -n 's/^overseer: the live view is at \(http[^ ]*\/\).*/\1/p' "$work/overseer.err" | head -n 1)
+    [ -n "$url" ] || { echo "Overseer does not say where it serves." >&2; exit 1; }
+    for i in $(seq 1 "$viewers"); do
+      curl -sN "${url}events" >"$work/viewer$i" 2>/dev/null &
+      watchers+=($!)
+    done
+  fi
+}
+
+# The bytes all viewers received so far.
+viewer_bytes() {
+  local total=0 i
+  for i in $(seq 1 "$viewers"); do total=$((total + $(stat -c %s "$work/viewer$i"))); done
+  echo "$total"
+}
+
+# Measures as measure does; with viewers, adds what each received a second.
+measure_watched() {
+  local b0 b1 share
+  [ "$viewers" -gt 0 ] || { measure "$1"; return; }
+  b0=$(viewer_bytes)
+  share=$(measure "$1")
+  b1=$(viewer_bytes)
+  printf '%s|(%d viewers, %.1f KiB a second each)' "$share" "$viewers" \
+    "$(awk -v b=$((b1 - b0)) -v s="$seconds" -v n="$viewers" 'BEGIN { print b / s / n / 1024 }')"
+}
+
+record_watched() {  # area phase "share|extra" extra
+  record "$1" "$2" "${3%%|*}" "$([ "${3#*|}" = "$3" ] || echo "${3#*|} ")$4"
 }
 
 stop() {
@@ -164,16 +206,16 @@ for area in "${areas[@]}"; do
   xdotool mousemove --window "$window" 520 264
   sleep 1
 
-  if [ "$area" != tour ]; then
-    record "$area" idle "$(measure "$overseer")" ""
+  if [ "$area" != tour ] || [ "$viewers" -gt 0 ]; then
+    record_watched "$area" idle "$(measure_watched "$overseer")" ""
   fi
 
   start_mover
-  share=$(measure "$overseer")
+  share=$(measure_watched "$overseer")
   moves=$(wc -l < "$work/moves")
   stop "$mover"; mover=""
   rate=$(awk -v m="$moves" -v s="$seconds" 'BEGIN { printf "%.1f", m / s }')
-  record "$area" moving "$share" "(pointer: $rate new cells a second)"
+  record_watched "$area" moving "$share" "(pointer: $rate new cells a second)"
 
   if [ "$area" != tour ]; then
     stop "$emulator"; emulator=""
@@ -183,13 +225,13 @@ for area in "${areas[@]}"; do
     for _ in $(seq 1 $((processes - running))); do sleep 3600 & fillers+=($!); done
     sleep 2
     count=$(process_count)
-    record "$area" closed "$(measure "$overseer")" "($count processes)"
+    record_watched "$area" closed "$(measure_watched "$overseer")" "($count processes)"
     stop "${fillers[@]}"; fillers=()
   fi
 
   hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$overseer/status")
   results+=("$(printf '%-8s peak resident %.1f MiB (VmHWM %d kB)' "$area" "$(awk -v k="$hwm" 'BEGIN { print k / 1024 }')" "$hwm")")
-  stop "$overseer" $emulator; overseer=""; emulator=""
+  stop "$overseer" $emulator "${watchers[@]}"; overseer=""; emulator=""; watchers=()
 done
 
 echo

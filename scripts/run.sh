@@ -9,8 +9,8 @@
 # plays the demo tour into it through Hatari's command FIFO, runs Overseer
 # beside it and stops Hatari and the player when Overseer ends.
 #
-# Usage: bash scripts/run.sh [RAM_FILE | --scenario NAME | --speed STEPS]
-#        bash scripts/run.sh --hatari [--scenario NAME | --speed STEPS]
+# Usage: bash scripts/run.sh [--serve [ADDRESS:]PORT] [RAM_FILE | --scenario NAME | --speed STEPS]
+#        bash scripts/run.sh --hatari [--serve [ADDRESS:]PORT] [--scenario NAME | --speed STEPS]
 # (the arguments go to the demo emulator, or with --hatari to
 # overseer-hatari play; Steem.exe --help and overseer-hatari play --help list
 # them)
@@ -23,6 +23,12 @@ hatari=false
 if [ "${1:-}" = --hatari ]; then
   hatari=true
   shift
+fi
+# --serve [ADDRESS:]PORT goes to Overseer (the live view for browsers).
+overseer_args=()
+if [ "${1:-}" = --serve ] && [ $# -ge 2 ]; then
+  overseer_args=(--serve "$2")
+  shift 2
 fi
 
 cmake --preset default >/dev/null
@@ -75,5 +81,5 @@ fi
 # first emulator in process-id order: another one started earlier wins.
 cd "$bin"
 status=0
-./overseer || status=$?
+./overseer "${overseer_args[@]}" || status=$?
 exit $status

@@ -3,6 +3,9 @@
 #  - the mingw-w64 cross compiler and mingw zlib, Wine to run the result;
 #  - libpng, built statically from Debian's own libpng1.6 source package;
 #  - GoogleTest, built from Debian's googletest sources (/usr/src/googletest);
+#  - cpp-httplib, the live view's HTTP server: the single header of Debian's
+#    own cpp-httplib source package (Debian's -dev header expects its
+#    compiled library; the single header works alone);
 #  - the header-only JSON for Modern C++ and CLI11 that overseer-inspect uses,
 #    whose Debian headers the cross build takes as they are.
 # libpng and GoogleTest are installed into build/win-deps/prefix, which the
@@ -66,6 +69,16 @@ EOF
   cmake --install "$deps/build-libpng" >/dev/null
   # Only the static library exists: let the find module pick it under its plain name.
   [ -f "$prefix/lib/libpng.a" ] || cp "$prefix/lib/libpng16.a" "$prefix/lib/libpng.a"
+fi
+
+if [ ! -f "$prefix/include/httplib.h" ]; then
+  [ $updated -eq 1 ] || "${sudo[@]}" apt-get update -qq
+  updated=1
+  rm -rf "$deps/src/httplib"
+  mkdir -p "$deps/src/httplib" "$prefix/include"
+  (cd "$deps/src/httplib" && apt-get source -qq cpp-httplib/bookworm >/dev/null)
+  src=$(find "$deps/src/httplib" -mindepth 1 -maxdepth 1 -type d -name 'cpp-httplib*' | head -1)
+  cp "$src/httplib.h" "$prefix/include/httplib.h"
 fi
 
 if [ ! -f "$prefix/lib/libgtest.a" ]; then

@@ -4,18 +4,27 @@
 # picture of the main window and checks that the map is drawn, clicks a room
 # and checks that the monitor window points the way. Runs inside a
 # running X server and Wine server (scripts/windows-test.sh provides both).
+# Overseer.exe serves the live view (--serve): /map.png fetched from this side
+# must be the window's picture, and, given the Linux build's bin directory,
+# the very picture the Linux overseer-inspect draws of the same RAM.
 set -euo pipefail
-bin=${1:?usage: windows-e2e.sh BIN_DIR}
+bin=${1:?usage: windows-e2e.sh BIN_DIR [LINUX_BIN_DIR]}
+linux_bin=
+if [ -n "${2:-}" ] && [ -d "$2" ]; then linux_bin=$(cd "$2" && pwd); fi
 cd "$bin"
 out=$(mktemp -d)
-trap 'kill $overseer $steem 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$out"' EXIT
+# KEEP=1 keeps the pictures for a look.
+[ -z "${KEEP:-}" ] || echo "kept in $out"
+trap 'kill $overseer $steem 2>/dev/null || true; wait 2>/dev/null || true; [ -n "${KEEP:-}" ] || rm -rf "$out"' EXIT
 
 wine ./Steem.exe --scenario base >"$out/steem.log" 2>&1 &
 steem=$!
 for _ in $(seq 1 100); do grep -q '^ready' "$out/steem.log" && break; sleep 0.1; done
 grep -q '^ready' "$out/steem.log" || { echo "FAIL: the demo emulator did not start"; cat "$out/steem.log"; exit 1; }
 
-wine ./Overseer.exe >"$out/overseer.log" 2>&1 &
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+xdotool mousemove 1279 1023
+wine ./Overseer.exe --serve "127.0.0.1:$port" >"$out/overseer.log" 2>&1 &
 overseer=$!
 window() { xwininfo -root -tree | awk -v t="\"$1\":" '$2 == t || ($2 " " $3) == t {print $1; exit}'; }
 main= monitor=
@@ -42,6 +51,28 @@ size=$(identify -format '%wx%h' "$out/main.png")
 echo "main window $size with $colours colours; monitor window present"
 [ "$size" = 1024x528 ] || { echo "FAIL: main window client size $size, not 1024x528"; exit 1; }
 [ "$colours" -ge 8 ] || { echo "FAIL: the map is empty"; exit 1; }
+# The live view: the map as served is the window's picture, once the map is
+# drawn (the game's first tick). The monitor, always on top, is moved off the
+# main window first.
+xdotool windowmove "$monitor" 1150 924 || true
+served=none
+for _ in $(seq 1 50); do
+  if curl -sf -o "$out/served.png" "http://127.0.0.1:$port/map.png" &&
+     import -window "$main" "$out/main.png" 2>/dev/null; then
+    served=$(compare -metric AE "$out/served.png" "$out/main.png" null: 2>&1 || true)
+    [ "$served" = 0 ] && [ "$(convert "$out/served.png" -format %k info:)" -ge 16 ] && break
+  fi
+  sleep 0.2
+done
+echo "live view: /map.png differs from the window in $served pixels"
+[ "$served" = 0 ] || { echo "FAIL: /map.png is not the window's picture"; cat "$out/overseer.log"; exit 1; }
+if [ -n "$linux_bin" ] && [ -x "$linux_bin/overseer-inspect" ]; then
+  (cd "$linux_bin" && ./overseer-inspect --from-emulator --main "$out/linux.png") >"$out/inspect.log" 2>&1 ||
+    { echo "FAIL: the Linux overseer-inspect could not read the emulator"; cat "$out/inspect.log"; exit 1; }
+  linux=$(compare -metric AE "$out/served.png" "$out/linux.png" null: 2>&1 || true)
+  echo "live view: /map.png differs from the Linux picture in $linux pixels"
+  [ "$linux" = 0 ] || { echo "FAIL: the Windows live view is not the Linux picture"; exit 1; }
+fi
 # A click on a room far from the party plans a route; the monitor window then
 # points the way: its picture changes.
 import -window "$monitor" "$out/before.png"

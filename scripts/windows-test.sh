@@ -21,6 +21,7 @@ bash scripts/with-xvfb.sh bash -c '
   wine wineboot </dev/null >/dev/null 2>&1
   status=0
   ctest --preset windows "$@" || status=$?
-  bash scripts/windows-e2e.sh build/windows/bin || status=1
+  # With a Linux build beside, the live view is compared with its pictures.
+  bash scripts/windows-e2e.sh build/windows/bin build/default/bin || status=1
   wineserver -k || true
   exit $status' windows-test "$@"

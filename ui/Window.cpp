@@ -119,8 +119,11 @@ void Window::onPaint(const platform::Rect& dirty) {
     DrawingContextClipper context(width, height, pixels);
     context.setViewport(0, 0, r.left, r.top, r.right - r.left, r.bottom - r.top);
     drawable->draw(context);
-    // 3. Copy the rectangle to the screen.
+    // 3. Copy the rectangle to the screen, and show it whoever else watches.
     platform::copyToScreen(windowHandle, frameBitmap, r);
+    if (paintObserver) {
+        paintObserver->painted(pixels, width, height, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
 }
 
 void Window::onTimer(uint32_t id) {

@@ -6,6 +6,7 @@
 #include "platform/WindowSystem.h"
 #include "ui/DrawableInterface.h"
 #include "ui/MouseInterface.h"
+#include "ui/PaintObserverInterface.h"
 #include "ui/TimerInterface.h"
 #include "ui/WindowInterface.h"
 
@@ -46,6 +47,9 @@ public:
     void setDrawable(DrawableInterface* d);
     void setMouseHandler(MouseInterface* m) { mouseHandler = m; }
     void setTimerHandler(TimerInterface* t) { timerHandler = t; }
+    // Told of every painted rectangle (the live view for browsers); none by
+    // default.
+    void setPaintObserver(PaintObserverInterface* o) { paintObserver = o; }
 
     // WindowInterface
     void invalidate(int32_t x, int32_t y, int32_t w, int32_t h) override;
@@ -83,6 +87,7 @@ private:
     DrawableInterface* drawable = nullptr;
     MouseInterface* mouseHandler = nullptr;
     TimerInterface* timerHandler = nullptr;
+    PaintObserverInterface* paintObserver = nullptr;
     uint32_t timerId = 0;
     int32_t zoom = 1;
 };

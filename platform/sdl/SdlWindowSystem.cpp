@@ -12,9 +12,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +67,34 @@ struct LoopState {
 LoopState& loop() {
     static LoopState state;
     return state;
+}
+
+// Wake-ups from other threads: a flag, a pipe that the loop on an X server
+// waits on beside the server's connection, and an SDL event for SDL's own wait.
+struct WakeState {
+    LoopWakeInterface* handler = nullptr;
+    std::atomic<bool> pending{false};
+    int pipeRead = -1;
+    int pipeWrite = -1;
+    Uint32 eventType = 0;
+};
+
+WakeState& wake() {
+    static WakeState state;
+    return state;
+}
+
+// On the loop's thread: the handler runs once for any number of wake-ups.
+void deliverWake() {
+    WakeState& w = wake();
+    if (w.pipeRead >= 0) {
+        char drain[64];
+        while (::read(w.pipeRead, drain, sizeof drain) > 0) {
+        }
+    }
+    if (w.pending.exchange(false) && w.handler) {
+        w.handler->onWake();
+    }
 }
 
 NativeWindowData* findWindow(Uint32 id) {
@@ -166,6 +197,10 @@ void paint(NativeWindowData* w) {
 }
 
 void dispatch(const SDL_Event& e) {
+    if (wake().eventType != 0 && e.type == wake().eventType) {
+        deliverWake();
+        return;
+    }
     switch (e.type) {
     case SDL_QUIT:
         postQuit(0);
@@ -647,8 +682,14 @@ int runX11Loop(Display* display) {
             XFlush(display);
             worked = false;
         }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, msUntilNextTimer());
+        pollfd p[2] = {{fd, POLLIN, 0}, {wake().pipeRead, POLLIN, 0}};
+        const int ready = ::poll(p, wake().pipeRead >= 0 ? 2 : 1, msUntilNextTimer());
+        if (ready > 0 && (p[1].revents & POLLIN) != 0) {
+            deliverWake();
+            worked = true;
+            pump = (p[0].revents & POLLIN) != 0;
+            continue;
+        }
         pump = ready != 0;
     }
     state.quitPosted = false;
@@ -657,6 +698,42 @@ int runX11Loop(Display* display) {
 #endif
 
 } // namespace
+
+void setWakeHandler(LoopWakeInterface* handler) {
+    WakeState& w = wake();
+    if (handler && w.pipeRead < 0) {
+        int fds[2];
+        if (::pipe(fds) == 0) {
+            for (int fd : fds) {
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
+            w.pipeRead = fds[0];
+            w.pipeWrite = fds[1];
+        }
+        w.eventType = SDL_RegisterEvents(1);
+        if (w.eventType == static_cast<Uint32>(-1)) {
+            w.eventType = 0;
+        }
+    }
+    w.handler = handler;
+}
+
+void wakeLoop() {
+    WakeState& w = wake();
+    if (w.pending.exchange(true)) {
+        return;  // a wake-up is on its way already
+    }
+    if (w.pipeWrite >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(w.pipeWrite, &byte, 1);
+    }
+    if (w.eventType != 0) {
+        SDL_Event e{};
+        e.type = w.eventType;
+        SDL_PushEvent(&e);
+    }
+}
 
 int runMessageLoop() {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -443,12 +444,39 @@ void stopTimer(NativeWindow w, uint32_t id) {
     }
 }
 
+namespace {
+
+// Wake-ups from other threads come as a thread message to the loop's thread.
+constexpr UINT kWakeMessage = WM_APP + 1;
+LoopWakeInterface* wakeHandler = nullptr;
+DWORD loopThread = 0;
+std::atomic<bool> wakePending{false};
+
+} // namespace
+
+void setWakeHandler(LoopWakeInterface* handler) {
+    loopThread = ::GetCurrentThreadId();
+    wakeHandler = handler;
+}
+
+void wakeLoop() {
+    if (loopThread != 0 && !wakePending.exchange(true)) {
+        ::PostThreadMessageA(loopThread, kWakeMessage, 0, 0);
+    }
+}
+
 int runMessageLoop() {
     MSG msg;
     BOOL got;
     while ((got = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
         if (got == -1) {
             return 0;
+        }
+        if (msg.hwnd == nullptr && msg.message == kWakeMessage) {
+            if (wakePending.exchange(false) && wakeHandler) {
+                wakeHandler->onWake();
+            }
+            continue;
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);

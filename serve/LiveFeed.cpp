@@ -1,0 +1,422 @@
+#include "serve/LiveFeed.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "serve/PngEncoder.h"
+
+namespace overseer {
+
+namespace {
+
+std::string base64(const std::string& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8) |
+                           static_cast<uint8_t>(bytes[i + 2]);
+        out += kDigits[(v >> 18) & 63];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    if (i + 1 == bytes.size()) {
+        const uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+        out += kDigits[(v >> 18) & 63];
+        out += kDigits[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == bytes.size()) {
+        const uint32_t v = (static_cast<uint8_t>(bytes[i]) << 16) | (static_cast<uint8_t>(bytes[i + 1]) << 8);
+        out += kDigits[(v >> 18) & 63];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+// One Server-Sent Event carrying a JSON array of pieces.
+std::string event(uint64_t seq, const std::string& pieces) {
+    return "id: " + std::to_string(seq) + "\ndata: [" + pieces + "]\n\n";
+}
+
+// The time a paint takes to hand over all rectangles of one repaint: the
+// publisher waits this long after the first before it takes them.
+constexpr auto kGather = std::chrono::milliseconds(3);
+
+} // namespace
+
+LiveFeed::LiveFeed(std::function<void()> wake) : wakeLoop(std::move(wake)) {
+    for (int p = 0; p < kPictures; ++p) {
+        observers[p].feed = this;
+        observers[p].picture = static_cast<Picture>(p);
+    }
+}
+
+void LiveFeed::painted(Picture picture, const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y,
+                       int32_t w, int32_t h) {
+    widths[picture].store(width, std::memory_order_relaxed);
+    heights[picture].store(height, std::memory_order_relaxed);
+    // No viewer: nothing to copy.
+    if (interest.load(std::memory_order_acquire) == 0 || pixels == nullptr || w <= 0 || h <= 0) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    Frame& f = frames[picture];
+    const bool wholeNow = x == 0 && y == 0 && w == width && h == height;
+    if (wholeNow) {
+        if (f.width != width || f.height != height) {
+            f.width = width;
+            f.height = height;
+            f.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+            f.dirty.clear();
+        }
+    } else if (!f.whole || f.width != width || f.height != height || x < 0 || y < 0 || x + w > width ||
+               y + h > height) {
+        // Only a whole picture starts a copy; the windows were asked for one.
+        return;
+    }
+    for (int32_t row = y; row < y + h; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + x;
+        std::memcpy(f.pixels.data() + at, pixels + at, static_cast<std::size_t>(w) * sizeof(uint32_t));
+    }
+    f.dirty.push_back({x, y, w, h});
+    changed.notify_one();
+    if (wholeNow && !f.whole) {
+        f.whole = true;
+        answered.notify_all();
+    }
+}
+
+void LiveFeed::onWake(LiveHostInterface& host) {
+    std::unique_lock<std::mutex> l(lock);
+    std::vector<std::pair<int32_t, int32_t>> clicksNow;
+    clicksNow.swap(clicks);
+    const bool wholeNow = std::exchange(wholeAsked, false);
+    const uint64_t asked = stateAsked;
+    const bool stateNow = asked > stateDone;
+    l.unlock();
+    for (const auto& [x, y] : clicksNow) {
+        host.click(x, y);
+    }
+    if (wholeNow) {
+        host.showWholePictures();
+    }
+    if (stateNow) {
+        std::string text = host.stateAccount();
+        l.lock();
+        stateText = std::move(text);
+        stateDone = asked;
+        answered.notify_all();
+    }
+}
+
+bool LiveFeed::allWhole() const {
+    return std::all_of(frames.begin(), frames.end(), [](const Frame& f) { return f.whole; });
+}
+
+void LiveFeed::addInterest() {
+    std::lock_guard<std::mutex> guard(lock);
+    interest.fetch_add(1, std::memory_order_acq_rel);
+    if (!allWhole() && !wholeAsked) {
+        wholeAsked = true;
+        wakeLoop();
+    }
+}
+
+void LiveFeed::dropInterest() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (interest.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        // Nobody watches: the copies go stale from now on.
+        for (Frame& f : frames) {
+            f.whole = false;
+            f.dirty.clear();
+        }
+        // The viewers' picture is rebuilt from the next whole pictures.
+        for (Frame& f : sent) {
+            f.whole = false;
+        }
+        wholeText.clear();
+    }
+}
+
+bool LiveFeed::waitWhole(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> l(lock);
+    return answered.wait_until(l, deadline, [this] { return stopping || allWhole(); }) && !stopping;
+}
+
+std::string LiveFeed::png(Picture picture) {
+    Frame copy;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!frames[picture].whole) {
+            return {};
+        }
+        copy.width = frames[picture].width;
+        copy.height = frames[picture].height;
+        copy.pixels = frames[picture].pixels;
+    }
+    return encodePng(copy.pixels.data(), copy.width, 0, 0, copy.width, copy.height);
+}
+
+bool LiveFeed::postClick(int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= widths[kMap].load() || y >= heights[kMap].load()) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        clicks.emplace_back(x, y);
+    }
+    wakeLoop();
+    return true;
+}
+
+std::optional<std::string> LiveFeed::state(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> l(lock);
+    const uint64_t ticket = ++stateAsked;
+    wakeLoop();
+    if (!answered.wait_until(l, deadline, [&] { return stopping || stateDone >= ticket; }) || stopping) {
+        return std::nullopt;
+    }
+    return stateText;
+}
+
+std::pair<int32_t, int32_t> LiveFeed::size(Picture picture) { return {widths[picture].load(), heights[picture].load()}; }
+
+std::string LiveFeed::pieces(Picture picture, const Frame& frame, const std::vector<Rect>& rects) {
+    std::string text;
+    for (const Rect& r : rects) {
+        const std::string png = encodePng(frame.pixels.data(), frame.width, r.x, r.y, r.w, r.h);
+        if (png.empty()) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += "{\"p\":" + std::to_string(picture) + ",\"W\":" + std::to_string(frame.width) +
+                ",\"H\":" + std::to_string(frame.height) + ",\"x\":" + std::to_string(r.x) +
+                ",\"y\":" + std::to_string(r.y) + ",\"png\":\"" + base64(png) + "\"}";
+    }
+    return text;
+}
+
+void LiveFeed::publish() {
+    // The publisher's own copies of what changed, reused from batch to batch.
+    std::array<Frame, kPictures> taken;
+    std::array<std::vector<Rect>, kPictures> rects;
+    std::unique_lock<std::mutex> l(lock);
+    while (!stopping) {
+        changed.wait(l, [this] {
+            return stopping ||
+                   std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return !f.dirty.empty(); });
+        });
+        if (stopping) {
+            break;
+        }
+        // The rest of the same repaint comes within moments.
+        l.unlock();
+        std::this_thread::sleep_for(kGather);
+        l.lock();
+        bool any = false;
+        for (int p = 0; p < kPictures; ++p) {
+            Frame& f = frames[p];
+            rects[p].clear();
+            if (f.dirty.empty() || !f.whole) {
+                f.dirty.clear();
+                continue;
+            }
+            std::vector<Rect>& list = rects[p];
+            list.swap(f.dirty);
+            Frame& t = taken[p];
+            if (t.width != f.width || t.height != f.height) {
+                t.width = f.width;
+                t.height = f.height;
+                t.pixels.assign(f.pixels.size(), 0);
+            }
+            for (const Rect& r : list) {
+                for (int32_t row = r.y; row < r.y + r.h; ++row) {
+                    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(f.width) + r.x;
+                    std::memcpy(t.pixels.data() + at, f.pixels.data() + at,
+                                static_cast<std::size_t>(r.w) * sizeof(uint32_t));
+                }
+            }
+            any = true;
+        }
+        if (!any) {
+            continue;
+        }
+        // Outside the lock: what really changed since the last update (the
+        // viewers' picture), tile by tile, encoded once for every viewer.
+        l.unlock();
+        std::string text;
+        std::array<std::vector<Rect>, kPictures> pieceRects;
+        for (int p = 0; p < kPictures; ++p) {
+            if (rects[p].empty()) {
+                continue;
+            }
+            pieceRects[p] = changedTiles(taken[p], sent[p], rects[p]);
+            if (pieceRects[p].empty()) {
+                continue;
+            }
+            const std::string part = pieces(static_cast<Picture>(p), taken[p], pieceRects[p]);
+            if (!part.empty()) {
+                text += (text.empty() ? "" : ",") + part;
+            }
+        }
+        l.lock();
+        // The viewers' picture as it is after this update.
+        for (int p = 0; p < kPictures; ++p) {
+            Frame& v = sent[p];
+            const Frame& t = taken[p];
+            if (pieceRects[p].empty()) {
+                continue;
+            }
+            if (v.width != t.width || v.height != t.height) {
+                v.width = t.width;
+                v.height = t.height;
+                v.pixels.assign(t.pixels.size(), 0);
+            }
+            for (const Rect& r : pieceRects[p]) {
+                for (int32_t row = r.y; row < r.y + r.h; ++row) {
+                    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.width) + r.x;
+                    std::memcpy(v.pixels.data() + at, t.pixels.data() + at,
+                                static_cast<std::size_t>(r.w) * sizeof(uint32_t));
+                }
+            }
+            v.whole = v.whole || (pieceRects[p].size() == 1 && pieceRects[p][0].w == t.width &&
+                                  pieceRects[p][0].h == t.height);
+        }
+        if (text.empty()) {
+            continue;
+        }
+        ++lastSeq;
+        updates.push_back({lastSeq, event(lastSeq, text)});
+        while (updates.size() > kKeptUpdates) {
+            updates.pop_front();
+        }
+        answered.notify_all();
+    }
+}
+
+std::vector<LiveFeed::Rect> LiveFeed::changedTiles(const Frame& now, const Frame& shown, const std::vector<Rect>& dirty) {
+    // Viewers without a whole picture yet get the whole picture at once.
+    if (!shown.whole || shown.width != now.width || shown.height != now.height) {
+        for (const Rect& r : dirty) {
+            if (r.x == 0 && r.y == 0 && r.w == now.width && r.h == now.height) {
+                return {r};
+            }
+        }
+        return {};
+    }
+    // The tiles the dirty rectangles touch, compared row by row; changed
+    // tiles next to each other in a tile row go as one piece.
+    const int32_t columns = (now.width + kTileWidth - 1) / kTileWidth;
+    const int32_t tileRows = (now.height + kTileHeight - 1) / kTileHeight;
+    std::vector<uint8_t> touched(static_cast<std::size_t>(columns) * static_cast<std::size_t>(tileRows), 0);
+    for (const Rect& r : dirty) {
+        for (int32_t ty = r.y / kTileHeight; ty <= (r.y + r.h - 1) / kTileHeight && ty < tileRows; ++ty) {
+            for (int32_t tx = r.x / kTileWidth; tx <= (r.x + r.w - 1) / kTileWidth && tx < columns; ++tx) {
+                touched[static_cast<std::size_t>(ty) * columns + tx] = 1;
+            }
+        }
+    }
+    std::vector<Rect> out;
+    for (int32_t ty = 0; ty < tileRows; ++ty) {
+        const int32_t y = ty * kTileHeight;
+        const int32_t h = std::min(kTileHeight, now.height - y);
+        int32_t runStart = -1;
+        for (int32_t tx = 0; tx <= columns; ++tx) {
+            bool differs = false;
+            if (tx < columns && touched[static_cast<std::size_t>(ty) * columns + tx]) {
+                const int32_t x = tx * kTileWidth;
+                const int32_t w = std::min(kTileWidth, now.width - x);
+                for (int32_t row = y; row < y + h && !differs; ++row) {
+                    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(now.width) + x;
+                    differs = std::memcmp(now.pixels.data() + at, shown.pixels.data() + at,
+                                          static_cast<std::size_t>(w) * sizeof(uint32_t)) != 0;
+                }
+            }
+            if (differs && runStart < 0) {
+                runStart = tx;
+            } else if (!differs && runStart >= 0) {
+                const int32_t x = runStart * kTileWidth;
+                out.push_back({x, y, std::min(tx * kTileWidth, now.width) - x, h});
+                runStart = -1;
+            }
+        }
+    }
+    // Many pieces cost more than their union.
+    if (out.size() > kMaxRects) {
+        Rect all = out.front();
+        for (const Rect& r : out) {
+            const int32_t right = std::max(all.x + all.w, r.x + r.w);
+            const int32_t bottom = std::max(all.y + all.h, r.y + r.h);
+            all.x = std::min(all.x, r.x);
+            all.y = std::min(all.y, r.y);
+            all.w = right - all.x;
+            all.h = bottom - all.y;
+        }
+        out.assign(1, all);
+    }
+    return out;
+}
+
+std::optional<std::string> LiveFeed::updatesAfter(uint64_t& seen, Clock::time_point deadline) {
+    constexpr uint64_t kNone = ~uint64_t{0};
+    std::unique_lock<std::mutex> l(lock);
+    const bool fellBehind = seen == kNone || (!updates.empty() && seen + 1 < updates.front().seq);
+    if (!fellBehind) {
+        answered.wait_until(l, deadline, [&] { return stopping || lastSeq > seen; });
+        if (stopping) {
+            return std::nullopt;
+        }
+        std::string text;
+        for (const Update& u : updates) {
+            if (u.seq > seen) {
+                text += u.text;
+            }
+        }
+        seen = lastSeq;
+        return text;
+    }
+    // Both whole pictures as the viewers have them, made once for all viewers
+    // that join at this update.
+    const auto sentWhole = [this] {
+        return std::all_of(sent.begin(), sent.end(), [](const Frame& f) { return f.whole; });
+    };
+    if (!answered.wait_until(l, deadline, [&] { return stopping || sentWhole(); }) || stopping) {
+        return stopping ? std::nullopt : std::optional<std::string>(std::string());
+    }
+    if (wholeText.empty() || wholeSeq != lastSeq) {
+        const uint64_t at = lastSeq;
+        std::array<Frame, kPictures> copies;
+        for (int p = 0; p < kPictures; ++p) {
+            copies[p].width = sent[p].width;
+            copies[p].height = sent[p].height;
+            copies[p].pixels = sent[p].pixels;
+        }
+        l.unlock();
+        std::string text;
+        for (int p = 0; p < kPictures; ++p) {
+            const std::string part = pieces(static_cast<Picture>(p), copies[p], {{0, 0, copies[p].width, copies[p].height}});
+            text += (text.empty() || part.empty() ? "" : ",") + part;
+        }
+        l.lock();
+        wholeText = event(at, text);
+        wholeSeq = at;
+    }
+    seen = wholeSeq;
+    return wholeText;
+}
+
+void LiveFeed::stop() {
+    std::lock_guard<std::mutex> guard(lock);
+    stopping = true;
+    changed.notify_all();
+    answered.notify_all();
+}
+
+} // namespace overseer

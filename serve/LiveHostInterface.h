@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace overseer {
+
+// What the live view asks of the windows' side. Called on the windows'
+// thread only (from LiveFeed::onWake), so it may touch the views.
+class LiveHostInterface {
+public:
+    // A press and release of the left button at (x, y) of the main window,
+    // the pointer moved there first: what a click of the player there does.
+    virtual void click(int32_t x, int32_t y) = 0;
+    // The JSON account of what the views show now.
+    virtual std::string stateAccount() = 0;
+    // Hands each window's whole frame buffer to its paint observer.
+    virtual void showWholePictures() = 0;
+
+protected:
+    ~LiveHostInterface() = default;
+};
+
+} // namespace overseer
