@@ -34,7 +34,10 @@ SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName)
     : SteemMemory(access, std::move(extraProcessName), &std::cerr) {}
 
 SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log)
-    : access_(access), extraProcessName_(std::move(extraProcessName)), log_(log) {
+    : SteemMemory(access, std::move(extraProcessName), log, &systemLinkClock()) {}
+
+SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log, LinkClock* clock)
+    : access_(access), extraProcessName_(std::move(extraProcessName)), log_(log), clock_(clock) {
   if (!attach(false)) {
     const bool sawEmulator = sawEmulator_;
     close();
@@ -108,9 +111,8 @@ bool SteemMemory::attach(bool bounded) {
     if (steemModule && !firstSteem) {
       firstSteem = candidates_.size() - 1;
       if (auto block = findSteemRegion(*access_, handle)) {
-        block_ = *block;
         keep(*firstSteem);
-        tellAttach();
+        take(*block);
         return true;
       }
     }
@@ -134,10 +136,12 @@ bool SteemMemory::attach(bool bounded) {
   for (std::size_t i = first; i < candidates_.size(); ++i) {
     const SearchResult result = searchByContent(*access_, candidates_[i].handle, candidates_[i].layouts, budget,
                                                 i == first ? cursor : SearchCursor{});
-    if (result.block) {
-      block_ = *result.block;
+    // The blocks this look met (a bounded look may not have seen the whole
+    // process: a live block further on is found by the look while still).
+    if (!result.blocks.empty()) {
+      const RamBlock block = liveOrLowest(candidates_[i].handle, result.blocks);
       keep(i);
-      tellAttach();
+      take(block);
       return true;
     }
     if (result.resume) {
@@ -157,7 +161,94 @@ void SteemMemory::keep(std::size_t index) {
   }
   process_ = candidates_[index].handle;
   processName_ = candidates_[index].name;
+  layouts_ = std::move(candidates_[index].layouts);
   candidates_.clear();
+}
+
+void SteemMemory::take(const RamBlock& block) {
+  block_ = block;
+  digests_.clear();
+  lastChange_ = clock_->now();
+  lastStillLook_.reset();
+  stillCursor_ = SearchCursor{};
+  tellAttach();
+}
+
+namespace {
+
+// The bytes of a block that change while the emulator runs: the system
+// variables (the frame counters among them) and the game's refresh rows, as
+// they lie in the emulator; empty when they cannot be read.
+std::vector<std::uint8_t> liveBytes(ProcessAccess& access, ProcessHandle process, const RamBlock& block) {
+  std::vector<std::uint8_t> bytes;
+  const auto add = [&](RamChunk range) {
+    if (range.end > block.ramSize) return true;
+    const std::size_t at = bytes.size();
+    bytes.resize(at + range.length());
+    return access.read(process, block.addressOf(range.start, range.length()), bytes.data() + at, range.length()) ==
+           range.length();
+  };
+  if (!add(kSystemVariables)) return {};
+  for (const RamChunk& row : refreshChunks) {
+    if (!add(row)) return {};
+  }
+  return bytes;
+}
+
+std::uint64_t digest(const std::uint8_t* bytes, std::size_t length) {
+  // FNV-1a: enough to tell whether bytes changed since the last read.
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3u;
+  return hash;
+}
+
+}  // namespace
+
+std::optional<std::size_t> SteemMemory::firstLive(ProcessHandle process, const std::vector<RamBlock>& blocks) {
+  std::vector<std::vector<std::uint8_t>> before;
+  before.reserve(blocks.size());
+  for (const RamBlock& block : blocks) before.push_back(liveBytes(*access_, process, block));
+  clock_->wait(kLiveGap);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (before[i].empty()) continue;
+    const auto after = liveBytes(*access_, process, blocks[i]);
+    if (!after.empty() && after != before[i]) return i;
+  }
+  return std::nullopt;
+}
+
+const RamBlock& SteemMemory::liveOrLowest(ProcessHandle process, const std::vector<RamBlock>& blocks) {
+  if (blocks.size() == 1) return blocks.front();
+  return blocks[firstLive(process, blocks).value_or(0)];
+}
+
+void SteemMemory::watch(std::size_t range, const std::uint8_t* bytes, std::size_t length) {
+  if (digests_.size() <= range) digests_.resize(range + 1);
+  const std::uint64_t now = digest(bytes, length);
+  if (digests_[range] && *digests_[range] != now) lastChange_ = clock_->now();
+  digests_[range] = now;
+}
+
+void SteemMemory::lookWhileStill() {
+  const auto now = clock_->now();
+  if (now - lastChange_ < kStillFor) {
+    lastStillLook_.reset();
+    stillCursor_ = SearchCursor{};
+    return;
+  }
+  if (lastStillLook_ && now - *lastStillLook_ < kStillLookEvery) return;
+  lastStillLook_ = now;
+  std::uint64_t budget = kLookBudget;
+  const SearchResult result = searchByContent(*access_, process_, layouts_, budget, stillCursor_);
+  stillCursor_ = result.resume.value_or(SearchCursor{});
+  // The block attached to first, then the others in address order.
+  std::vector<RamBlock> blocks{*block_};
+  for (const RamBlock& other : result.blocks) {
+    if (other.address != block_->address) blocks.push_back(other);
+  }
+  if (blocks.size() == 1) return;
+  const auto live = firstLive(process_, blocks);
+  if (live && *live != 0) take(blocks[*live]);
 }
 
 void SteemMemory::tellAttach() const {
@@ -175,6 +266,7 @@ void SteemMemory::close() {
   for (const Candidate& candidate : candidates_) access_->close(candidate.handle);
   candidates_.clear();
   block_.reset();
+  layouts_.clear();
   if (process_ == kNoProcess) return;
   access_->close(process_);
   process_ = kNoProcess;
@@ -208,6 +300,15 @@ int SteemMemory::readChunk(std::uint8_t* snapshot, unsigned start, unsigned leng
     if (block_->reversed) std::reverse(snapshot + start, snapshot + start + inside);
   }
   std::fill(snapshot + start + inside, snapshot + start + length, std::uint8_t{0});
+  // The game's rows read here tell whether the block is live.
+  if (block_->checkSystemVariables) {
+    for (std::size_t row = 0; row < refreshChunks.size(); ++row) {
+      const RamChunk chunk = refreshChunks[row];
+      if (chunk.start >= start && chunk.end <= start + length) {
+        watch(1 + row, snapshot + chunk.start, chunk.length());
+      }
+    }
+  }
   return 0;
 }
 
@@ -221,5 +322,9 @@ bool SteemMemory::stillAttached() {
   }
   if (block_->reversed) std::reverse(bytes.begin(), bytes.end());
   const SystemVariables variables = SystemVariables::decode(bytes);
-  return variables.valid() && variables.phystop == block_->ramSize;
+  if (!variables.valid() || variables.phystop != block_->ramSize) return false;
+  // The frame counters lie among these bytes.
+  watch(0, bytes.data(), bytes.size());
+  lookWhileStill();
+  return true;
 }

@@ -112,9 +112,13 @@ std::size_t FakeProcessAccess::read(ProcessHandle process, std::uint64_t address
                                     std::size_t length) {
   if (recordReads) reads.emplace_back(address, length);
   bytesRead += length;
-  const Process* p = reach(process);
+  Process* p = reach(process);
   if (p == nullptr) return 0;
   if (length > 0 && !covered(*p, address, length)) ++outsideReads;
+  for (Region& r : p->regions) {
+    const bool reaches = r.base >= address ? r.base - address < length : address - r.base < r.size;
+    if (r.onRead && reaches) r.onRead(r);
+  }
   // As the system does, a copy runs on into a neighbouring region while the
   // bytes go on.
   std::size_t copied = 0;

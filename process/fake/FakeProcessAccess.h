@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -27,6 +28,10 @@ class FakeProcessAccess final : public ProcessAccess {
     bool readable = true;
     bool privateMemory = true;
     std::string path;
+    // Called before each read that reaches the region: what the emulator
+    // does between two reads (a frame counter that advances, a game that
+    // runs). Nothing happens when empty.
+    std::function<void(Region&)> onRead;
   };
 
   struct Process {
