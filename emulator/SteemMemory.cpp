@@ -208,11 +208,15 @@ std::optional<std::size_t> SteemMemory::firstLive(ProcessHandle process, const s
   std::vector<std::vector<std::uint8_t>> before;
   before.reserve(blocks.size());
   for (const RamBlock& block : blocks) before.push_back(liveBytes(*access_, process, block));
-  clock_->wait(kLiveGap);
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    if (before[i].empty()) continue;
-    const auto after = liveBytes(*access_, process, blocks[i]);
-    if (!after.empty() && after != before[i]) return i;
+  // An emulator that the system did not let run for a moment has not moved
+  // on yet: a few gaps are given before all count as standing still.
+  for (int gap = 0; gap < kLiveGaps; ++gap) {
+    clock_->wait(kLiveGap);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (before[i].empty()) continue;
+      const auto after = liveBytes(*access_, process, blocks[i]);
+      if (!after.empty() && after != before[i]) return i;
+    }
   }
   return std::nullopt;
 }

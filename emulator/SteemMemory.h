@@ -78,6 +78,7 @@ class SteemMemory {
   // Two vertical blanks at 50 Hz: the frame counter of a running operating
   // system has advanced between two reads this far apart.
   static constexpr std::chrono::milliseconds kLiveGap{40};
+  static constexpr int kLiveGaps = 3;
   static constexpr std::chrono::seconds kStillFor{10};
   static constexpr std::chrono::seconds kStillLookEvery{2};
   // Closes the process, if open.
@@ -142,7 +143,8 @@ class SteemMemory {
   void take(const RamBlock& block);
   void tellAttach() const;
   // Of blocks in ascending address order, the first whose bytes change
-  // between two reads kLiveGap apart; nothing when all stand still.
+  // between reads kLiveGap apart (up to kLiveGaps times); nothing when all
+  // stand still.
   std::optional<std::size_t> firstLive(ProcessHandle process, const std::vector<RamBlock>& blocks);
   // Of the blocks, the live one, else the lowest.
   const RamBlock& liveOrLowest(ProcessHandle process, const std::vector<RamBlock>& blocks);

@@ -443,8 +443,10 @@ TEST_P(LiveAndStale, TheLiveBlockWins) {
   SteemMemory memory = attach();
   const std::uint64_t expected = c.liveWins ? liveAt : std::min(liveAt, copyAt);
   EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + (c.steem ? kGuard : 0));
-  // The look waited two vertical blanks between its reads, and no more.
-  EXPECT_EQ(clock.at - LinkClock::TimePoint{}, c.steem ? std::chrono::milliseconds(0) : SteemMemory::kLiveGap);
+  // The look waited two vertical blanks between its reads, and no more while
+  // one block changed.
+  EXPECT_EQ(clock.at - LinkClock::TimePoint{},
+            c.steem ? std::chrono::milliseconds(0) : SteemMemory::kLiveGap * (c.liveWins ? 1 : SteemMemory::kLiveGaps));
 }
 
 INSTANTIATE_TEST_SUITE_P(
