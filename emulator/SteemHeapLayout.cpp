@@ -64,6 +64,7 @@ std::optional<RamBlock> SteemHeapLayout::blockAt(RegionReader& reader, std::uint
   block.ramSize = variables.phystop;
   block.reversed = true;
   block.checkSystemVariables = true;
+  block.guardSize = kGuardSize;
   return block;
 }
 

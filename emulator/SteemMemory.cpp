@@ -327,6 +327,12 @@ bool SteemMemory::stillAttached() {
   if (block_->reversed) std::reverse(bytes.begin(), bytes.end());
   const SystemVariables variables = SystemVariables::decode(bytes);
   if (!variables.valid() || variables.phystop != block_->ramSize) return false;
+  if (block_->guardSize > 0) {
+    std::array<std::uint8_t, 512> guard{};
+    const std::size_t length = std::min<std::size_t>(block_->guardSize, guard.size());
+    if (access_->read(process_, block_->address - length, guard.data(), length) != length) return false;
+    if (!std::all_of(guard.begin(), guard.begin() + length, [](std::uint8_t b) { return b == 0xFF; })) return false;
+  }
   // The frame counters lie among these bytes.
   watch(0, bytes.data(), bytes.size());
   lookWhileStill();

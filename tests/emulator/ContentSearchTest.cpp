@@ -598,6 +598,19 @@ TEST_F(SearchByContent, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
   EXPECT_EQ(memory.readChunk(snapshot.data(), 0x270, 16), -1);
 }
 
+TEST_F(SearchByContent, AFreedSteemBlockIsNoLongerAttached) {
+  // The allocator's bookkeeping over the guard tells a freed STEem block at
+  // once, even with its system variables left.
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x110000);
+  placeSteem(region, 32, atari);
+  fake.addProcess(emulator(7, "Steem.exe", {region}));
+  SteemMemory memory = attach();
+  EXPECT_TRUE(memory.stillAttached());
+  freeBlock(fake.process(7).regions[0], 32);
+  EXPECT_FALSE(memory.stillAttached());
+}
+
 TEST_F(SearchByContent, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
   // 40 MiB of an emulator's memory; the block lies at the far end, then
   // moves to the near end once the sweep has passed it.
