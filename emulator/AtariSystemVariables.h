@@ -17,6 +17,9 @@ inline constexpr std::uint32_t kMemvalidAddress = 0x420;
 inline constexpr std::uint32_t kPhystopAddress = 0x42E;
 inline constexpr std::uint32_t kMemval2Address = 0x43A;
 inline constexpr std::uint32_t kMemval3Address = 0x51A;
+// The count of vertical blanks, which the operating system's vertical blank
+// handler advances 50, 60 or 71 times a second (inside kSystemVariables).
+inline constexpr std::uint32_t kFrclockAddress = 0x466;
 
 inline constexpr std::uint32_t kMemvalid = 0x752019F3;
 inline constexpr std::uint32_t kMemval2 = 0x237698AA;

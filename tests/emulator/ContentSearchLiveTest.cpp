@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr std::uint32_t kFrclockAddress = 0x466;
 
 std::vector<std::uint8_t> atariRam(std::uint32_t size) {
   std::vector<std::uint8_t> atari(size);

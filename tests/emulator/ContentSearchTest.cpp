@@ -90,7 +90,6 @@ void addToLong(Region& region, std::uint64_t offset, bool steem, std::uint32_t r
   }
 }
 
-constexpr std::uint32_t kFrclockAddress = 0x466;
 
 Process emulator(int id, std::string name, std::vector<Region> regions) {
   Process p;
