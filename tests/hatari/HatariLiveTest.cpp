@@ -245,7 +245,7 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     machine->stop(SIGKILL);
     std::this_thread::sleep_for(3 * kTick);
     kept.emplace_back("killed-live", testing::screenshot(mainWindow, kMainW, kMainH));
-    EXPECT_EQ(testing::differences(kept.back().second, stationMain, 1), 0) << "the picture changed with Hatari gone";
+    EXPECT_EQ(testing::differences(kept.back().second, outdoorMain, 1), 0) << "the picture changed with Hatari gone";
     EXPECT_TRUE(overseerRuns());
 
     // 5. Hatari started again (a new process, a new block): found by itself.
