@@ -180,17 +180,23 @@ namespace {
 // variables (the frame counters among them) and the game's refresh rows, as
 // they lie in the emulator; empty when they cannot be read.
 std::vector<std::uint8_t> liveBytes(ProcessAccess& access, ProcessHandle process, const RamBlock& block) {
-  std::vector<std::uint8_t> bytes;
-  const auto add = [&](RamChunk range) {
-    if (range.end > block.ramSize) return true;
-    const std::size_t at = bytes.size();
-    bytes.resize(at + range.length());
-    return access.read(process, block.addressOf(range.start, range.length()), bytes.data() + at, range.length()) ==
-           range.length();
-  };
-  if (!add(kSystemVariables)) return {};
-  for (const RamChunk& row : refreshChunks) {
-    if (!add(row)) return {};
+  std::array<RamChunk, 1 + refreshChunks.size()> ranges{};
+  std::size_t count = 0;
+  std::size_t total = 0;
+  for (const RamChunk range : {kSystemVariables, refreshChunks[0], refreshChunks[1], refreshChunks[2]}) {
+    if (range.end > block.ramSize) continue;
+    ranges[count++] = range;
+    total += range.length();
+  }
+  std::vector<std::uint8_t> bytes(total);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const RamChunk range = ranges[i];
+    if (access.read(process, block.addressOf(range.start, range.length()), bytes.data() + at, range.length()) !=
+        range.length()) {
+      return {};
+    }
+    at += range.length();
   }
   return bytes;
 }

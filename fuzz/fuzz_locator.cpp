@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "emulator/AtariSystemVariables.h"
+#include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
@@ -32,6 +33,15 @@ void putLong(std::vector<std::uint8_t>& atari, std::uint32_t address, std::uint3
 struct Planted {
   bool steem;
   std::uint64_t anchor;  // where memvalid lies in the emulator
+};
+
+// Time that passes only by the link's own waits: a look that reads blocks
+// twice does not sleep.
+class FuzzClock final : public LinkClock {
+ public:
+  TimePoint now() override { return at; }
+  void wait(std::chrono::milliseconds duration) override { at += duration; }
+  TimePoint at{};
 };
 
 // Where the search meets a block's memvalid.
@@ -113,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fake.addProcess(process);
 
   try {
-    SteemMemory memory(&fake, "emu", nullptr);
+    FuzzClock clock;
+    SteemMemory memory(&fake, "emu", nullptr, &clock);
     const auto found = memory.attachment();
     require(found.has_value());
     if (planted && found->layout != "steem-region") require(anchorOf(*found) <= planted->anchor);

@@ -579,6 +579,10 @@ TEST_F(SearchByContent, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
   fake.process(7).regions.pop_back();
   placeHatari(fake.process(7).regions[0], 0x200040, atari);
   EXPECT_FALSE(memory.stillAttached());
+  // The check read where the block was, now free space, and the system
+  // refused it: the one read outside this test allows.
+  EXPECT_EQ(fake.outsideReads, 1u);
+  fake.outsideReads = 0;
   EXPECT_EQ(memory.reattach(), 0);
   EXPECT_EQ(memory.ramAddress(), 0x20200040u);
   EXPECT_TRUE(memory.stillAttached());
