@@ -64,6 +64,7 @@ std::vector<const EmulatorLayout*> SteemMemory::layoutsFor(std::string_view name
 
 bool SteemMemory::attach(bool bounded) {
   close();
+  access_->beginLook();
   const auto list = access_->processes();
   if (!list) return false;
 
@@ -248,6 +249,7 @@ void SteemMemory::lookWhileStill() {
   }
   if (lastStillLook_ && now - *lastStillLook_ < kStillLookEvery) return;
   lastStillLook_ = now;
+  access_->beginLook();
   std::uint64_t budget = kLookBudget;
   const SearchResult result = searchByContent(*access_, process_, layouts_, budget, stillCursor_);
   stillCursor_ = result.resume.value_or(SearchCursor{});

@@ -26,6 +26,7 @@
 #include "emulator/SteemMemory.h"
 #include "emulator/LinkClock.h"
 #include "process/ProcessAccess.h"
+#include "process/linux/LinuxProcessAccess.h"
 #include "support/FilteredProcessAccess.h"
 
 namespace {
@@ -162,7 +163,11 @@ TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
   BlockHolder holder(c.steem, c.ramSize);
   FilteredProcessAccess access([&](const ProcessEntry& e) { return e.processId == holder.pid(); });
   TickClock clock;
+  auto& system = static_cast<LinuxProcessAccess&>(systemProcessAccess());
+  const std::size_t mapsReads = system.mapsReads();
   SteemMemory memory(&access, holder.name(), nullptr, &clock);
+  // One reading of the process's maps for its modules and the whole search.
+  EXPECT_EQ(system.mapsReads() - mapsReads, 1u);
   EXPECT_EQ(memory.processId(), holder.pid());
   const auto found = memory.attachment();
   ASSERT_TRUE(found.has_value());

@@ -34,6 +34,7 @@ class FilteredProcessAccess : public ProcessAccess {
     return system_.read(process, address, buffer, length);
   }
   void close(ProcessHandle process) override { system_.close(process); }
+  void beginLook() override { system_.beginLook(); }
 
  private:
   std::function<bool(const ProcessEntry&)> admit_;
