@@ -18,6 +18,9 @@
 //   block + 320 + size - 1 - a.
 //   Hatari: the block is the RAM in the Atari's own byte order (Atari address
 //   a at block + a), in a block of a fixed size whatever the RAM size.
+//   Hatari up to 2.3: the same order at the start of a 16 MiB array of the
+//   program's own zero-initialised data (no allocator, no header); whatever
+//   lies past the RAM in it stays zero, and it never moves.
 struct RamLayout {
   enum class Order { BackToFront, AtariOrder };
 
@@ -27,6 +30,8 @@ struct RamLayout {
   std::size_t header;
   // The region is header + block rounded up to this many bytes.
   std::size_t regionRounding;
+  // The block is the program's own static array, not an allocation.
+  bool staticArray = false;
 
   // The block's size for a RAM of ramSize bytes.
   std::size_t blockSize(std::size_t ramSize) const;
@@ -43,9 +48,11 @@ inline constexpr std::size_t kSteemGuardSize = 320;
 inline constexpr std::uint8_t kSteemGuardByte = 0xFF;
 // Hatari allocates the same block for 512 KiB to 4 MiB of RAM.
 inline constexpr std::size_t kHatariBlockSize = 0x40E040;
+// Hatari up to 2.3 keeps a 16 MiB array.
+inline constexpr std::size_t kHatariStaticSize = 16 * 1024 * 1024;
 
 // The layouts by name: "classic" (the default), "windows-heap",
-// "wine", "linux", "hatari".
+// "wine", "linux", "hatari", "hatari-static".
 std::span<const RamLayout> ramLayouts();
 const RamLayout* findRamLayout(std::string_view name);
 
