@@ -143,8 +143,11 @@ std::optional<MemoryRegion> Win32ProcessAccess::region(ProcessHandle process, st
                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
   region.readable = info.State == MEM_COMMIT && (info.Protect & kReadable) != 0 &&
                     (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
-  // A program's heaps and its own allocations; images and file views are not.
-  region.privateMemory = info.Type == MEM_PRIVATE;
+  // A program's heaps and its own allocations, and the writable data of its
+  // images (a program's own static arrays: Hatari up to 2.3 keeps the Atari
+  // RAM in one); the code and constants of images, and file views, are not.
+  region.privateMemory =
+      info.Type == MEM_PRIVATE || (info.Type == MEM_IMAGE && (info.Protect & (PAGE_READWRITE | PAGE_WRITECOPY)) != 0);
   return region;
 }
 

@@ -17,7 +17,8 @@
 // - modules: EnumProcessModulesEx (LIST_MODULES_ALL) and GetModuleBaseName
 //   through the opened handle, never by process id: a reused id cannot
 //   answer for another process;
-// - regions: VirtualQueryEx; the highest address from GetSystemInfo;
+// - regions: VirtualQueryEx (private: the process's own allocations and the
+//   writable data of its images); the highest address from GetSystemInfo;
 // - read: ReadProcessMemory, with the byte count it reports.
 //
 // Used from one thread only.
