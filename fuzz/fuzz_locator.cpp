@@ -26,10 +26,6 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-void putLong(std::vector<std::uint8_t>& atari, std::uint32_t address, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
 struct Planted {
   bool steem;
   std::uint64_t anchor;  // where memvalid lies in the emulator
@@ -98,10 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       offset -= (region.base + offset + guard) % alignment;
       if (offset <= room && (region.base + offset + guard) % alignment == 0) {
         std::vector<std::uint8_t> atari(ramSize, 0x5A);
-        putLong(atari, kMemvalidAddress, kMemvalid);
-        putLong(atari, kPhystopAddress, ramSize);
-        putLong(atari, kMemval2Address, kMemval2);
-        putLong(atari, kMemval3Address, kMemval3);
+        SystemVariables::booted(ramSize).encode(std::span<std::uint8_t, kSystemVariables.length()>(
+            atari.data() + kSystemVariables.start, kSystemVariables.length()));
         const auto start = region.bytes.begin() + static_cast<std::ptrdiff_t>(offset);
         std::fill_n(start, guard, 0xFF);
         if (steem) {

@@ -35,13 +35,8 @@ namespace {
 std::vector<std::uint8_t> atariRam(std::uint32_t size) {
   std::vector<std::uint8_t> atari(size);
   for (std::size_t a = 0; a < atari.size(); ++a) atari[a] = static_cast<std::uint8_t>(a * 5 + a / 253);
-  const auto put = [&](std::uint32_t address, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  };
-  put(kMemvalidAddress, kMemvalid);
-  put(kPhystopAddress, size);
-  put(kMemval2Address, kMemval2);
-  put(kMemval3Address, kMemval3);
+  SystemVariables::booted(size).encode(
+      std::span<std::uint8_t, kSystemVariables.length()>(atari.data() + kSystemVariables.start, kSystemVariables.length()));
   return atari;
 }
 

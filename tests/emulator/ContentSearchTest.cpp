@@ -39,10 +39,8 @@ void putLong(std::vector<std::uint8_t>& atari, std::uint32_t address, std::uint3
 std::vector<std::uint8_t> atariRam(std::uint32_t size) {
   std::vector<std::uint8_t> atari(size);
   for (std::size_t a = 0; a < atari.size(); ++a) atari[a] = static_cast<std::uint8_t>(a * 7 + a / 251);
-  putLong(atari, kMemvalidAddress, kMemvalid);
-  putLong(atari, kPhystopAddress, size);
-  putLong(atari, kMemval2Address, kMemval2);
-  putLong(atari, kMemval3Address, kMemval3);
+  SystemVariables::booted(size).encode(
+      std::span<std::uint8_t, kSystemVariables.length()>(atari.data() + kSystemVariables.start, kSystemVariables.length()));
   return atari;
 }
 

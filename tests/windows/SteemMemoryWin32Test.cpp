@@ -78,13 +78,8 @@ TEST(SteemMemoryWin32, TheModuleNameDecides) {
 // a cold reset moves it.
 void writeAtari(std::uint8_t* atari, std::uint32_t size) {
   for (std::uint32_t a = 0; a < size; ++a) atari[a] = static_cast<std::uint8_t>(a * 3 + a / 255);
-  const auto put = [&](std::uint32_t address, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  };
-  put(0x420, 0x752019F3);
-  put(0x42E, size);
-  put(0x43A, 0x237698AA);
-  put(0x51A, 0x5555AAAA);
+  SystemVariables::booted(size).encode(
+      std::span<std::uint8_t, kSystemVariables.length()>(atari + kSystemVariables.start, kSystemVariables.length()));
 }
 
 // Time for the link: moved on by the test a tick at a time; the link's own

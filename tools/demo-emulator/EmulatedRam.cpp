@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -104,14 +105,12 @@ void EmulatedRam::boot() {
     for (std::uint32_t i = 0; i < 4; ++i) value = value << 8 | atari(address + i);
     return value;
   };
-  const auto put = [&](std::uint32_t address, std::uint32_t value) {
-    for (std::uint32_t i = 0; i < 4; ++i) atari(address + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  };
   if (big(kMemvalidAddress) == kMemvalid) return;
-  put(kMemvalidAddress, kMemvalid);
-  put(kPhystopAddress, ramSize_);
-  put(kMemval2Address, kMemval2);
-  put(kMemval3Address, kMemval3);
+  // Through the Atari's order, whichever way the block keeps it.
+  std::array<std::uint8_t, kSystemVariables.length()> bytes{};
+  for (std::uint32_t i = 0; i < bytes.size(); ++i) bytes[i] = atari(kSystemVariables.start + i);
+  SystemVariables::booted(ramSize_).encode(bytes);
+  for (std::uint32_t i = 0; i < bytes.size(); ++i) atari(kSystemVariables.start + i) = bytes[i];
 }
 
 void EmulatedRam::move() {
