@@ -1,7 +1,6 @@
 #include "emulator/SteemRegionRule.h"
 
 #include "emulator/EmulatorLayout.h"
-#include "emulator/SteemLayout.h"
 
 namespace {
 

@@ -77,7 +77,7 @@ class Child {
           const std::size_t at = 12 * MiB - 0x100000 - 0x1000;
           atariRam(p + at, 0x100000);
           if (steem) {
-            std::memset(p + at - 320, 0xFF, 320);
+            std::memset(p + at - SteemHeapLayout::kGuardSize, SteemHeapLayout::kGuardByte, SteemHeapLayout::kGuardSize);
             std::reverse(p + at, p + at + 0x100000);
           }
           image = reinterpret_cast<std::uintptr_t>(p + at);

@@ -18,7 +18,7 @@
 #include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemRegionRule.h"
 #include "emulator/SteemMemory.h"
 #include "process/fake/FakeProcessAccess.h"
 

@@ -21,7 +21,6 @@
 
 #include "emulator/EmulatorLayout.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
 #include "emulator/SteemMemory.h"
 #include "emulator/SteemRegionRule.h"
 #include "support/DemoEmulator.h"

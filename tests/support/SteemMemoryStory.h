@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemRegionRule.h"
 #include "emulator/SteemMemory.h"
 #include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emulator/AtariSystemVariables.h"
+#include "emulator/SteemHeapLayout.h"
 
 // How an emulator keeps the Atari RAM in its own memory, as the demo emulator
 // can mimic it. Every layout is one block of memory at a fixed distance (the
@@ -43,9 +44,9 @@ struct RamLayout {
   std::vector<std::uint8_t> headerBytes(std::size_t ramSize) const;
 };
 
-// STEem's guard in front of its RAM: 320 bytes of 0xFF.
-inline constexpr std::size_t kSteemGuardSize = 320;
-inline constexpr std::uint8_t kSteemGuardByte = 0xFF;
+// STEem's guard in front of its RAM, as the link knows it.
+inline constexpr std::size_t kSteemGuardSize = SteemHeapLayout::kGuardSize;
+inline constexpr std::uint8_t kSteemGuardByte = SteemHeapLayout::kGuardByte;
 // Hatari allocates the same block for 512 KiB to 4 MiB of RAM.
 inline constexpr std::size_t kHatariBlockSize = 0x40E040;
 // Hatari up to 2.3 keeps a 16 MiB array.
