@@ -8,20 +8,10 @@
 
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/ContentSearch.h"
-#include "emulator/HatariLayout.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemRegionRule.h"
 
-namespace {
-
-// The layouts the content search knows, in the order it asks them.
-const std::array<const EmulatorLayout*, 2>& contentLayouts() {
-  static const std::array<const EmulatorLayout*, 2> layouts{&steemHeapLayout(), &hatariLayout()};
-  return layouts;
-}
-
-}  // namespace
 
 SteemMemory::SteemMemory() : SteemMemory(&systemProcessAccess()) {}
 
@@ -56,8 +46,8 @@ std::vector<const EmulatorLayout*> SteemMemory::layoutsFor(std::string_view name
       (equalIgnoringCase(name, extraProcessName_) ||
        std::any_of(modules.begin(), modules.end(),
                    [this](const std::string& m) { return equalIgnoringCase(m, extraProcessName_); }));
-  for (const EmulatorLayout* layout : contentLayouts()) {
-    if (named || layout->claims(name, modules)) layouts.push_back(layout);
+  for (const EmulatorFamily& family : emulatorFamilies()) {
+    if (named || family.claims(name, modules)) layouts.push_back(family.layout);
   }
   return layouts;
 }

@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 #include "emulator/AtariSystemVariables.h"
+#include "emulator/EmulatorFamilies.h"
+#include "emulator/HatariLayout.h"
 #include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
@@ -104,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::copy(atari.begin(), atari.end(), start);
         }
         const std::uint64_t image = region.base + offset + guard;
-        const bool claimed = process.name == (steem ? std::string("steem") : std::string("hatari")) ||
-                             (steem && process.name == "Steem.exe") || process.name == "emu";
+        const EmulatorFamily* family = familyClaiming(process.name);
+        const EmulatorLayout& layout =
+            steem ? static_cast<const EmulatorLayout&>(steemHeapLayout()) : hatariLayout();
+        const bool claimed = process.name == "emu" || (family != nullptr && family->layout == &layout);
         const bool reachable = region.readable && region.privateMemory && region.base + region.size <= fake.highest &&
                                process.failingQueries.empty();
         if (claimed && reachable) {

@@ -32,6 +32,7 @@
 
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/ContentSearch.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/HatariLayout.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
@@ -160,7 +161,7 @@ BENCHMARK(BM_LookOnATickWhileNothingIsThere)->Arg(8)->Unit(benchmark::kMilliseco
 void BM_TickWithTheEmulatorClosed(benchmark::State& state) {
   int childId = 0;
   FilteredProcessAccess access([&](const ProcessEntry& e) {
-    const bool emulator = e.name == "Steem.exe" || e.name.starts_with("steem") || e.name.starts_with("hatari");
+    const bool emulator = familyClaiming(e.name) != nullptr;
     return !(emulator && e.processId != childId) && e.processId != ::getpid();
   });
   std::optional<SteemMemory> memory;

@@ -19,7 +19,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "emulator/EmulatorLayout.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
 #include "emulator/SteemRegionRule.h"
@@ -103,8 +103,7 @@ TEST_F(SteemMemoryDemo, TheSameProgramUnderAnotherNameIsIgnored) {
     if (std::string(e.what()) != "Cannot find or open STEem process.") {
       const auto list = systemProcessAccess().processes().value_or(std::vector<ProcessEntry>{});
       EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const ProcessEntry& p) {
-        return p.processId != impostor.pid() &&
-               (startsWithIgnoringCase(p.name, "steem") || startsWithIgnoringCase(p.name, "hatari"));
+        return p.processId != impostor.pid() && familyClaiming(p.name) != nullptr;
       })) << "with only the impostor running: " << e.what();
     }
   }
