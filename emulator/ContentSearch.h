@@ -32,7 +32,7 @@ struct ContentSearch {
   static constexpr std::uint64_t kSearchBudget = std::uint64_t{2} << 30;
   // The blocks one search keeps at most; memory that holds more copies of the
   // system variables than this is no emulator's own doing.
-  static constexpr std::size_t kMostBlocks = 8;
+  static constexpr std::size_t kMostBlocks = 64;
 };
 
 // Where a search that ran out of budget goes on: the walk starts again at the
