@@ -10,7 +10,8 @@ constexpr int kMaxZoom = 4;
 
 const char kHelp[] =
     "Usage: overseer [OPTION]...\n"
-    "Live map and route guide for Captive played in the STEem emulator.\n"
+    "Live map and route guide for Captive played in an Atari ST emulator\n"
+    "(STEem or Hatari).\n"
     "Start the emulator with the game, then this program.\n"
     "\n"
     "Options:\n"

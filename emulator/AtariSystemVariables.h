@@ -17,6 +17,9 @@ inline constexpr std::uint32_t kMemvalidAddress = 0x420;
 inline constexpr std::uint32_t kPhystopAddress = 0x42E;
 inline constexpr std::uint32_t kMemval2Address = 0x43A;
 inline constexpr std::uint32_t kMemval3Address = 0x51A;
+// The count of vertical blanks, which the operating system's vertical blank
+// handler advances 50, 60 or 71 times a second (inside kSystemVariables).
+inline constexpr std::uint32_t kFrclockAddress = 0x466;
 
 inline constexpr std::uint32_t kMemvalid = 0x752019F3;
 inline constexpr std::uint32_t kMemval2 = 0x237698AA;
@@ -39,6 +42,23 @@ struct SystemVariables {
     };
     return {at(kMemvalidAddress), at(kPhystopAddress), at(kMemval2Address), at(kMemval3Address)};
   }
+
+  // The values written into the range kSystemVariables in the Atari's byte
+  // order, as the operating system writes them; the bytes between them are
+  // left as they are.
+  void encode(std::span<std::uint8_t, kSystemVariables.length()> bytes) const {
+    const auto put = [&](std::uint32_t address, std::uint32_t value) {
+      std::uint8_t* p = bytes.data() + (address - kSystemVariables.start);
+      for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    };
+    put(kMemvalidAddress, memvalid);
+    put(kPhystopAddress, phystop);
+    put(kMemval2Address, memval2);
+    put(kMemval3Address, memval3);
+  }
+
+  // The variables of a booted Atari with ramSize bytes of RAM.
+  static SystemVariables booted(std::uint32_t ramSize) { return {kMemvalid, ramSize, kMemval2, kMemval3}; }
 
   // The three magic numbers all stand.
   bool valid() const { return memvalid == kMemvalid && memval2 == kMemval2 && memval3 == kMemval3; }

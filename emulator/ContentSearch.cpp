@@ -36,14 +36,14 @@ bool anyOf16(const std::uint8_t* p, Lanes a, Lanes b) {
   return (halves[0] | halves[1]) != 0;
 }
 
-// The first block around a match in this stretch of a region, at the lowest
-// address.
-std::optional<RamBlock> scanWindow(RegionReader& reader, std::uint64_t from, const std::uint8_t* bytes,
-                                   std::size_t count, std::span<const Anchor> anchors) {
-  if (count < 4) return std::nullopt;
+// Adds the blocks around the matches in this stretch of a region, lowest
+// address first, while there is room for them.
+void scanWindow(RegionReader& reader, std::uint64_t from, const std::uint8_t* bytes, std::size_t count,
+                std::span<const Anchor> anchors, std::vector<RamBlock>& found) {
+  if (count < 4) return;
   // Every anchor sits at a multiple of 4 at least.
   const std::uint64_t first = alignUp(from, 4);
-  if (first - from > count - 4) return std::nullopt;
+  if (first - from > count - 4) return;
   const std::uint32_t wordA = anchors[0].word;
   const std::uint32_t wordB = anchors.size() > 1 ? anchors[1].word : wordA;
   const Lanes a = {wordA, wordA, wordA, wordA};
@@ -63,11 +63,14 @@ std::optional<RamBlock> scanWindow(RegionReader& reader, std::uint64_t from, con
       const std::uint64_t at = from + static_cast<std::uint64_t>(p - bytes);
       for (const Anchor& anchor : anchors) {
         if (word != anchor.word || at % anchor.alignment != 0) continue;
-        if (auto block = anchor.layout->blockAt(reader, at)) return block;
+        if (found.size() >= ContentSearch::kMostBlocks) return;
+        if (auto block = anchor.layout->blockAt(reader, at)) {
+          found.push_back(*block);
+          break;
+        }
       }
     }
   }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -90,12 +93,13 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
   std::uint64_t skipTo = from.next;  // bytes of the first stretch read before
   std::optional<SearchCursor> stopped;
   std::vector<std::uint64_t> starts;  // where each region of the open stretch begins
+  SearchResult result;
   // Reads the stretch of neighbouring private readable regions from base up
-  // to end while the budget lasts; the first block in it, if any.
-  const auto scan = [&](std::uint64_t base, std::uint64_t end) -> std::optional<RamBlock> {
+  // to end while the budget lasts, adding the blocks in it.
+  const auto scan = [&](std::uint64_t base, std::uint64_t end) {
     const std::uint64_t start = std::max(base, std::min(skipTo, end));
     skipTo = 0;
-    if (end - base < smallest || end - base > ContentSearch::kLargestRegion) return std::nullopt;
+    if (end - base < smallest || end - base > ContentSearch::kLargestRegion) return;
     if (!window) window = std::make_unique<std::uint8_t[]>(ContentSearch::kWindow);
     MemoryRegion stretch;
     stretch.base = base;
@@ -106,21 +110,20 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
     for (std::uint64_t at = start; at < end;) {
       if (budget == 0) {
         stopped = SearchCursor{base, at};
-        return std::nullopt;
+        return;
       }
       const std::uint64_t toBoundary = ContentSearch::kWindow - at % ContentSearch::kWindow;
       const std::uint64_t pieceEnd = end - at > toBoundary ? at + toBoundary : end;
       const std::size_t length = static_cast<std::size_t>(std::min(pieceEnd - at, budget));
       budget -= length;
       const std::size_t copied = std::min(access.read(process, at, window.get(), length), length);
-      if (auto block = scanWindow(reader, at, window.get(), copied, anchors)) return block;
+      scanWindow(reader, at, window.get(), copied, anchors, result.blocks);
       // A piece read only in part ends in a region that cannot be read there:
       // a later region of the stretch that begins inside the piece is read
       // from its own start.
       const auto later = std::upper_bound(starts.begin(), starts.end(), at + copied);
       at = copied < length && later != starts.end() && *later < at + length ? *later : at + length;
     }
-    return std::nullopt;
   };
 
   // The system may list one allocation as several neighbouring regions (a
@@ -133,7 +136,8 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
   while (address < highest) {
     if (budget == 0) {
       const std::uint64_t resume = stretchEnd != stretchBase ? stretchBase : address;
-      return {std::nullopt, SearchCursor{resume, std::max(resume, skipTo)}};
+      result.resume = SearchCursor{resume, std::max(resume, skipTo)};
+      return result;
     }
     const auto region = access.region(process, address);
     if (!region) break;
@@ -146,8 +150,11 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
       starts.push_back(region->base);
     } else {
       if (stretchEnd != stretchBase) {
-        if (auto block = scan(stretchBase, stretchEnd)) return {block, std::nullopt};
-        if (stopped) return {std::nullopt, stopped};
+        scan(stretchBase, stretchEnd);
+        if (stopped) {
+          result.resume = stopped;
+          return result;
+        }
       }
       stretchBase = searchable ? region->base : 0;
       stretchEnd = searchable ? next : 0;
@@ -156,8 +163,8 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
     address = next;
   }
   if (stretchEnd != stretchBase) {
-    if (auto block = scan(stretchBase, stretchEnd)) return {block, std::nullopt};
-    if (stopped) return {std::nullopt, stopped};
+    scan(stretchBase, stretchEnd);
+    result.resume = stopped;
   }
-  return {};
+  return result;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "emulator/EmulatorLayout.h"
 #include "emulator/RamBlock.h"
@@ -13,7 +14,9 @@
 // stretch of neighbouring private, readable regions that can hold a block, in
 // large reads; wherever the
 // first system variable stands as a layout stores it, the layout says whether
-// a block lies there. The first block found, at the lowest address, wins.
+// a block lies there. It finds every block, lowest address first: a copy that
+// the emulator left behind when it allocated its RAM anew looks exactly like
+// the live block, and only the link can tell them apart (by change).
 //
 // The work is bounded: it reads only the regions the system reports, never
 // outside them, never follows an address read from the emulator, reads each
@@ -27,6 +30,9 @@ struct ContentSearch {
   static constexpr std::uint64_t kLargestRegion = std::uint64_t{1} << 30;
   // The bytes a whole look reads at most.
   static constexpr std::uint64_t kSearchBudget = std::uint64_t{2} << 30;
+  // The blocks one search keeps at most; memory that holds more copies of the
+  // system variables than this is no emulator's own doing.
+  static constexpr std::size_t kMostBlocks = 64;
 };
 
 // Where a search that ran out of budget goes on: the walk starts again at the
@@ -37,9 +43,10 @@ struct SearchCursor {
 };
 
 struct SearchResult {
-  std::optional<RamBlock> block;
+  // The blocks met, in ascending address order.
+  std::vector<RamBlock> blocks;
   // Where to go on when the budget ran out; nothing when the whole process
-  // was searched (or a block found).
+  // was searched.
   std::optional<SearchCursor> resume;
 };
 

@@ -10,21 +10,16 @@
 #include "emulator/RamBlock.h"
 #include "emulator/RegionReader.h"
 
-// How one emulator keeps the Atari RAM, as the content search asks it. Each
-// layout answers three questions:
-// 1. is this process one of mine (by its name and the names of its modules);
-// 2. is there a RAM block of mine around this spot of a region, where the
+// How one emulator keeps the Atari RAM, as the content search asks it (which
+// processes are whose is told in EmulatorFamilies.h). Each layout answers:
+// 1. is there a RAM block of mine around this spot of a region, where the
 //    search met the first system variable (memvalid) as I store it;
-// 3. which way round do I keep the bytes (answered in the RamBlock).
+// 2. which way round do I keep the bytes (answered in the RamBlock).
 class EmulatorLayout {
  public:
   virtual ~EmulatorLayout() = default;
 
   virtual std::string_view name() const = 0;
-
-  // 1. Whether a process of this name, with these modules, runs this
-  //    emulator.
-  virtual bool claims(std::string_view processName, const std::vector<std::string>& modules) const = 0;
 
   // The four bytes of memvalid as this emulator stores them, and the
   // alignment of their address; the search looks for them there.
@@ -33,7 +28,7 @@ class EmulatorLayout {
   // The smallest region that can hold a block of this emulator.
   virtual std::uint64_t smallestBlock() const = 0;
 
-  // 2. The RAM block whose memvalid lies at the address, when the bytes
+  // 1. The RAM block whose memvalid lies at the address, when the bytes
   //    around it make one; reads only through the reader, which keeps to the
   //    region.
   virtual std::optional<RamBlock> blockAt(RegionReader& reader, std::uint64_t anchorAddress) const = 0;

@@ -4,17 +4,6 @@
 
 #include "emulator/AtariSystemVariables.h"
 
-namespace {
-
-bool hatariName(std::string_view name) { return startsWithIgnoringCase(name, "hatari"); }
-
-}  // namespace
-
-bool HatariLayout::claims(std::string_view processName, const std::vector<std::string>& modules) const {
-  return hatariName(processName) || std::any_of(modules.begin(), modules.end(),
-                                                [](const std::string& m) { return hatariName(m); });
-}
-
 std::array<std::uint8_t, 4> HatariLayout::anchor() const {
   return {kMemvalid >> 24, kMemvalid >> 16 & 0xFF, kMemvalid >> 8 & 0xFF, kMemvalid & 0xFF};
 }

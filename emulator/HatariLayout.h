@@ -9,9 +9,7 @@
 // screen buffers copy the Atari memory the screen shows, system variables
 // and all, so a block counts only when all three magic numbers stand and the
 // whole RAM fits in the region.
-//
-// Processes: a module or process whose name starts with "hatari", in any mix
-// of case (hatari, hatari.exe).
+
 class HatariLayout final : public EmulatorLayout {
  public:
   static constexpr std::uint32_t kSmallestRam = 0x80000;
@@ -19,7 +17,6 @@ class HatariLayout final : public EmulatorLayout {
   static constexpr std::uint32_t kRamStep = 0x40000;
 
   std::string_view name() const override { return "hatari"; }
-  bool claims(std::string_view processName, const std::vector<std::string>& modules) const override;
   std::array<std::uint8_t, 4> anchor() const override;
   std::uint64_t anchorAlignment() const override { return 16; }
   std::uint64_t smallestBlock() const override { return kSmallestRam; }

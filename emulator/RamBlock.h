@@ -21,6 +21,10 @@ struct RamBlock {
   // The layout found it by the Atari's system variables, which the link then
   // checks on every tick.
   bool checkSystemVariables = false;
+  // Bytes of 0xFF that lie just before the image (STEem's guard), which the
+  // link checks with the system variables: an allocator that frees the block
+  // writes over them.
+  std::uint32_t guardSize = 0;
 
   // The emulator address of the lowest byte of the Atari range
   // [start, start + length); the range must lie inside the RAM.

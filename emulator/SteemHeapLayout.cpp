@@ -12,19 +12,10 @@ constexpr std::uint32_t kKiB = 1024;
 constexpr std::array<std::uint32_t, 8> kOfferedSizes{256 * kKiB,  512 * kKiB,  1024 * kKiB,  2048 * kKiB,
                                                      2560 * kKiB, 4096 * kKiB, 12288 * kKiB, 14336 * kKiB};
 
-bool steemName(std::string_view name) {
-  return equalIgnoringCase(name, "Steem.exe") || startsWithIgnoringCase(name, "steem");
-}
-
 }  // namespace
 
 bool SteemHeapLayout::offeredSize(std::uint32_t size) {
   return std::find(kOfferedSizes.begin(), kOfferedSizes.end(), size) != kOfferedSizes.end();
-}
-
-bool SteemHeapLayout::claims(std::string_view processName, const std::vector<std::string>& modules) const {
-  return steemName(processName) || std::any_of(modules.begin(), modules.end(),
-                                               [](const std::string& m) { return steemName(m); });
 }
 
 std::array<std::uint8_t, 4> SteemHeapLayout::anchor() const {
@@ -64,6 +55,7 @@ std::optional<RamBlock> SteemHeapLayout::blockAt(RegionReader& reader, std::uint
   block.ramSize = variables.phystop;
   block.reversed = true;
   block.checkSystemVariables = true;
+  block.guardSize = kGuardSize;
   return block;
 }
 

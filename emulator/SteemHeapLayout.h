@@ -8,16 +8,13 @@
 // block lands (behind which heap header, in which region) depends on the
 // build's heap, so nothing is assumed about its surroundings. The RAM size is
 // one of those the emulator offers.
-//
-// Processes: a module or process named Steem.exe or starting with "steem", in
-// any mix of case (SteemBeta.exe, steem).
+
 class SteemHeapLayout final : public EmulatorLayout {
  public:
   static constexpr std::uint64_t kGuardSize = 320;
   static constexpr std::uint8_t kGuardByte = 0xFF;
 
   std::string_view name() const override { return "steem"; }
-  bool claims(std::string_view processName, const std::vector<std::string>& modules) const override;
   std::array<std::uint8_t, 4> anchor() const override;
   std::uint64_t anchorAlignment() const override { return 4; }
   std::uint64_t smallestBlock() const override;

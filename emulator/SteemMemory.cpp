@@ -8,20 +8,10 @@
 
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/ContentSearch.h"
-#include "emulator/HatariLayout.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemRegionRule.h"
 
-namespace {
-
-// The layouts the content search knows, in the order it asks them.
-const std::array<const EmulatorLayout*, 2>& contentLayouts() {
-  static const std::array<const EmulatorLayout*, 2> layouts{&steemHeapLayout(), &hatariLayout()};
-  return layouts;
-}
-
-}  // namespace
 
 SteemMemory::SteemMemory() : SteemMemory(&systemProcessAccess()) {}
 
@@ -34,7 +24,10 @@ SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName)
     : SteemMemory(access, std::move(extraProcessName), &std::cerr) {}
 
 SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log)
-    : access_(access), extraProcessName_(std::move(extraProcessName)), log_(log) {
+    : SteemMemory(access, std::move(extraProcessName), log, &systemLinkClock()) {}
+
+SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log, LinkClock* clock)
+    : access_(access), extraProcessName_(std::move(extraProcessName)), log_(log), clock_(clock) {
   if (!attach(false)) {
     const bool sawEmulator = sawEmulator_;
     close();
@@ -53,14 +46,15 @@ std::vector<const EmulatorLayout*> SteemMemory::layoutsFor(std::string_view name
       (equalIgnoringCase(name, extraProcessName_) ||
        std::any_of(modules.begin(), modules.end(),
                    [this](const std::string& m) { return equalIgnoringCase(m, extraProcessName_); }));
-  for (const EmulatorLayout* layout : contentLayouts()) {
-    if (named || layout->claims(name, modules)) layouts.push_back(layout);
+  for (const EmulatorFamily& family : emulatorFamilies()) {
+    if (named || family.claims(name, modules)) layouts.push_back(family.layout);
   }
   return layouts;
 }
 
 bool SteemMemory::attach(bool bounded) {
   close();
+  access_->beginLook();
   const auto list = access_->processes();
   if (!list) return false;
 
@@ -108,9 +102,8 @@ bool SteemMemory::attach(bool bounded) {
     if (steemModule && !firstSteem) {
       firstSteem = candidates_.size() - 1;
       if (auto block = findSteemRegion(*access_, handle)) {
-        block_ = *block;
         keep(*firstSteem);
-        tellAttach();
+        take(*block);
         return true;
       }
     }
@@ -134,10 +127,12 @@ bool SteemMemory::attach(bool bounded) {
   for (std::size_t i = first; i < candidates_.size(); ++i) {
     const SearchResult result = searchByContent(*access_, candidates_[i].handle, candidates_[i].layouts, budget,
                                                 i == first ? cursor : SearchCursor{});
-    if (result.block) {
-      block_ = *result.block;
+    // The blocks this look met (a bounded look may not have seen the whole
+    // process: a live block further on is found by the look while still).
+    if (!result.blocks.empty()) {
+      const RamBlock block = liveOrLowest(candidates_[i].handle, result.blocks);
       keep(i);
-      tellAttach();
+      take(block);
       return true;
     }
     if (result.resume) {
@@ -157,7 +152,105 @@ void SteemMemory::keep(std::size_t index) {
   }
   process_ = candidates_[index].handle;
   processName_ = candidates_[index].name;
+  layouts_ = std::move(candidates_[index].layouts);
   candidates_.clear();
+}
+
+void SteemMemory::take(const RamBlock& block) {
+  block_ = block;
+  digests_.clear();
+  lastChange_ = clock_->now();
+  lastStillLook_.reset();
+  stillCursor_ = SearchCursor{};
+  tellAttach();
+}
+
+namespace {
+
+// The bytes of a block that change while the emulator runs: the system
+// variables (the frame counters among them) and the game's refresh rows, as
+// they lie in the emulator; empty when they cannot be read.
+std::vector<std::uint8_t> liveBytes(ProcessAccess& access, ProcessHandle process, const RamBlock& block) {
+  std::array<RamChunk, 1 + refreshChunks.size()> ranges{};
+  std::size_t count = 0;
+  std::size_t total = 0;
+  for (const RamChunk range : {kSystemVariables, refreshChunks[0], refreshChunks[1], refreshChunks[2]}) {
+    if (range.end > block.ramSize) continue;
+    ranges[count++] = range;
+    total += range.length();
+  }
+  std::vector<std::uint8_t> bytes(total);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const RamChunk range = ranges[i];
+    if (access.read(process, block.addressOf(range.start, range.length()), bytes.data() + at, range.length()) !=
+        range.length()) {
+      return {};
+    }
+    at += range.length();
+  }
+  return bytes;
+}
+
+std::uint64_t digest(const std::uint8_t* bytes, std::size_t length) {
+  // FNV-1a: enough to tell whether bytes changed since the last read.
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (std::size_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3u;
+  return hash;
+}
+
+}  // namespace
+
+std::optional<std::size_t> SteemMemory::firstLive(ProcessHandle process, const std::vector<RamBlock>& blocks) {
+  std::vector<std::vector<std::uint8_t>> before;
+  before.reserve(blocks.size());
+  for (const RamBlock& block : blocks) before.push_back(liveBytes(*access_, process, block));
+  // An emulator that the system did not let run for a moment has not moved
+  // on yet: a few gaps are given before all count as standing still.
+  for (int gap = 0; gap < kLiveGaps; ++gap) {
+    clock_->wait(kLiveGap);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (before[i].empty()) continue;
+      const auto after = liveBytes(*access_, process, blocks[i]);
+      if (!after.empty() && after != before[i]) return i;
+    }
+  }
+  return std::nullopt;
+}
+
+const RamBlock& SteemMemory::liveOrLowest(ProcessHandle process, const std::vector<RamBlock>& blocks) {
+  if (blocks.size() == 1) return blocks.front();
+  return blocks[firstLive(process, blocks).value_or(0)];
+}
+
+void SteemMemory::watch(std::size_t range, const std::uint8_t* bytes, std::size_t length) {
+  if (digests_.size() <= range) digests_.resize(range + 1);
+  const std::uint64_t now = digest(bytes, length);
+  if (digests_[range] && *digests_[range] != now) lastChange_ = clock_->now();
+  digests_[range] = now;
+}
+
+void SteemMemory::lookWhileStill() {
+  const auto now = clock_->now();
+  if (now - lastChange_ < kStillFor) {
+    lastStillLook_.reset();
+    stillCursor_ = SearchCursor{};
+    return;
+  }
+  if (lastStillLook_ && now - *lastStillLook_ < kStillLookEvery) return;
+  lastStillLook_ = now;
+  access_->beginLook();
+  std::uint64_t budget = kLookBudget;
+  const SearchResult result = searchByContent(*access_, process_, layouts_, budget, stillCursor_);
+  stillCursor_ = result.resume.value_or(SearchCursor{});
+  // The block attached to first, then the others in address order.
+  std::vector<RamBlock> blocks{*block_};
+  for (const RamBlock& other : result.blocks) {
+    if (other.address != block_->address) blocks.push_back(other);
+  }
+  if (blocks.size() == 1) return;
+  const auto live = firstLive(process_, blocks);
+  if (live && *live != 0) take(blocks[*live]);
 }
 
 void SteemMemory::tellAttach() const {
@@ -175,6 +268,7 @@ void SteemMemory::close() {
   for (const Candidate& candidate : candidates_) access_->close(candidate.handle);
   candidates_.clear();
   block_.reset();
+  layouts_.clear();
   if (process_ == kNoProcess) return;
   access_->close(process_);
   process_ = kNoProcess;
@@ -208,6 +302,15 @@ int SteemMemory::readChunk(std::uint8_t* snapshot, unsigned start, unsigned leng
     if (block_->reversed) std::reverse(snapshot + start, snapshot + start + inside);
   }
   std::fill(snapshot + start + inside, snapshot + start + length, std::uint8_t{0});
+  // The game's rows read here tell whether the block is live.
+  if (block_->checkSystemVariables) {
+    for (std::size_t row = 0; row < refreshChunks.size(); ++row) {
+      const RamChunk chunk = refreshChunks[row];
+      if (chunk.start >= start && chunk.end <= start + length) {
+        watch(1 + row, snapshot + chunk.start, chunk.length());
+      }
+    }
+  }
   return 0;
 }
 
@@ -221,5 +324,15 @@ bool SteemMemory::stillAttached() {
   }
   if (block_->reversed) std::reverse(bytes.begin(), bytes.end());
   const SystemVariables variables = SystemVariables::decode(bytes);
-  return variables.valid() && variables.phystop == block_->ramSize;
+  if (!variables.valid() || variables.phystop != block_->ramSize) return false;
+  if (block_->guardSize > 0) {
+    std::array<std::uint8_t, 512> guard{};
+    const std::size_t length = std::min<std::size_t>(block_->guardSize, guard.size());
+    if (access_->read(process_, block_->address - length, guard.data(), length) != length) return false;
+    if (!std::all_of(guard.begin(), guard.begin() + length, [](std::uint8_t b) { return b == 0xFF; })) return false;
+  }
+  // The frame counters lie among these bytes.
+  watch(0, bytes.data(), bytes.size());
+  lookWhileStill();
+  return true;
 }

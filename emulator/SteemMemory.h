@@ -10,6 +10,7 @@
 
 #include "emulator/ContentSearch.h"
 #include "emulator/EmulatorLayout.h"
+#include "emulator/LinkClock.h"
 #include "emulator/RamBlock.h"
 #include "process/ProcessAccess.h"
 
@@ -26,6 +27,19 @@
 //    system variables, ContentSearch.h) in each process of a known emulator,
 //    in list order, in the layouts of that emulator (STEem's, Hatari's), and
 //    in every layout in a process the player named.
+//
+// Live beats stale: an emulator that allocates its RAM anew (a cold reset, a
+// saved state loaded) can leave the old block behind as it was, system
+// variables and all, and that copy never changes again. So when one process
+// holds more than one block, each is read twice, kLiveGap apart, and the
+// first whose bytes changed (the operating system's frame counter, or the
+// game's own ranges) wins; the lowest address decides only among blocks that
+// all stand still. While attached to a block found by content that has not
+// changed for kStillFor, each tick's check makes a bounded look every
+// kStillLookEvery for another block of the process that does change, and moves
+// to it. A block that stands still is never taken for the emulator going
+// away: a paused emulator, or a game that runs the vertical blank without the
+// operating system, stops the counter too.
 //
 // States: detached (no process), attached (process open, RAM found), and after
 // a look that found an emulator's process but not its RAM: process open, no
@@ -47,6 +61,8 @@ class SteemMemory {
   // The same, telling each attach there (nowhere when null) instead of on
   // standard error.
   SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log);
+  // The same with a clock of the caller's (which must outlive this object).
+  SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log, LinkClock* clock);
   ~SteemMemory();
   SteemMemory(const SteemMemory&) = delete;
   SteemMemory& operator=(const SteemMemory&) = delete;
@@ -59,6 +75,12 @@ class SteemMemory {
   // whole.
   int reattach();
   static constexpr std::uint64_t kLookBudget = 8 * 1024 * 1024;
+  // Two vertical blanks at 50 Hz: the frame counter of a running operating
+  // system has advanced between two reads this far apart.
+  static constexpr std::chrono::milliseconds kLiveGap{40};
+  static constexpr int kLiveGaps = 3;
+  static constexpr std::chrono::seconds kStillFor{10};
+  static constexpr std::chrono::seconds kStillLookEvery{2};
   // Closes the process, if open.
   void close();
 
@@ -76,7 +98,8 @@ class SteemMemory {
   // system variables must still carry them (the emulator frees and allocates
   // it anew on a cold reset or when a saved state is loaded). False when
   // detached. A block found by the classic rule is not read here: the chunk
-  // reads tell.
+  // reads tell. While the block has stood still for kStillFor this is also
+  // where the link looks for a live block beside it (see above).
   bool stillAttached();
 
   // What the link is attached to.
@@ -116,13 +139,28 @@ class SteemMemory {
                                                 const std::vector<std::string>& modules) const;
   // Keeps one candidate's handle open as the process, closes the others.
   void keep(std::size_t index);
+  // Takes the block as the one attached to and tells it.
+  void take(const RamBlock& block);
   void tellAttach() const;
+  // Of blocks in ascending address order, the first whose bytes change
+  // between reads kLiveGap apart (up to kLiveGaps times); nothing when all
+  // stand still.
+  std::optional<std::size_t> firstLive(ProcessHandle process, const std::vector<RamBlock>& blocks);
+  // Of the blocks, the live one, else the lowest.
+  const RamBlock& liveOrLowest(ProcessHandle process, const std::vector<RamBlock>& blocks);
+  // Notes the bytes of one watched range of the attached block (the system
+  // variables, or a refresh row): a change restarts the still time.
+  void watch(std::size_t range, const std::uint8_t* bytes, std::size_t length);
+  // The bounded look for a live block beside a still one.
+  void lookWhileStill();
 
   ProcessAccess* access_;
   // A further process name the player asked for; empty when none.
   std::string extraProcessName_;
   ProcessHandle process_ = kNoProcess;
   std::string processName_;
+  // The layouts of the process attached to.
+  std::vector<const EmulatorLayout*> layouts_;
   // Processes of known emulators opened during a look.
   std::vector<Candidate> candidates_;
   // Whether a look opened an emulator's process at all.
@@ -147,4 +185,14 @@ class SteemMemory {
   // Where the RAM lies; none until found.
   std::optional<RamBlock> block_;
   std::ostream* log_;
+  LinkClock* clock_;
+
+  // Whether the attached block changes: a digest of each watched range as
+  // last read (the system variables, then each refresh row), and when one
+  // last changed.
+  std::vector<std::optional<std::uint64_t>> digests_;
+  LinkClock::TimePoint lastChange_{};
+  // The look while still: when it last ran, and where it goes on.
+  std::optional<LinkClock::TimePoint> lastStillLook_;
+  SearchCursor stillCursor_;
 };

@@ -1,7 +1,6 @@
 #include "emulator/SteemRegionRule.h"
 
 #include "emulator/EmulatorLayout.h"
-#include "emulator/SteemLayout.h"
 
 namespace {
 
@@ -20,7 +19,9 @@ std::optional<RamBlock> findSteemRegion(ProcessAccess& access, ProcessHandle pro
     // address, and there is no region size to skip ahead by.
     const auto region = access.region(process, address);
     if (!region) break;
-    if (region->size == kSteemRegionSize) {
+    // STEem's region is memory of its own (the heap): free space, memory that
+    // cannot be read, shared memory and a file's image are not looked into.
+    if (region->size == kSteemRegionSize && region->readable && region->privateMemory) {
       std::uint8_t head[kRegionProbe];
       if (access.read(process, address, head, sizeof head) == sizeof head && head[0] == kSteemRegionMarker) {
         RamBlock block;

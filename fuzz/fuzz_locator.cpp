@@ -12,6 +12,9 @@
 #include <stdexcept>
 
 #include "emulator/AtariSystemVariables.h"
+#include "emulator/EmulatorFamilies.h"
+#include "emulator/HatariLayout.h"
+#include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
@@ -25,13 +28,18 @@ void require(bool condition) {
   if (!condition) std::abort();
 }
 
-void putLong(std::vector<std::uint8_t>& atari, std::uint32_t address, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
 struct Planted {
   bool steem;
   std::uint64_t anchor;  // where memvalid lies in the emulator
+};
+
+// Time that passes only by the link's own waits: a look that reads blocks
+// twice does not sleep.
+class FuzzClock final : public LinkClock {
+ public:
+  TimePoint now() override { return at; }
+  void wait(std::chrono::milliseconds duration) override { at += duration; }
+  TimePoint at{};
 };
 
 // Where the search meets a block's memvalid.
@@ -88,10 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       offset -= (region.base + offset + guard) % alignment;
       if (offset <= room && (region.base + offset + guard) % alignment == 0) {
         std::vector<std::uint8_t> atari(ramSize, 0x5A);
-        putLong(atari, kMemvalidAddress, kMemvalid);
-        putLong(atari, kPhystopAddress, ramSize);
-        putLong(atari, kMemval2Address, kMemval2);
-        putLong(atari, kMemval3Address, kMemval3);
+        SystemVariables::booted(ramSize).encode(std::span<std::uint8_t, kSystemVariables.length()>(
+            atari.data() + kSystemVariables.start, kSystemVariables.length()));
         const auto start = region.bytes.begin() + static_cast<std::ptrdiff_t>(offset);
         std::fill_n(start, guard, 0xFF);
         if (steem) {
@@ -100,8 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::copy(atari.begin(), atari.end(), start);
         }
         const std::uint64_t image = region.base + offset + guard;
-        const bool claimed = process.name == (steem ? std::string("steem") : std::string("hatari")) ||
-                             (steem && process.name == "Steem.exe") || process.name == "emu";
+        const EmulatorFamily* family = familyClaiming(process.name);
+        const EmulatorLayout& layout =
+            steem ? static_cast<const EmulatorLayout&>(steemHeapLayout()) : hatariLayout();
+        const bool claimed = process.name == "emu" || (family != nullptr && family->layout == &layout);
         const bool reachable = region.readable && region.privateMemory && region.base + region.size <= fake.highest &&
                                process.failingQueries.empty();
         if (claimed && reachable) {
@@ -113,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fake.addProcess(process);
 
   try {
-    SteemMemory memory(&fake, "emu", nullptr);
+    FuzzClock clock;
+    SteemMemory memory(&fake, "emu", nullptr, &clock);
     const auto found = memory.attachment();
     require(found.has_value());
     if (planted && found->layout != "steem-region") require(anchorOf(*found) <= planted->anchor);

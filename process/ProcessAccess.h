@@ -79,6 +79,12 @@ class ProcessAccess {
 
   // Releases the handle.
   virtual void close(ProcessHandle process) = 0;
+
+  // A look begins. What the system says of an opened process's memory (its
+  // modules and regions) may be kept from here until the next look begins,
+  // so that one look asks the system once per process; without looks every
+  // walk asks anew. Nothing by default.
+  virtual void beginLook() {}
 };
 
 // The running system's process access; it lives as long as the program.

@@ -10,6 +10,7 @@
 //     from one in the Atari's order (Hatari), and the check that the block
 //     still carries its system variables;
 //   - a tick with the emulator closed, over the processes of this machine;
+//   - a look that meets a still copy and the live block;
 // and the floor: a plain copy of the same bytes in this process.
 // The share of one core is the look's time over the 500 ms of a tick.
 #include <benchmark/benchmark.h>
@@ -31,12 +32,14 @@
 
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/ContentSearch.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/HatariLayout.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
 #include "process/ProcessAccess.h"
 #include "process/linux/LinuxProcessAccess.h"
+#include "tests/support/FilteredProcessAccess.h"
 
 namespace {
 
@@ -45,13 +48,8 @@ constexpr double kTickSeconds = 0.5;
 
 void atariRam(std::uint8_t* atari, std::uint32_t size) {
   for (std::size_t a = 0; a < size; ++a) atari[a] = static_cast<std::uint8_t>(a * 5 + a / 253);
-  const auto put = [&](std::uint32_t address, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  };
-  put(kMemvalidAddress, kMemvalid);
-  put(kPhystopAddress, size);
-  put(kMemval2Address, kMemval2);
-  put(kMemval3Address, kMemval3);
+  SystemVariables::booted(size).encode(
+      std::span<std::uint8_t, kSystemVariables.length()>(atari + kSystemVariables.start, kSystemVariables.length()));
 }
 
 // A child process that maps `regions` private regions of 12 MiB, every page
@@ -80,7 +78,7 @@ class Child {
           const std::size_t at = 12 * MiB - 0x100000 - 0x1000;
           atariRam(p + at, 0x100000);
           if (steem) {
-            std::memset(p + at - 320, 0xFF, 320);
+            std::memset(p + at - SteemHeapLayout::kGuardSize, SteemHeapLayout::kGuardByte, SteemHeapLayout::kGuardSize);
             std::reverse(p + at, p + at + 0x100000);
           }
           image = reinterpret_cast<std::uintptr_t>(p + at);
@@ -119,8 +117,8 @@ void lookOver(benchmark::State& state, bool withBlock) {
   const std::clock_t start = std::clock();
   for (auto _ : state) {
     std::uint64_t budget = ContentSearch::kSearchBudget;
-    const auto block = searchByContent(access, process, kLayouts, budget).block;
-    if (block.has_value() != withBlock || (block && block->address != child.image())) {
+    const auto blocks = searchByContent(access, process, kLayouts, budget).blocks;
+    if (blocks.empty() == withBlock || (withBlock && blocks.front().address != child.image())) {
       state.SkipWithError("the look found the wrong thing");
       break;
     }
@@ -160,39 +158,16 @@ BENCHMARK(BM_LookOnATickWhileNothingIsThere)->Arg(8)->Unit(benchmark::kMilliseco
 // a block, the child ended, then reattach as each tick calls it. Emulators of
 // other people's on this machine are kept out of its sight, and so is the
 // benchmark itself (which holds a copy of nothing, but is the child's parent).
-class AllButEmulators final : public ProcessAccess {
- public:
-  int child = 0;
-  std::optional<std::vector<ProcessEntry>> processes() override {
-    auto list = system_.processes();
-    if (list) {
-      std::erase_if(*list, [this](const ProcessEntry& e) {
-        const bool emulator = e.name == "Steem.exe" || e.name.starts_with("steem") || e.name.starts_with("hatari");
-        return (emulator && e.processId != child) || e.processId == ::getpid();
-      });
-    }
-    return list;
-  }
-  ProcessHandle open(int id) override { return system_.open(id); }
-  int processId(ProcessHandle p) override { return system_.processId(p); }
-  std::optional<std::vector<std::string>> modules(ProcessHandle p) override { return system_.modules(p); }
-  std::uint64_t highestAddress() override { return system_.highestAddress(); }
-  std::optional<MemoryRegion> region(ProcessHandle p, std::uint64_t a) override { return system_.region(p, a); }
-  std::size_t read(ProcessHandle p, std::uint64_t a, void* b, std::size_t n) override {
-    return system_.read(p, a, b, n);
-  }
-  void close(ProcessHandle p) override { system_.close(p); }
-
- private:
-  ProcessAccess& system_ = systemProcessAccess();
-};
-
 void BM_TickWithTheEmulatorClosed(benchmark::State& state) {
-  AllButEmulators access;
+  int childId = 0;
+  FilteredProcessAccess access([&](const ProcessEntry& e) {
+    const bool emulator = familyClaiming(e.name) != nullptr;
+    return !(emulator && e.processId != childId) && e.processId != ::getpid();
+  });
   std::optional<SteemMemory> memory;
   {
     const Child child(1, true);
-    access.child = child.pid();
+    childId = child.pid();
     memory.emplace(&access, "", nullptr);
     if (memory->processId() != child.pid()) {
       state.SkipWithError("not attached to the child");
@@ -266,34 +241,59 @@ BENCHMARK(BM_LookThatFindsNothing)->Arg(1)->Arg(8)->Arg(25)->Unit(benchmark::kMi
 void BM_LookThatFindsHatariAtTheEnd(benchmark::State& state) { lookOver(state, true); }
 BENCHMARK(BM_LookThatFindsHatariAtTheEnd)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A look that meets two blocks in one process: the copy a cold reset left
+// (lower, standing still) and the live block, whose frame counter the child
+// advances every millisecond. The look reads both twice, two vertical blanks
+// apart, and takes the live one: its wall time is the wait and the reads, its
+// CPU time the reads alone.
+void BM_LookWithTwoCandidateBlocks(benchmark::State& state) {
+  int ready[2];
+  if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_NAME, "hatari");
+    std::uint8_t* blocks[2];
+    for (auto& p : blocks) {
+      p = static_cast<std::uint8_t*>(::mmap(nullptr, 0x40F000 + 4096, PROT_READ | PROT_WRITE,
+                                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+      ::mprotect(p + 0x40F000, 4096, PROT_NONE);
+      atariRam(p + 16, 0x100000);
+    }
+    std::uint8_t* live = std::max(blocks[0], blocks[1]) + 16;
+    const std::uint64_t image = reinterpret_cast<std::uintptr_t>(live);
+    if (::write(ready[1], &image, sizeof image) != sizeof image) ::_exit(1);
+    for (std::uint32_t frames = 0;; ++frames) {
+      live[kFrclockAddress + 3] = static_cast<std::uint8_t>(frames);
+      ::usleep(1000);
+    }
+  }
+  ::close(ready[1]);
+  std::uint64_t live = 0;
+  if (::read(ready[0], &live, sizeof live) != sizeof live) throw std::runtime_error("child");
+  ::close(ready[0]);
+  FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == pid; });
+  const std::clock_t start = std::clock();
+  for (auto _ : state) {
+    SteemMemory memory(&only, "", nullptr);
+    if (memory.ramAddress() != live) {
+      state.SkipWithError("the look did not take the live block");
+      break;
+    }
+  }
+  state.counters["cpu_ms_per_look"] =
+      1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+BENCHMARK(BM_LookWithTwoCandidateBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The three refresh chunks and the check of the system variables, through
 // the link, from a block in each byte order.
 void chunks(benchmark::State& state, bool steem, bool check) {
   const Child child(1, true, steem);
   // The link attached as the program attaches, shown only the child (named
   // hatari; told the name as the player's, so STEem's layout is looked for too).
-  class Only final : public ProcessAccess {
-   public:
-    explicit Only(int pid) : pid_(pid) {}
-    std::optional<std::vector<ProcessEntry>> processes() override {
-      auto list = system_.processes();
-      if (list) std::erase_if(*list, [this](const ProcessEntry& e) { return e.processId != pid_; });
-      return list;
-    }
-    ProcessHandle open(int id) override { return system_.open(id); }
-    int processId(ProcessHandle p) override { return system_.processId(p); }
-    std::optional<std::vector<std::string>> modules(ProcessHandle p) override { return system_.modules(p); }
-    std::uint64_t highestAddress() override { return system_.highestAddress(); }
-    std::optional<MemoryRegion> region(ProcessHandle p, std::uint64_t a) override { return system_.region(p, a); }
-    std::size_t read(ProcessHandle p, std::uint64_t a, void* b, std::size_t n) override {
-      return system_.read(p, a, b, n);
-    }
-    void close(ProcessHandle p) override { system_.close(p); }
-
-   private:
-    ProcessAccess& system_ = systemProcessAccess();
-    int pid_;
-  } only(child.pid());
+  FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == child.pid(); });
   SteemMemory memory(&only, "hatari", nullptr);
   if (memory.ramAddress() != child.image()) {
     state.SkipWithError(("not attached to the child's block: " + std::to_string(memory.ramAddress().value_or(0)) +

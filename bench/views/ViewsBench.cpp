@@ -31,6 +31,7 @@
 #include "scenario/DemoScenarios.h"
 #include "scenario/DenseIndoor.h"
 #include "support/DemoEmulator.h"
+#include "support/FilteredProcessAccess.h"
 #include "support/ViewStandIns.h"
 #include "ui/Window.h"
 #include "ui/WindowInterface.h"
@@ -53,33 +54,6 @@ void enterBinDir() {
     static const bool entered = ::chdir(OVERSEER_BIN_DIR) == 0;
     if (!entered) throw std::runtime_error("cannot enter " OVERSEER_BIN_DIR);
 }
-
-// The system's process access, shown only the one emulator this benchmark
-// started: others may be running on the machine.
-class OnlyOneProcess final : public ProcessAccess {
-public:
-    explicit OnlyOneProcess(int pid) : pid_(pid) {}
-    std::optional<std::vector<ProcessEntry>> processes() override {
-        auto list = system_.processes();
-        if (list) std::erase_if(*list, [this](const ProcessEntry& e) { return e.processId != pid_; });
-        return list;
-    }
-    ProcessHandle open(int processId) override { return system_.open(processId); }
-    int processId(ProcessHandle process) override { return system_.processId(process); }
-    std::optional<std::vector<std::string>> modules(ProcessHandle process) override { return system_.modules(process); }
-    std::uint64_t highestAddress() override { return system_.highestAddress(); }
-    std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override {
-        return system_.region(process, address);
-    }
-    std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override {
-        return system_.read(process, address, buffer, length);
-    }
-    void close(ProcessHandle process) override { system_.close(process); }
-
-private:
-    int pid_;
-    ProcessAccess& system_ = systemProcessAccess();
-};
 
 // The refresh of a tick: the three chunk reads, then the detection; with
 // compare, the chunks are compared with the previous tick's as the program
@@ -189,7 +163,9 @@ void BM_MainTick(benchmark::State& state) {
     demo::TempDir dir;
     demo::RamImageFile file(dir, plan.scenario.build());
     demo::Emulator emulator({file.path()});
-    OnlyOneProcess access(emulator.pid());
+    // Shown only the one emulator this benchmark started: others may be
+    // running on the machine.
+    FilteredProcessAccess access([&](const ProcessEntry& e) { return e.processId == emulator.pid(); });
     SteemMemory memory(&access);
     RamSnapshot snapshot;
     if (memory.readAll(snapshot.data()) != 0) {
@@ -221,7 +197,9 @@ void BM_FloorChunkReads(benchmark::State& state) {
     demo::TempDir dir;
     demo::RamImageFile file(dir, plan.scenario.build());
     demo::Emulator emulator({file.path()});
-    OnlyOneProcess access(emulator.pid());
+    // Shown only the one emulator this benchmark started: others may be
+    // running on the machine.
+    FilteredProcessAccess access([&](const ProcessEntry& e) { return e.processId == emulator.pid(); });
     SteemMemory memory(&access);
     RamSnapshot snapshot;
     for (auto _ : state) {

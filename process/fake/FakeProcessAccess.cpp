@@ -66,18 +66,18 @@ std::optional<MemoryRegion> FakeProcessAccess::region(ProcessHandle process,
 }
 
 bool FakeProcessAccess::covered(const Process& p, std::uint64_t address, std::size_t length) const {
-  // Wholly inside one region, mapping or free space, or across neighbouring
-  // mappings.
+  // Every byte in a readable private mapping (neighbouring ones joined): a
+  // read of free space, of memory that cannot be read or of shared memory or
+  // a file's image counts as outside, even where the system would copy it.
   std::uint64_t at = address;
   std::uint64_t left = length;
-  for (bool first = true;; first = false) {
-    const auto around = locate(p, at);
-    if (!around) return false;
-    const std::uint64_t room = around->base + around->size - at;
-    const bool mapping = std::any_of(p.regions.begin(), p.regions.end(),
-                                     [&](const Region& r) { return r.base == around->base && r.size > 0; });
-    if (left <= room) return first || mapping;
-    if (!mapping) return false;
+  for (;;) {
+    const auto r = std::find_if(p.regions.begin(), p.regions.end(), [at](const Region& region) {
+      return at >= region.base && at - region.base < region.size;
+    });
+    if (r == p.regions.end() || !r->readable || !r->privateMemory) return false;
+    const std::uint64_t room = r->base + r->size - at;
+    if (left <= room) return true;
     at += room;
     left -= room;
   }
@@ -112,9 +112,13 @@ std::size_t FakeProcessAccess::read(ProcessHandle process, std::uint64_t address
                                     std::size_t length) {
   if (recordReads) reads.emplace_back(address, length);
   bytesRead += length;
-  const Process* p = reach(process);
+  Process* p = reach(process);
   if (p == nullptr) return 0;
   if (length > 0 && !covered(*p, address, length)) ++outsideReads;
+  for (Region& r : p->regions) {
+    const bool reaches = r.base >= address ? r.base - address < length : address - r.base < r.size;
+    if (r.onRead && reaches) r.onRead(r);
+  }
   // As the system does, a copy runs on into a neighbouring region while the
   // bytes go on.
   std::size_t copied = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -27,6 +28,10 @@ class FakeProcessAccess final : public ProcessAccess {
     bool readable = true;
     bool privateMemory = true;
     std::string path;
+    // Called before each read that reaches the region: what the emulator
+    // does between two reads (a frame counter that advances, a game that
+    // runs). Nothing happens when empty.
+    std::function<void(Region&)> onRead;
   };
 
   struct Process {
@@ -57,9 +62,10 @@ class FakeProcessAccess final : public ProcessAccess {
   // Every read asked for: address and length, in order (while recordReads).
   std::vector<std::pair<std::uint64_t, std::size_t>> reads;
   bool recordReads = true;
-  // Reads that did not lie wholly inside one region, mapping or free space, as
-  // region() reports them, nor across neighbouring mappings: a reader that
-  // keeps to the regions makes none.
+  // Reads with a byte outside every readable private mapping (neighbouring
+  // ones joined): in free space, in memory that cannot be read, in shared
+  // memory or a file's image. A reader that keeps to the regions it may search
+  // makes none.
   std::size_t outsideReads = 0;
   // Bytes asked for by all reads.
   std::uint64_t bytesRead = 0;
@@ -81,7 +87,7 @@ class FakeProcessAccess final : public ProcessAccess {
   Process* reach(ProcessHandle process);
   // The region around an address, as region() reports it when the query works.
   std::optional<MemoryRegion> locate(const Process& p, std::uint64_t address) const;
-  // Every byte of the read lies in one region, or in neighbouring mappings.
+  // Every byte of the read lies in readable private mappings.
   bool covered(const Process& p, std::uint64_t address, std::size_t length) const;
 
   // Each process started gets a new serial number; a handle holds the serial

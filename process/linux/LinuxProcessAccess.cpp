@@ -210,7 +210,10 @@ ProcessHandle LinuxProcessAccess::open(int processId) {
     ::close(directory);
     return kNoProcess;
   }
-  open_[mem] = OpenProcess{processId, directory, {}, std::nullopt};
+  OpenProcess opened;
+  opened.processId = processId;
+  opened.directory = directory;
+  open_[mem] = std::move(opened);
   return mem;
 }
 
@@ -224,12 +227,35 @@ int LinuxProcessAccess::processId(ProcessHandle process) {
   return opened != nullptr ? opened->processId : 0;
 }
 
+bool LinuxProcessAccess::readMaps(OpenProcess& opened) {
+  if (look_ != 0 && opened.parsedInLook == look_) return true;
+  const auto text = readProcFile(opened.directory, "maps");
+  if (!text) return false;
+  ++mapsReads_;
+  auto lines = parseMaps(*text);
+  opened.modules = moduleNames(lines);
+  opened.mappings.clear();
+  for (MapsLine& line : lines) {
+    MemoryRegion region;
+    region.base = line.start;
+    region.size = line.end - line.start;
+    region.readable = line.perms[0] == 'r';
+    // 'p' is a private mapping; a file's image is not the process's own
+    // memory, the kernel's named areas ("[heap]", "[stack]") and anonymous
+    // memory are.
+    region.privateMemory = line.perms[3] == 'p' && (line.path.empty() || line.path.front() != '/');
+    region.path = std::move(line.path);
+    opened.mappings.push_back(std::move(region));
+  }
+  opened.parsedInLook = look_;
+  return true;
+}
+
 std::optional<std::vector<std::string>> LinuxProcessAccess::modules(ProcessHandle process) {
-  const OpenProcess* opened = find(process);
+  OpenProcess* opened = find(process);
   if (opened == nullptr) return std::nullopt;
-  const auto text = readProcFile(opened->directory, "maps");
-  if (!text) return std::nullopt;
-  return moduleNames(parseMaps(*text));
+  if (!readMaps(*opened)) return std::nullopt;
+  return opened->modules;
 }
 
 std::uint64_t LinuxProcessAccess::highestAddress() { return kHighestAddress; }
@@ -240,24 +266,11 @@ std::optional<MemoryRegion> LinuxProcessAccess::region(ProcessHandle process,
   if (opened == nullptr) return std::nullopt;
   // A walk asks for ever higher addresses. Reading maps once per walk, not
   // once per question, keeps a walk over thousands of lines linear: the lines
-  // are read again whenever a question does not go past the previous one.
+  // are read again whenever a question does not go past the previous one
+  // (within a look, only the first time).
   if (!opened->lastQuery || address <= *opened->lastQuery) {
     opened->lastQuery.reset();
-    const auto text = readProcFile(opened->directory, "maps");
-    if (!text) return std::nullopt;
-    opened->mappings.clear();
-    for (MapsLine& line : parseMaps(*text)) {
-      MemoryRegion region;
-      region.base = line.start;
-      region.size = line.end - line.start;
-      region.readable = line.perms[0] == 'r';
-      // 'p' is a private mapping; a file's image is not the process's own
-      // memory, the kernel's named areas ("[heap]", "[stack]") and anonymous
-      // memory are.
-      region.privateMemory = line.perms[3] == 'p' && (line.path.empty() || line.path.front() != '/');
-      region.path = std::move(line.path);
-      opened->mappings.push_back(std::move(region));
-    }
+    if (!readMaps(*opened)) return std::nullopt;
   }
   opened->lastQuery = address;
 

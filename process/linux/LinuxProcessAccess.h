@@ -22,7 +22,9 @@
 //   bound to the process they were opened for: after it exits reads fail, and
 //   a process that later gets the same id cannot be reached through them;
 // - modules and regions: the lines of /proc/PID/maps, read through the
-//   directory descriptor; the gaps between lines are free regions;
+//   directory descriptor; the gaps between lines are free regions. Within a
+//   look (beginLook) maps is read and parsed once per process, for its
+//   modules and every walk of its regions; outside looks, once per walk;
 // - read: pread on the mem descriptor, which reports a copy cut short by
 //   memory that cannot be read.
 //
@@ -43,6 +45,10 @@ class LinuxProcessAccess final : public ProcessAccess {
   std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer,
                    std::size_t length) override;
   void close(ProcessHandle process) override;
+  void beginLook() override { ++look_; }
+
+  // How often a maps file was read and parsed, for tests and benchmarks.
+  std::size_t mapsReads() const { return mapsReads_; }
 
  private:
   struct OpenProcess {
@@ -50,10 +56,16 @@ class LinuxProcessAccess final : public ProcessAccess {
     int directory = -1;  // /proc/PID
     // The mappings as the last walk saw them (see region()).
     std::vector<MemoryRegion> mappings;
+    std::vector<std::string> modules;
     std::optional<std::uint64_t> lastQuery;
+    // The look in which maps was last read (0: outside any look).
+    std::uint64_t parsedInLook = 0;
   };
 
   OpenProcess* find(ProcessHandle process);
+  // Reads and parses maps unless it was in this look; false when it cannot
+  // be read.
+  bool readMaps(OpenProcess& opened);
 
   static constexpr int kRescanEvery = 120;
   static constexpr int kYoungCalls = 4;
@@ -68,6 +80,8 @@ class LinuxProcessAccess final : public ProcessAccess {
   std::optional<std::string> readName(int processId);
 
   std::map<ProcessHandle, OpenProcess> open_;
+  std::uint64_t look_ = 0;
+  std::size_t mapsReads_ = 0;
   std::map<int, Listed> listed_;
   std::optional<int> lastGivenOut_;
   int callsSinceRescan_ = 0;

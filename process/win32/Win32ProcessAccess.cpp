@@ -3,6 +3,7 @@
 // clang-format off
 #include <windows.h>
 #include <tlhelp32.h>
+#include <psapi.h>
 // clang-format on
 
 #include <algorithm>
@@ -90,17 +91,31 @@ int Win32ProcessAccess::processId(ProcessHandle process) {
 }
 
 std::optional<std::vector<std::string>> Win32ProcessAccess::modules(ProcessHandle process) {
-  const auto it = open_.find(process);
-  if (it == open_.end()) return std::nullopt;
-  Snapshot snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, static_cast<DWORD>(it->second));
-  if (!snapshot.valid()) return std::nullopt;
+  if (open_.find(process) == open_.end()) return std::nullopt;
+  // Through the handle that was opened, so the list can only be that
+  // process's, and with every module, 32-bit ones too (a 32-bit emulator runs
+  // beside this 64-bit program). The list may grow while it is taken: asked
+  // again with the size the system said.
+  const HANDLE handle = toHandle(process);
+  std::vector<HMODULE> list(256);
+  for (int attempt = 0;; ++attempt) {
+    DWORD needed = 0;
+    const DWORD room = static_cast<DWORD>(list.size() * sizeof(HMODULE));
+    if (!::EnumProcessModulesEx(handle, list.data(), room, &needed, LIST_MODULES_ALL)) return std::nullopt;
+    if (needed <= room) {
+      list.resize(needed / sizeof(HMODULE));
+      break;
+    }
+    if (attempt == 8) return std::nullopt;
+    list.resize(needed / sizeof(HMODULE) + 16);
+  }
   std::vector<std::string> names;
-  MODULEENTRY32 entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Module32First(snapshot.get(), &entry); more;
-       more = ::Module32Next(snapshot.get(), &entry)) {
-    std::string name = entry.szModule;
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
+  for (const HMODULE module : list) {
+    char name[MAX_PATH];
+    const DWORD length = ::GetModuleBaseNameA(handle, module, name, MAX_PATH);
+    if (length == 0) continue;  // unloaded meanwhile
+    std::string base(name, length);
+    if (std::find(names.begin(), names.end(), base) == names.end()) names.push_back(std::move(base));
   }
   return names;
 }
@@ -128,8 +143,11 @@ std::optional<MemoryRegion> Win32ProcessAccess::region(ProcessHandle process, st
                               PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
   region.readable = info.State == MEM_COMMIT && (info.Protect & kReadable) != 0 &&
                     (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0;
-  // A program's heaps and its own allocations; images and file views are not.
-  region.privateMemory = info.Type == MEM_PRIVATE;
+  // A program's heaps and its own allocations, and the writable data of its
+  // images (a program's own static arrays: Hatari up to 2.3 keeps the Atari
+  // RAM in one); the code and constants of images, and file views, are not.
+  region.privateMemory =
+      info.Type == MEM_PRIVATE || (info.Type == MEM_IMAGE && (info.Protect & (PAGE_READWRITE | PAGE_WRITECOPY)) != 0);
   return region;
 }
 

@@ -14,9 +14,11 @@
 //   listed with another parent or name);
 // - open: OpenProcess with PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, the
 //   least that querying and reading need; the handle is the process handle;
-// - modules: a Toolhelp snapshot of the process's module list
-//   (Module32First/Next);
-// - regions: VirtualQueryEx; the highest address from GetSystemInfo;
+// - modules: EnumProcessModulesEx (LIST_MODULES_ALL) and GetModuleBaseName
+//   through the opened handle, never by process id: a reused id cannot
+//   answer for another process;
+// - regions: VirtualQueryEx (private: the process's own allocations and the
+//   writable data of its images); the highest address from GetSystemInfo;
 // - read: ReadProcessMemory, with the byte count it reports.
 //
 // Used from one thread only.

@@ -1,8 +1,10 @@
 // Finding the RAM by its content in a real second process: a child of this
 // test allocates a block the way STEem's Linux build or Hatari does (the C
-// library's allocator), under a name of its own that the link is told, and
-// later frees it and allocates it anew, as a cold reset does.
+// library's allocator), under a name of its own that the link is told, keeps
+// its frame counter running, and later allocates it anew and frees the old
+// one, as a cold reset does.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -11,50 +13,67 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
+#include "emulator/LinkClock.h"
 #include "process/ProcessAccess.h"
+#include "process/linux/LinuxProcessAccess.h"
+#include "support/FilteredProcessAccess.h"
 
 namespace {
+
 
 std::vector<std::uint8_t> atariRam(std::uint32_t size) {
   std::vector<std::uint8_t> atari(size);
   for (std::size_t a = 0; a < atari.size(); ++a) atari[a] = static_cast<std::uint8_t>(a * 5 + a / 253);
-  const auto put = [&](std::uint32_t address, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  };
-  put(kMemvalidAddress, kMemvalid);
-  put(kPhystopAddress, size);
-  put(kMemval2Address, kMemval2);
-  put(kMemval3Address, kMemval3);
+  SystemVariables::booted(size).encode(
+      std::span<std::uint8_t, kSystemVariables.length()>(atari.data() + kSystemVariables.start, kSystemVariables.length()));
   return atari;
 }
 
-// The child: allocates its block, says where the RAM image begins, and on
-// each byte it is sent frees the block and allocates it anew; ends when the
-// pipe closes.
+// Time for the link: the test moves it on by the tick, while the link's own
+// waits are real, so the child's frame counter runs during them.
+class TickClock final : public LinkClock {
+ public:
+  TimePoint now() override { return at; }
+  void wait(std::chrono::milliseconds duration) override {
+    std::this_thread::sleep_for(duration);
+    at += duration;
+  }
+  TimePoint at{};
+};
+
+// The child: allocates its block, says where the RAM image begins, and runs:
+// every few milliseconds it advances the frame counter as the operating
+// system's vertical blank does. On each byte it is sent it allocates a new
+// block and frees the old one as an allocator does (never cleared: the first
+// frees give a mapping of its own back to the system, later ones leave the
+// copy in the heap as it was); ends when the pipe closes.
 class BlockHolder {
  public:
   BlockHolder(bool steem, std::uint32_t ramSize) : name_("ovs-blk-" + std::to_string(::getpid())) {
     int toChild[2];
     int fromChild[2];
     if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) throw std::runtime_error("pipe");
-    const auto atari = atariRam(ramSize);
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
       ::close(toChild[1]);
       ::close(fromChild[0]);
       ::prctl(PR_SET_NAME, name_.c_str());
+      // Made here, so that the parent's copy of it is not in the child.
+      const auto atari = atariRam(ramSize);
       const std::size_t guard = steem ? SteemHeapLayout::kGuardSize : 0;
-      for (;;) {
+      const auto allocate = [&] {
         auto* block = static_cast<std::uint8_t*>(std::malloc(guard + ramSize + 0xE040));
         std::memset(block, 0xFF, guard);
         if (steem) {
@@ -64,11 +83,30 @@ class BlockHolder {
         }
         const std::uint64_t image = reinterpret_cast<std::uintptr_t>(block + guard);
         if (::write(fromChild[1], &image, sizeof image) != sizeof image) ::_exit(1);
-        char command;
-        if (::read(toChild[0], &command, 1) != 1) ::_exit(0);
-        // Cleared before it is freed, as the emulator's memory would be reused.
-        std::memset(block, 0, guard + ramSize);
-        std::free(block);
+        return block;
+      };
+      std::uint8_t* block = allocate();
+      std::uint32_t frames = 0;
+      for (;;) {
+        pollfd command{toChild[0], POLLIN, 0};
+        if (::poll(&command, 1, 5) == 0) {
+          // _frclock, in the Atari's order or back to front.
+          ++frames;
+          for (int i = 0; i < 4; ++i) {
+            const auto byte = static_cast<std::uint8_t>(frames >> (24 - 8 * i));
+            if (steem) {
+              block[guard + ramSize - 1 - (kFrclockAddress + i)] = byte;
+            } else {
+              block[kFrclockAddress + i] = byte;
+            }
+          }
+          continue;
+        }
+        char c;
+        if (::read(toChild[0], &c, 1) != 1) ::_exit(0);
+        std::uint8_t* const old = block;
+        block = allocate();
+        std::free(old);
       }
     }
     ::close(toChild[0]);
@@ -84,7 +122,7 @@ class BlockHolder {
     ::waitpid(pid_, nullptr, 0);
   }
 
-  // Frees the block and allocates it anew.
+  // Allocates the block anew and frees the old one.
   void move() {
     if (::write(toChild_, "m", 1) != 1) throw std::runtime_error("write");
     address_ = next();
@@ -108,34 +146,6 @@ class BlockHolder {
   std::uint64_t address_ = 0;
 };
 
-// The system's process access, showing one process only: other emulators
-// that run on this machine (other tests, other people) stay out of the way.
-class OneProcess final : public ProcessAccess {
- public:
-  explicit OneProcess(int processId) : processId_(processId) {}
-  std::optional<std::vector<ProcessEntry>> processes() override {
-    auto all = system_.processes();
-    if (!all) return all;
-    std::erase_if(*all, [this](const ProcessEntry& e) { return e.processId != processId_; });
-    return all;
-  }
-  ProcessHandle open(int processId) override { return system_.open(processId); }
-  int processId(ProcessHandle process) override { return system_.processId(process); }
-  std::optional<std::vector<std::string>> modules(ProcessHandle process) override { return system_.modules(process); }
-  std::uint64_t highestAddress() override { return system_.highestAddress(); }
-  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override {
-    return system_.region(process, address);
-  }
-  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override {
-    return system_.read(process, address, buffer, length);
-  }
-  void close(ProcessHandle process) override { system_.close(process); }
-
- private:
-  ProcessAccess& system_ = systemProcessAccess();
-  int processId_;
-};
-
 struct Case {
   bool steem;
   std::uint32_t ramSize;
@@ -143,12 +153,16 @@ struct Case {
 
 class LiveBlock : public ::testing::TestWithParam<Case> {};
 
-TEST_P(LiveBlock, IsFoundReadAndFoundAgainAfterItMoved) {
+TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
   const Case c = GetParam();
   BlockHolder holder(c.steem, c.ramSize);
-  OneProcess access(holder.pid());
-  SteemMemory memory(&access, holder.name());
-  memory.setLog(nullptr);
+  FilteredProcessAccess access([&](const ProcessEntry& e) { return e.processId == holder.pid(); });
+  TickClock clock;
+  auto& system = static_cast<LinuxProcessAccess&>(systemProcessAccess());
+  const std::size_t mapsReads = system.mapsReads();
+  SteemMemory memory(&access, holder.name(), nullptr, &clock);
+  // One reading of the process's maps for its modules and the whole search.
+  EXPECT_EQ(system.mapsReads() - mapsReads, 1u);
   EXPECT_EQ(memory.processId(), holder.pid());
   const auto found = memory.attachment();
   ASSERT_TRUE(found.has_value());
@@ -158,25 +172,52 @@ TEST_P(LiveBlock, IsFoundReadAndFoundAgainAfterItMoved) {
   EXPECT_EQ(found->processName, holder.name());
 
   const auto atari = atariRam(c.ramSize);
-  RamSnapshot snapshot;
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
   const std::size_t inRam = std::min<std::size_t>(c.ramSize, kAtariRamSize);
-  EXPECT_TRUE(std::equal(atari.begin(), atari.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.data()));
+  const auto holdsTheRam = [&] {
+    RamSnapshot snapshot;
+    if (memory.readAll(snapshot.data()) != 0) return false;
+    // The frame counter runs; everything else is as the child wrote it.
+    std::copy_n(atari.begin() + kFrclockAddress, 4, snapshot.data() + kFrclockAddress);
+    return std::equal(atari.begin(), atari.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.data());
+  };
+  EXPECT_TRUE(holdsTheRam());
   EXPECT_TRUE(memory.stillAttached());
 
-  // A cold reset: the block is freed and allocated again, now inside the heap
-  // (which, in a forked child, the system lists as two neighbouring regions).
-  holder.move();
-  EXPECT_FALSE(memory.stillAttached());
-  // Each tick's look reads a bounded part of the process and goes on from
-  // there on the next (under the sanitizers the allocator keeps far more).
-  int ticks = 1;
-  while (memory.reattach() != 0 && ticks < 500) ++ticks;
-  ASSERT_LT(ticks, 500);
-  EXPECT_EQ(memory.ramAddress(), holder.address());
-  EXPECT_TRUE(memory.stillAttached());
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(std::equal(atari.begin(), atari.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.data()));
+  // Cold resets. The first gives the block's own mapping back to the system:
+  // the check fails and the ticks' looks find the new block in the heap. The
+  // later ones leave the old block in the heap as it was: a Hatari copy still
+  // carries its system variables, and only its standing still tells it.
+  for (int reset = 1; reset <= 3; ++reset) {
+    SCOPED_TRACE("cold reset " + std::to_string(reset));
+    const std::uint64_t old = holder.address();
+    holder.move();
+    const auto movedAt = clock.at;
+    // Each tick's look reads a bounded part of the process and goes on from
+    // there on the next (under the sanitizers the allocator keeps far more).
+    int ticks = 0;
+    for (; memory.ramAddress() != holder.address() && ticks < 500; ++ticks) {
+      clock.at += std::chrono::milliseconds(500);
+      if (!memory.stillAttached()) memory.reattach();
+    }
+    ASSERT_EQ(memory.ramAddress(), holder.address());
+#ifndef __SANITIZE_ADDRESS__
+    // Within the still time and a few looks (under the sanitizer the
+    // allocator keeps so much more that the bounded looks take far longer).
+    EXPECT_LE(clock.at - movedAt, SteemMemory::kStillFor + std::chrono::seconds(10));
+#else
+    static_cast<void>(movedAt);
+#endif
+    EXPECT_TRUE(holdsTheRam());
+    if (reset == 3 && !c.steem) {
+      // The copy the link left lies there still, variables and all.
+      std::uint8_t memvalid[4] = {};
+      const ProcessHandle h = access.open(holder.pid());
+      ASSERT_NE(h, kNoProcess);
+      EXPECT_EQ(access.read(h, old + kMemvalidAddress, memvalid, 4), 4u);
+      access.close(h);
+      EXPECT_EQ(std::uint32_t{memvalid[0]} << 24 | memvalid[1] << 16 | memvalid[2] << 8 | memvalid[3], kMemvalid);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, LiveBlock,

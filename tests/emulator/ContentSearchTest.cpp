@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -14,9 +15,10 @@
 
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/HatariLayout.h"
+#include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemRegionRule.h"
 #include "emulator/SteemMemory.h"
 #include "process/fake/FakeProcessAccess.h"
 
@@ -37,10 +39,8 @@ void putLong(std::vector<std::uint8_t>& atari, std::uint32_t address, std::uint3
 std::vector<std::uint8_t> atariRam(std::uint32_t size) {
   std::vector<std::uint8_t> atari(size);
   for (std::size_t a = 0; a < atari.size(); ++a) atari[a] = static_cast<std::uint8_t>(a * 7 + a / 251);
-  putLong(atari, kMemvalidAddress, kMemvalid);
-  putLong(atari, kPhystopAddress, size);
-  putLong(atari, kMemval2Address, kMemval2);
-  putLong(atari, kMemval3Address, kMemval3);
+  SystemVariables::booted(size).encode(
+      std::span<std::uint8_t, kSystemVariables.length()>(atari.data() + kSystemVariables.start, kSystemVariables.length()));
   return atari;
 }
 
@@ -57,6 +57,38 @@ void placeHatari(Region& region, std::uint64_t offset, const std::vector<std::ui
 
 Region zeros(std::uint64_t base, std::uint64_t size) { return Region(base, size, std::vector<std::uint8_t>(size)); }
 
+// What an allocator leaves of a freed block: its bookkeeping over the first
+// bytes, everything else as the emulator left it.
+void freeBlock(Region& region, std::uint64_t offset) {
+  std::fill_n(region.bytes.begin() + static_cast<std::ptrdiff_t>(offset), 32, 0x11);
+}
+
+// A clock that moves only when told to, or by the link's own waits.
+class TestClock final : public LinkClock {
+ public:
+  TimePoint now() override { return at; }
+  void wait(std::chrono::milliseconds duration) override { at += duration; }
+  TimePoint at{};
+};
+
+// The Atari long at an address of a Hatari block, or of a STEem block (back to
+// front), lying at offset in the region.
+void addToLong(Region& region, std::uint64_t offset, bool steem, std::uint32_t ramSize, std::uint32_t address) {
+  if (steem) {
+    // Back to front, the Atari's big-endian long reads little-endian.
+    auto* p = region.bytes.data() + offset + kGuard + ramSize - address - 4;
+    std::uint32_t value = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    ++value;
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+  } else {
+    auto* p = region.bytes.data() + offset + address;
+    std::uint32_t value = static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    ++value;
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+  }
+}
+
+
 Process emulator(int id, std::string name, std::vector<Region> regions) {
   Process p;
   p.processId = id;
@@ -66,12 +98,15 @@ Process emulator(int id, std::string name, std::vector<Region> regions) {
   return p;
 }
 
-class ContentSearch : public ::testing::Test {
+class SearchByContent : public ::testing::Test {
  protected:
   void TearDown() override {
     EXPECT_EQ(fake.strayCloses, 0u);
     EXPECT_EQ(fake.outsideReads, 0u);
   }
+
+  // A link on the fake with the test's clock, telling nothing.
+  SteemMemory attach() { return SteemMemory(&fake, {}, nullptr, &clock); }
 
   std::string constructionError(std::string extraName = {}) {
     try {
@@ -90,6 +125,7 @@ class ContentSearch : public ::testing::Test {
   }
 
   FakeProcessAccess fake;
+  TestClock clock;
 };
 
 // --- Every layout, wherever the block lies ----------------------------------
@@ -103,7 +139,7 @@ struct Placement {
   std::uint64_t offset;  // of the block in the region
 };
 
-class Layouts : public ContentSearch, public ::testing::WithParamInterface<Placement> {};
+class Layouts : public SearchByContent, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(Layouts, TheBlockIsFoundAndReadInTheAtarisOrder) {
   const Placement& p = GetParam();
@@ -173,7 +209,7 @@ struct Spoiler {
   bool steem;
 };
 
-class NotABlock : public ContentSearch, public ::testing::WithParamInterface<Spoiler> {};
+class NotABlock : public SearchByContent, public ::testing::WithParamInterface<Spoiler> {};
 
 TEST_P(NotABlock, IsNotTaken) {
   const Spoiler& s = GetParam();
@@ -201,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiler{"Unreadable", [](Region& r, std::vector<std::uint8_t>&) { r.readable = false; }, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ContentSearch, SteemsGuardMustBeWhole) {
+TEST_F(SearchByContent, SteemsGuardMustBeWhole) {
   const auto atari = atariRam(1024 * KiB);
   Region region = zeros(0x20000000, 0x110000);
   placeSteem(region, 32, atari);
@@ -210,7 +246,7 @@ TEST_F(ContentSearch, SteemsGuardMustBeWhole) {
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
-TEST_F(ContentSearch, HatarisBlockIsSixteenByteAligned) {
+TEST_F(SearchByContent, HatarisBlockIsSixteenByteAligned) {
   const auto atari = atariRam(1024 * KiB);
   Region region = zeros(0x20000000, 0x110000);
   placeHatari(region, 24, atari);
@@ -218,7 +254,7 @@ TEST_F(ContentSearch, HatarisBlockIsSixteenByteAligned) {
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
-TEST_F(ContentSearch, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
+TEST_F(SearchByContent, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
   // Hatari's screen buffer (311,296 bytes) copies the Atari memory the screen
   // shows, system variables and all, when the screen starts at address 0;
   // the whole RAM does not fit in it. The real block comes after it.
@@ -232,7 +268,7 @@ TEST_F(ContentSearch, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
   EXPECT_EQ(memory.ramAddress(), 0x20000010u);
 }
 
-TEST_F(ContentSearch, ABlockMaySpanNeighbouringRegionsButNotAGap) {
+TEST_F(SearchByContent, ABlockMaySpanNeighbouringRegionsButNotAGap) {
   // The system lists one allocation as two regions: the RAM runs from one
   // into the next.
   const auto atari = atariRam(1024 * KiB);
@@ -254,7 +290,7 @@ TEST_F(ContentSearch, ABlockMaySpanNeighbouringRegionsButNotAGap) {
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
-TEST_F(ContentSearch, ARegionReadOnlyInPartDoesNotHideItsNeighboursBlock) {
+TEST_F(SearchByContent, ARegionReadOnlyInPartDoesNotHideItsNeighboursBlock) {
   // The first region's last 64 KiB cannot be read; the block begins in the
   // next region, in the same 256 KiB piece of the search.
   const auto atari = atariRam(1024 * KiB);
@@ -269,7 +305,7 @@ TEST_F(ContentSearch, ARegionReadOnlyInPartDoesNotHideItsNeighboursBlock) {
 
 // --- Which processes are looked at ----------------------------------------
 
-class EmulatorNames : public ContentSearch,
+class EmulatorNames : public SearchByContent,
                       public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
 
 TEST_P(EmulatorNames, AreLookedAtByTheirLayout) {
@@ -290,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorNames,
                                            std::pair{"hatari", false}, std::pair{"hatari.exe", false},
                                            std::pair{"HATARI", false}));
 
-TEST_F(ContentSearch, OtherProcessesAreNotRead) {
+TEST_F(SearchByContent, OtherProcessesAreNotRead) {
   const auto atari = atariRam(1024 * KiB);
   for (const char* name : {"stem.exe", "xsteem", "hatar", "bash", "ahatari"}) {
     Region region = zeros(0x20000000, 0x110000);
@@ -303,7 +339,7 @@ TEST_F(ContentSearch, OtherProcessesAreNotRead) {
   EXPECT_TRUE(fake.reads.empty());
 }
 
-TEST_F(ContentSearch, EachEmulatorIsLookedAtOnlyInItsOwnLayout) {
+TEST_F(SearchByContent, EachEmulatorIsLookedAtOnlyInItsOwnLayout) {
   // STEem's layout in a Hatari process is not Hatari's.
   const auto atari = atariRam(1024 * KiB);
   Region region = zeros(0x20000000, 0x110000);
@@ -312,7 +348,7 @@ TEST_F(ContentSearch, EachEmulatorIsLookedAtOnlyInItsOwnLayout) {
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
-TEST_F(ContentSearch, AProcessThePlayerNamesIsLookedAtInEveryLayout) {
+TEST_F(SearchByContent, AProcessThePlayerNamesIsLookedAtInEveryLayout) {
   const auto atari = atariRam(1024 * KiB);
   Region region = zeros(0x20000000, 0x110000);
   placeSteem(region, 16, atari);
@@ -327,7 +363,7 @@ TEST_F(ContentSearch, AProcessThePlayerNamesIsLookedAtInEveryLayout) {
   EXPECT_EQ(memory.processId(), 8);
 }
 
-TEST_F(ContentSearch, TheClassicRuleComesFirstAndContentInListOrder) {
+TEST_F(SearchByContent, TheClassicRuleComesFirstAndContentInListOrder) {
   const auto atari = atariRam(1024 * KiB);
   Region hatari = zeros(0x20000000, 0x40F000);
   placeHatari(hatari, 16, atari);
@@ -356,7 +392,7 @@ TEST_F(ContentSearch, TheClassicRuleComesFirstAndContentInListOrder) {
   }
 }
 
-TEST_F(ContentSearch, TheLowestBlockInAProcessWins) {
+TEST_F(SearchByContent, TheLowestBlockInAProcessWins) {
   const auto atari = atariRam(1024 * KiB);
   Region high = zeros(0x30000000, 0x110000);
   placeSteem(high, 32, atari);
@@ -367,9 +403,148 @@ TEST_F(ContentSearch, TheLowestBlockInAProcessWins) {
   EXPECT_EQ(memory.ramAddress(), 0x20000000 + 48 + kGuard);
 }
 
+// --- Live beats stale --------------------------------------------------------
+
+// One process holds the live block and, below or above it, the copy the
+// emulator left when it allocated its RAM anew: freed, never cleared.
+enum class Runs { Counter, Game, Nothing };
+
+struct StaleCopy {
+  const char* label;
+  bool steem;
+  bool copyBelow;
+  Runs runs;  // what changes in the live block between two reads
+  bool liveWins;
+};
+
+class LiveAndStale : public SearchByContent, public ::testing::WithParamInterface<StaleCopy> {};
+
+TEST_P(LiveAndStale, TheLiveBlockWins) {
+  const StaleCopy& c = GetParam();
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x300000);
+  const std::uint64_t copyAt = c.copyBelow ? 0x10 : 0x180010;
+  const std::uint64_t liveAt = c.copyBelow ? 0x180010 : 0x10;
+  const auto place = c.steem ? placeSteem : placeHatari;
+  place(region, copyAt, atari);
+  freeBlock(region, copyAt);
+  place(region, liveAt, atari);
+  const bool steem = c.steem;
+  if (c.runs == Runs::Counter) {
+    region.onRead = [=](Region& r) { addToLong(r, liveAt, steem, 1024 * KiB, kFrclockAddress); };
+  } else if (c.runs == Runs::Game) {
+    region.onRead = [=](Region& r) { addToLong(r, liveAt, steem, 1024 * KiB, refreshChunks[1].start + 0x100); };
+  }
+  fake.addProcess(emulator(7, c.steem ? "steem" : "hatari", {region}));
+
+  SteemMemory memory = attach();
+  const std::uint64_t expected = c.liveWins ? liveAt : std::min(liveAt, copyAt);
+  EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + (c.steem ? kGuard : 0));
+  // The look waited two vertical blanks between its reads, and no more while
+  // one block changed.
+  EXPECT_EQ(clock.at - LinkClock::TimePoint{},
+            c.steem ? std::chrono::milliseconds(0) : SteemMemory::kLiveGap * (c.liveWins ? 1 : SteemMemory::kLiveGaps));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, LiveAndStale,
+    ::testing::Values(StaleCopy{"HatariCounterRuns", false, true, Runs::Counter, true},
+                      StaleCopy{"HatariGameRunsCounterStill", false, true, Runs::Game, true},
+                      StaleCopy{"HatariCopyAbove", false, false, Runs::Counter, true},
+                      // A paused emulator: nothing tells them apart.
+                      StaleCopy{"HatariAllStillLowestWins", false, true, Runs::Nothing, false},
+                      // A freed STEem block has lost its guard: no block at all.
+                      StaleCopy{"SteemCopyIsNoBlock", true, true, Runs::Nothing, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Ticks of the running program on the fake clock: the check, then the chunk
+// reads, every 500 ms; returns false when the check failed.
+bool tick(SteemMemory& memory, TestClock& clock) {
+  clock.at += std::chrono::milliseconds(500);
+  if (!memory.stillAttached()) return false;
+  RamSnapshot snapshot;
+  for (const RamChunk row : refreshChunks) {
+    if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) return false;
+  }
+  return true;
+}
+
+TEST_F(SearchByContent, AStillCopyGivesWayToTheLiveBlockOnceItBoots) {
+  // A cold reset: the old block is freed and left as it was; the new one has
+  // no system variables until the operating system has booted, so the link
+  // can only find the copy.
+  const auto atari = atariRam(1024 * KiB);
+  Region heap = zeros(0x20000000, 0x300000);
+  placeHatari(heap, 0x10, atari);
+  freeBlock(heap, 0x10);
+  fake.addProcess(emulator(7, "hatari", {heap}));
+  std::ostringstream log;
+  SteemMemory memory(&fake, {}, &log, &clock);
+  ASSERT_EQ(memory.ramAddress(), 0x20000010u);
+
+  // Booted 1.5 s later: the new block carries the variables and its frame
+  // counter runs.
+  const auto boot = clock.at + std::chrono::milliseconds(1500);
+  std::optional<LinkClock::TimePoint> moved;
+  for (int i = 0; i < 60 && !moved; ++i) {
+    if (clock.at >= boot && !fake.process(7).regions[0].onRead) {
+      placeHatari(fake.process(7).regions[0], 0x180010, atari);
+      fake.process(7).regions[0].onRead = [](Region& r) { addToLong(r, 0x180010, false, 1024 * KiB, kFrclockAddress); };
+    }
+    const std::uint64_t before = fake.bytesRead;
+    ASSERT_TRUE(tick(memory, clock));  // a still block never counts as gone
+    EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 0x10000);
+    if (memory.ramAddress() == 0x20180010u) moved = clock.at;
+  }
+  ASSERT_TRUE(moved);
+  EXPECT_LE(*moved - boot, std::chrono::seconds(10));
+  EXPECT_NE(log.str().find("at 0x20180010"), std::string::npos);
+}
+
+TEST_F(SearchByContent, AStillBlockAloneStaysAttachedAndIsLookedBesideEveryFewSeconds) {
+  // A paused emulator: nothing in its block changes, and nothing else is
+  // there.
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x300000);
+  placeHatari(region, 0x10, atari);
+  fake.addProcess(emulator(7, "hatari", {region}));
+  SteemMemory memory = attach();
+  int looks = 0;
+  for (int i = 0; i < 120; ++i) {
+    const std::uint64_t before = fake.bytesRead;
+    ASSERT_TRUE(tick(memory, clock));
+    // A look reads the process; a plain tick only the variables and the rows.
+    if (fake.bytesRead - before > 0x100000) ++looks;
+    if (clock.at - LinkClock::TimePoint{} < SteemMemory::kStillFor) {
+      EXPECT_EQ(looks, 0);
+    }
+  }
+  EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+  // From 10 s to 60 s, one every 2 s.
+  EXPECT_GE(looks, 24);
+  EXPECT_LE(looks, 26);
+}
+
+TEST_F(SearchByContent, ARunningBlockIsNeverLookedBeside) {
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x300000);
+  placeHatari(region, 0x10, atari);
+  Region copy = region;
+  freeBlock(copy, 0x10);
+  copy.base = 0x10000000;
+  region.onRead = [](Region& r) { addToLong(r, 0x10, false, 1024 * KiB, kFrclockAddress); };
+  fake.addProcess(emulator(7, "hatari", {copy, region}));
+  SteemMemory memory = attach();
+  ASSERT_EQ(memory.ramAddress(), 0x20000010u);
+  const std::uint64_t before = fake.bytesRead;
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(tick(memory, clock));
+  EXPECT_EQ(fake.bytesRead - before, 60 * (kSystemVariables.length() + 16 + 16384 + 16));
+  EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+}
+
 // --- Saying what it found ---------------------------------------------------
 
-TEST_F(ContentSearch, EachAttachIsOneLine) {
+TEST_F(SearchByContent, EachAttachIsOneLine) {
   const auto atari = atariRam(512 * KiB);
   Region region = zeros(0x7f0000000000, 0x40F000);
   placeHatari(region, 16, atari);
@@ -388,21 +563,24 @@ TEST_F(ContentSearch, EachAttachIsOneLine) {
 
 // --- The block moves ------------------------------------------------------
 
-TEST_F(ContentSearch, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
+TEST_F(SearchByContent, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
+  // At start-up the block has a mapping of its own.
   const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x800000);
-  placeHatari(region, 16, atari);
-  fake.addProcess(emulator(7, "hatari", {region}));
-  SteemMemory memory(&fake);
+  Region own = zeros(0x30000000, 0x40F000);
+  placeHatari(own, 16, atari);
+  fake.addProcess(emulator(7, "hatari", {zeros(0x20000000, 0x800000), own}));
+  SteemMemory memory = attach();
   EXPECT_TRUE(memory.stillAttached());
 
-  // A cold reset: the old place is cleared, the RAM lies elsewhere in the heap.
-  auto& bytes = fake.process(7).regions[0].bytes;
-  std::fill_n(bytes.begin(), 0x1000, 0);
-  Region moved = fake.process(7).regions[0];
-  placeHatari(moved, 0x200040, atari);
-  fake.process(7).regions[0] = moved;
+  // A cold reset: the allocator gives the mapping back to the system, and the
+  // new block lies in the heap.
+  fake.process(7).regions.pop_back();
+  placeHatari(fake.process(7).regions[0], 0x200040, atari);
   EXPECT_FALSE(memory.stillAttached());
+  // The check read where the block was, now free space, and the system
+  // refused it: the one read outside this test allows.
+  EXPECT_EQ(fake.outsideReads, 1u);
+  fake.outsideReads = 0;
   EXPECT_EQ(memory.reattach(), 0);
   EXPECT_EQ(memory.ramAddress(), 0x20200040u);
   EXPECT_TRUE(memory.stillAttached());
@@ -421,7 +599,20 @@ TEST_F(ContentSearch, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
   EXPECT_EQ(memory.readChunk(snapshot.data(), 0x270, 16), -1);
 }
 
-TEST_F(ContentSearch, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
+TEST_F(SearchByContent, AFreedSteemBlockIsNoLongerAttached) {
+  // The allocator's bookkeeping over the guard tells a freed STEem block at
+  // once, even with its system variables left.
+  const auto atari = atariRam(1024 * KiB);
+  Region region = zeros(0x20000000, 0x110000);
+  placeSteem(region, 32, atari);
+  fake.addProcess(emulator(7, "Steem.exe", {region}));
+  SteemMemory memory = attach();
+  EXPECT_TRUE(memory.stillAttached());
+  freeBlock(fake.process(7).regions[0], 32);
+  EXPECT_FALSE(memory.stillAttached());
+}
+
+TEST_F(SearchByContent, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
   // 40 MiB of an emulator's memory; the block lies at the far end, then
   // moves to the near end once the sweep has passed it.
   constexpr std::uint64_t kSize = 40 << 20;
@@ -454,7 +645,7 @@ TEST_F(ContentSearch, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
 
 // --- Looking for a closed emulator ---------------------------------------
 
-TEST_F(ContentSearch, WhileDetachedOnlyNewOrRenamedProcessesAreLookedAt) {
+TEST_F(SearchByContent, WhileDetachedOnlyNewOrRenamedProcessesAreLookedAt) {
   const auto atari = atariRam(1024 * KiB);
   Region block = zeros(0x20000000, 0x110000);
   placeHatari(block, 16, atari);
@@ -499,7 +690,7 @@ TEST_F(ContentSearch, WhileDetachedOnlyNewOrRenamedProcessesAreLookedAt) {
   EXPECT_EQ(fake.moduleLists, 54u);
 }
 
-TEST_F(ContentSearch, TheFirstEmulatorInListOrderStillWinsAmongNewcomers) {
+TEST_F(SearchByContent, TheFirstEmulatorInListOrderStillWinsAmongNewcomers) {
   const auto atari = atariRam(1024 * KiB);
   Region block = zeros(0x20000000, 0x110000);
   placeHatari(block, 16, atari);
@@ -513,7 +704,7 @@ TEST_F(ContentSearch, TheFirstEmulatorInListOrderStillWinsAmongNewcomers) {
   EXPECT_EQ(memory.processId(), 91);
 }
 
-TEST_F(ContentSearch, TheClassicRegionIsNotCheckedForVariables) {
+TEST_F(SearchByContent, TheClassicRegionIsNotCheckedForVariables) {
   // A set-up found by the classic rule before keeps working without any
   // system variables in its RAM, with the three chunk reads alone.
   Region classic = zeros(0x40000000, kSteemRegionSize);

@@ -19,9 +19,10 @@
 #include <set>
 #include <stdexcept>
 
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
 #include "emulator/SteemMemory.h"
+#include "emulator/SteemRegionRule.h"
 #include "support/DemoEmulator.h"
 #include "support/SteemMemoryStory.h"
 
@@ -92,11 +93,19 @@ TEST_F(SteemMemoryDemo, TheSameProgramUnderAnotherNameIsIgnored) {
   }
   EXPECT_EQ(access.opened.size(), 2u);  // both looked at, both closed again
 
-  // Through the whole system's list: whatever it attaches to, not this one.
+  // Through the whole system's list: whatever it attaches to, not this one;
+  // with no other emulator there, it finds no emulator at all (it never opens
+  // the impostor as one).
   try {
     SteemMemory memory;
     EXPECT_NE(memory.processId(), impostor.pid());
-  } catch (const std::runtime_error&) {
+  } catch (const std::runtime_error& e) {
+    if (std::string(e.what()) != "Cannot find or open STEem process.") {
+      const auto list = systemProcessAccess().processes().value_or(std::vector<ProcessEntry>{});
+      EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const ProcessEntry& p) {
+        return p.processId != impostor.pid() && familyClaiming(p.name) != nullptr;
+      })) << "with only the impostor running: " << e.what();
+    }
   }
 }
 
@@ -113,8 +122,24 @@ TEST_F(SteemMemoryDemo, TheSystemDefaultFindsTheFirstEmulatorInProcessIdOrder) {
       return false;
     }
   }));
-  EXPECT_GT(memory->processId(), 0);
-  EXPECT_LE(memory->processId(), emulator.pid());
+  // The first process in the system's list that runs a module Steem.exe and
+  // holds the region: ours, unless another emulator with a lower process id
+  // came first.
+  int first = 0;
+  ProcessAccess& system = systemProcessAccess();
+  for (const ProcessEntry& entry : system.processes().value_or(std::vector<ProcessEntry>{})) {
+    const ProcessHandle handle = system.open(entry.processId);
+    if (handle == kNoProcess) continue;
+    const auto modules = system.modules(handle).value_or(std::vector<std::string>{});
+    const bool steem = std::any_of(modules.begin(), modules.end(), [](const std::string& m) { return m == "Steem.exe"; });
+    const bool region = steem && findSteemRegion(system, handle).has_value();
+    system.close(handle);
+    if (region) {
+      first = entry.processId;
+      break;
+    }
+  }
+  EXPECT_EQ(memory->processId(), first);
   if (memory->processId() == emulator.pid()) {
     ASSERT_EQ(memory->readAll(snapshot.data()), 0);
     EXPECT_TRUE(snapshotHolds(snapshot, demo::servedImage(image)));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemRegionRule.h"
 #include "emulator/SteemMemory.h"
 #include "process/fake/FakeProcessAccess.h"
 
@@ -319,22 +319,55 @@ Region regionWithMirroredSignature() {
   return region;
 }
 
-TEST_F(SteemMemoryFake, ReadAllTurnsTheSignatureAround) {
+// A whole copy (readAll) or one of the refresh rows (readChunk).
+struct Copy {
+  const char* label;
+  bool whole;
+  RamChunk row;
+};
+
+int copy(SteemMemory& memory, const Copy& c, RamSnapshot& snapshot) {
+  return c.whole ? memory.readAll(snapshot.data()) : memory.readChunk(snapshot.data(), c.row.start, c.row.length());
+}
+
+class EachCopy : public SteemMemoryFake, public ::testing::WithParamInterface<Copy> {};
+using CopyOfTheSignature = EachCopy;
+
+TEST_P(CopyOfTheSignature, TurnsItAround) {
   fake.addProcess(steem(10, {regionWithMirroredSignature()}));
   SteemMemory memory(&fake);
   RamSnapshot snapshot;
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+  ASSERT_EQ(copy(memory, GetParam(), snapshot), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(snapshot.data()) + 626, 8), "RATT-DOS");
 }
 
-TEST_F(SteemMemoryFake, ReadChunkTurnsTheSignatureAround) {
-  fake.addProcess(steem(10, {regionWithMirroredSignature()}));
+TEST_P(EachCopy, FailsWhenCutShortAndLeavesWhatCameUnturned) {
+  const Copy& c = GetParam();
+  const RamChunk range = c.whole ? RamChunk{0, kAtariRamSize} : c.row;
+  // The copy stops part way: the region's bytes end there.
+  const std::uint64_t from = kSteemRamOffset + kAtariRamSize - range.end;
+  const std::size_t copied = range.length() / 2;
+  Region region = ramRegion(0x10000000, image);
+  region.bytes.resize(from + copied);
+  fake.addProcess(steem(10, {region}));
   SteemMemory memory(&fake);
   RamSnapshot snapshot;
-  const RamChunk row = refreshChunks[0];
-  ASSERT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(snapshot.data()) + 626, 8), "RATT-DOS");
+  EXPECT_EQ(copy(memory, c, snapshot), -1);
+  // What was copied stays as it came: back to front; the rest is untouched.
+  EXPECT_TRUE(std::equal(region.bytes.begin() + static_cast<std::ptrdiff_t>(from), region.bytes.end(),
+                         snapshot.data() + range.start));
+  EXPECT_TRUE(std::all_of(snapshot.data() + range.start + copied, snapshot.data() + kAtariRamSize,
+                          [](std::uint8_t b) { return b == 0; }));
 }
+
+const auto copyLabel = [](const auto& info) { return std::string(info.param.label); };
+INSTANTIATE_TEST_SUITE_P(Copies, CopyOfTheSignature,
+                         ::testing::Values(Copy{"Whole", true, {}}, Copy{"Signature", false, refreshChunks[0]}),
+                         copyLabel);
+INSTANTIATE_TEST_SUITE_P(Copies, EachCopy,
+                         ::testing::Values(Copy{"Whole", true, {}}, Copy{"Signature", false, refreshChunks[0]},
+                                           Copy{"Variables", false, refreshChunks[1]}),
+                         copyLabel);
 
 TEST_F(SteemMemoryFake, ReadAllCopiesTheWholeImageInOneRead) {
   fake.addProcess(steem(10, {ramRegion(0x10000000, image)}));
@@ -387,34 +420,6 @@ TEST_F(SteemMemoryFake, ReadAllThenEveryChunkChangesNothing) {
     ASSERT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), 0);
     ASSERT_TRUE(std::equal(before.begin(), before.end(), snapshot.data())) << "row at " << row.start;
   }
-}
-
-TEST_F(SteemMemoryFake, AShortFullCopyFailsAndIsNotTurnedAround) {
-  Region region = ramRegion(0x10000000, image);
-  const std::size_t copied = 0x80000;
-  region.bytes.resize(kSteemRamOffset + copied);
-  fake.addProcess(steem(10, {region}));
-  SteemMemory memory(&fake);
-  RamSnapshot snapshot;
-  EXPECT_EQ(memory.readAll(snapshot.data()), -1);
-  // What was copied stays as it came: back to front; the rest is untouched.
-  EXPECT_TRUE(std::equal(region.bytes.begin() + kSteemRamOffset, region.bytes.end(), snapshot.data()));
-  EXPECT_TRUE(std::all_of(snapshot.data() + copied, snapshot.data() + kAtariRamSize,
-                          [](std::uint8_t b) { return b == 0; }));
-}
-
-TEST_F(SteemMemoryFake, AShortChunkCopyFailsAndIsNotTurnedAround) {
-  const RamChunk row = refreshChunks[1];
-  const std::uint64_t chunkFrom = kSteemRamOffset + kAtariRamSize - row.end;
-  Region region = ramRegion(0x10000000, image);
-  region.bytes.resize(chunkFrom + 100);  // the copy stops 100 bytes into the chunk
-  fake.addProcess(steem(10, {region}));
-  SteemMemory memory(&fake);
-  RamSnapshot snapshot;
-  EXPECT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), -1);
-  EXPECT_TRUE(std::equal(region.bytes.begin() + chunkFrom, region.bytes.end(), snapshot.data() + row.start));
-  EXPECT_TRUE(std::all_of(snapshot.data() + row.start + 100, snapshot.data() + kAtariRamSize,
-                          [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(SteemMemoryFake, AChunkOutsideTheRamIsRefused) {

@@ -100,4 +100,26 @@ TEST_F(SteemMemoryLayouts, FindsTheBlockAgainAfterItMoved) {
   }
 }
 
+TEST_F(SteemMemoryLayouts, FindsHatarisStaticArrayInEveryRamSize) {
+  // Hatari up to 2.3: the RAM at the start of a 16 MiB array of the program's
+  // own data, in a process named hatari.
+  const demo::LayoutShape hatari = demo::kLayoutShapes[std::size(demo::kLayoutShapes) - 1];
+  ASSERT_FALSE(hatari.steem);
+  for (const std::uint32_t kib : demo::kRamSizesKiB) {
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    const demo::Emulator emulator({file.path(), "--layout", "hatari-static", "--ram-size", std::to_string(kib)},
+                                  programFor(hatari));
+    access.processIds = {::getpid(), emulator.pid()};
+    SteemMemory memory(&access);
+    memory.setLog(nullptr);
+    EXPECT_EQ(memory.processId(), emulator.pid());
+    const std::uint64_t block = field(emulator.readyLine(), "block");
+    EXPECT_EQ(block, field(emulator.readyLine(), "region"));  // no header in front
+    expectAttachment(memory, hatari, kib * 1024, block);
+    ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+    EXPECT_TRUE(demo::snapshotHolds(snapshot, expectedSnapshot(image, kib * 1024)));
+    EXPECT_TRUE(memory.stillAttached());
+  }
+}
+
 }  // namespace

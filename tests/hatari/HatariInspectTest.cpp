@@ -46,10 +46,13 @@ void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The counter at 0x1000 cleared: the machine counts on between two readings.
+// The counters at 0x1000 and _frclock cleared: the machine counts on between
+// two readings.
 std::vector<std::uint8_t> masked(std::vector<std::uint8_t> ram)
 {
     for (std::uint32_t a = hatari::kCounterAddress; a < hatari::kCounterAddress + hatari::kCounterSize && a < ram.size(); ++a)
+        ram[a] = 0;
+    for (std::uint32_t a = kFrclockAddress; a < kFrclockAddress + 4 && a < ram.size(); ++a)
         ram[a] = 0;
     return ram;
 }

@@ -223,12 +223,30 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     ASSERT_GE(second.size(), 2u) << "a second attach line for the moved block; overseer said: " << said();
     EXPECT_NE(addressIn(second.back()), addressIn(second.front())) << "the block did not move";
 
+    // 3b. A second cold reset: now the block lies in the heap, and the freed
+    //     one keeps its system variables there; only its standing still tells
+    //     it from the new one. The program moves within the still time and a
+    //     look.
+    machine->coldReset();
+    machine->load(outdoor);
+    if (!waitForPicture(outdoorMain, "second-reset", std::chrono::steady_clock::now(), std::chrono::seconds(30))) {
+        if (tookAnother())
+            GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
+        FAIL() << "the program did not follow the second cold reset; it said: " << said();
+    }
+    const std::vector<std::string> third = attachLines(said(), machine->pid());
+    // The allocator may give the new block the old one's place: then the
+    // program reads on where it was.
+    if (third.size() > second.size()) {
+        EXPECT_NE(addressIn(third.back()), addressIn(second.back())) << said();
+    }
+
     // 4. Hatari killed: the window keeps its last picture, the program runs on.
     const pid_t gone = machine->pid();
     machine->stop(SIGKILL);
     std::this_thread::sleep_for(3 * kTick);
     kept.emplace_back("killed-live", testing::screenshot(mainWindow, kMainW, kMainH));
-    EXPECT_EQ(testing::differences(kept.back().second, stationMain, 1), 0) << "the picture changed with Hatari gone";
+    EXPECT_EQ(testing::differences(kept.back().second, outdoorMain, 1), 0) << "the picture changed with Hatari gone";
     EXPECT_TRUE(overseerRuns());
 
     // 5. Hatari started again (a new process, a new block): found by itself.

@@ -199,6 +199,41 @@ TEST_F(LinuxAccess, ARegionInsideAMappingIsTheWholeLineAndAGapIsFreeSpace) {
   EXPECT_GT(region->size, 0u);
 }
 
+TEST_F(LinuxAccess, WithinALookMapsIsReadOncePerProcessAndAgainInTheNext) {
+  self = access.open(::getpid());
+  ASSERT_NE(self, kNoProcess);
+  const auto walk = [&] {
+    for (std::uint64_t at = 0; at < access.highestAddress();) {
+      const auto region = access.region(self, at);
+      if (!region) break;
+      at = region->base + region->size;
+    }
+  };
+  // Outside looks every walk reads it anew.
+  const std::size_t before = access.mapsReads();
+  walk();
+  walk();
+  EXPECT_EQ(access.mapsReads() - before, 2u);
+
+  // In a look: the modules and two walks share one reading, which does not
+  // see a mapping made since ...
+  access.beginLook();
+  ASSERT_TRUE(access.modules(self).has_value());
+  walk();
+  std::optional<GuardedMapping> later;
+  later.emplace(0x101000);
+  walk();
+  EXPECT_EQ(access.mapsReads() - before, 3u);
+  auto region = access.region(self, later->address());
+  EXPECT_FALSE(region && region->base == later->address() && region->size == later->size());
+  // ... until the next look.
+  access.beginLook();
+  region = access.region(self, later->address());
+  ASSERT_TRUE(region.has_value());
+  EXPECT_EQ(region->base, later->address());
+  EXPECT_EQ(access.mapsReads() - before, 4u);
+}
+
 TEST_F(LinuxAccess, RegionsSayWhetherTheyAreReadableAndPrivate) {
   const GuardedMapping mapping(0x101000);
   self = access.open(::getpid());

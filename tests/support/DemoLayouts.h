@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "emulator/SteemHeapLayout.h"
 #include "support/DemoEmulator.h"
 
 namespace demo {
@@ -35,7 +36,7 @@ inline constexpr LayoutShape kLayoutShapes[] = {
     {"hatari", 16, 0x40F000, 0x1000, false},
 };
 inline constexpr std::uint32_t kRamSizesKiB[] = {512, 1024, 2048, 4096};
-inline constexpr std::uint64_t kSteemGuard = 320;
+inline constexpr std::uint64_t kSteemGuard = SteemHeapLayout::kGuardSize;
 
 inline std::uint64_t blockSize(const LayoutShape& shape, std::uint64_t ramSize) {
   return shape.steem ? kSteemGuard + ramSize : 0x40E040;

@@ -19,46 +19,30 @@
 #include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemRegionRule.h"
 #include "emulator/SteemMemory.h"
 #include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"
 #include "support/DemoLayouts.h"
+#include "support/FilteredProcessAccess.h"
 
 namespace demo {
 
 // The system's process access with the process list cut down to the
 // processes a test names; it remembers the handles it gave out.
-class OnlyTheseProcesses final : public ProcessAccess {
+class OnlyTheseProcesses final : public FilteredProcessAccess {
  public:
+  OnlyTheseProcesses()
+      : FilteredProcessAccess([this](const ProcessEntry& e) { return processIds.count(e.processId) != 0; }) {}
+
   std::set<int> processIds;
   std::vector<ProcessHandle> opened;
 
-  std::optional<std::vector<ProcessEntry>> processes() override {
-    auto list = system_.processes();
-    if (list) std::erase_if(*list, [this](const ProcessEntry& e) { return processIds.count(e.processId) == 0; });
-    return list;
-  }
   ProcessHandle open(int processId) override {
-    const ProcessHandle handle = system_.open(processId);
+    const ProcessHandle handle = FilteredProcessAccess::open(processId);
     if (handle != kNoProcess) opened.push_back(handle);
     return handle;
   }
-  int processId(ProcessHandle process) override { return system_.processId(process); }
-  std::optional<std::vector<std::string>> modules(ProcessHandle process) override {
-    return system_.modules(process);
-  }
-  std::uint64_t highestAddress() override { return system_.highestAddress(); }
-  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override {
-    return system_.region(process, address);
-  }
-  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override {
-    return system_.read(process, address, buffer, length);
-  }
-  void close(ProcessHandle process) override { system_.close(process); }
-
- private:
-  ProcessAccess& system_ = systemProcessAccess();
 };
 
 inline std::vector<std::uint8_t> randomImage(unsigned seed) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemRegionRule.h"
 #include "process/linux/ProcMaps.h"
 #include "support/DemoEmulator.h"
 #include "support/DemoLayouts.h"

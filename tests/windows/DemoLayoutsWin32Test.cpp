@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemRegionRule.h"
 #include "emulator/SteemMemory.h"
 #include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"
@@ -74,6 +74,27 @@ TEST(DemoLayoutsWin32, EachLayoutAndRamSizeIsWhereItShouldBeAndTheLinkFindsIt) {
       EXPECT_TRUE(demo::snapshotHolds(snapshot, expected));
     }
   }
+}
+
+TEST(DemoLayoutsWin32, HatarisStaticArrayIsFoundInTheProgramsOwnData) {
+  // Hatari up to 2.3: the RAM at the start of a 16 MiB array of the
+  // executable's zero-initialised data, which is part of its image.
+  demo::TempDir dir;
+  const std::vector<std::uint8_t> image = demo::randomImage(16);
+  const demo::RamImageFile file(dir, image);
+  const demo::LayoutShape hatari = demo::kLayoutShapes[std::size(demo::kLayoutShapes) - 1];
+  ASSERT_FALSE(hatari.steem);
+  demo::Emulator emulator({file.path(), "--layout", "hatari-static"}, demo::programFor(hatari, dir));
+  const std::uint64_t block = demo::field(emulator.readyLine(), "block");
+  demo::OnlyTheseProcesses access;
+  access.processIds = {emulator.pid()};
+  SteemMemory memory(&access);
+  memory.setLog(nullptr);
+  EXPECT_EQ(memory.processId(), emulator.pid());
+  demo::expectAttachment(memory, hatari, 0x100000, block);
+  RamSnapshot snapshot;
+  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+  EXPECT_TRUE(demo::snapshotHolds(snapshot, demo::expectedSnapshot(image, 0x100000)));
 }
 
 }  // namespace

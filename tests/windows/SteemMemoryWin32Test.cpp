@@ -5,16 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <cctype>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "emulator/AtariSystemVariables.h"
+#include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
+#include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
 #include "support/DemoEmulator.h"
+#include "support/FilteredProcessAccess.h"
 #include "support/SteemMemoryStory.h"
 
 namespace {
@@ -68,47 +75,99 @@ TEST(SteemMemoryWin32, TheModuleNameDecides) {
 }
 
 // The search by content through the Win32 calls, in this very process: a
-// block allocated from the process heap in each layout, written in place (a
-// copy elsewhere would count as well).
+// block allocated from a heap in each layout, written in place, and moved as
+// a cold reset moves it.
 void writeAtari(std::uint8_t* atari, std::uint32_t size) {
   for (std::uint32_t a = 0; a < size; ++a) atari[a] = static_cast<std::uint8_t>(a * 3 + a / 255);
-  const auto put = [&](std::uint32_t address, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  };
-  put(0x420, 0x752019F3);
-  put(0x42E, size);
-  put(0x43A, 0x237698AA);
-  put(0x51A, 0x5555AAAA);
+  SystemVariables::booted(size).encode(
+      std::span<std::uint8_t, kSystemVariables.length()>(atari + kSystemVariables.start, kSystemVariables.length()));
 }
 
-TEST(SteemMemoryWin32Content, FindsAHeapBlockInEachLayout) {
-  for (const bool steem : {true, false}) {
-    SCOPED_TRACE(steem ? "STEem" : "Hatari");
-    constexpr std::uint32_t kSize = 0x100000;
-    const std::size_t guard = steem ? 320 : 0;
-    auto* block = static_cast<std::uint8_t*>(::HeapAlloc(::GetProcessHeap(), 0, guard + kSize + 0x1000));
-    ASSERT_NE(block, nullptr);
-    std::memset(block, 0xFF, guard);
-    writeAtari(block + guard, kSize);
-    if (steem) std::reverse(block + guard, block + guard + kSize);
+// Time for the link: moved on by the test a tick at a time; the link's own
+// waits are real, so the counter thread runs during them.
+class TickClock final : public LinkClock {
+ public:
+  TimePoint now() override { return at; }
+  void wait(std::chrono::milliseconds duration) override {
+    std::this_thread::sleep_for(duration);
+    at += duration;
+  }
+  TimePoint at{};
+};
 
-    demo::OnlyTheseProcesses only;
-    only.processIds = {static_cast<int>(::GetCurrentProcessId())};
+struct HeapCase {
+  const char* label;
+  bool steem;
+  std::uint32_t ramSize;
+  // A heap of fixed size keeps even large blocks inside it, so a freed one
+  // stays where it was, as the allocator left it.
+  bool fixedHeap;
+};
+
+TEST(SteemMemoryWin32Content, FindsAHeapBlockInEachLayoutAndFollowsItPastTheFreedCopy) {
+  for (const HeapCase c : {HeapCase{"STEem", true, 0x100000, false}, HeapCase{"Hatari", false, 0x100000, false},
+                           HeapCase{"HatariCopyLeft", false, 0x80000, true}}) {
+    SCOPED_TRACE(c.label);
+    const HANDLE heap = c.fixedHeap ? ::HeapCreate(0, 0x400000, 0x400000) : ::GetProcessHeap();
+    ASSERT_NE(heap, nullptr);
+    const std::size_t guard = c.steem ? SteemHeapLayout::kGuardSize : 0;
+    const auto allocate = [&] {
+      auto* block = static_cast<std::uint8_t*>(::HeapAlloc(heap, 0, guard + c.ramSize + 0x100));
+      if (block == nullptr) return block;
+      std::memset(block, 0xFF, guard);
+      writeAtari(block + guard, c.ramSize);
+      if (c.steem) std::reverse(block + guard, block + guard + c.ramSize);
+      return block;
+    };
+    // The emulator runs: a thread advances the frame counter of the live
+    // block, as the operating system's vertical blank does.
+    std::atomic<std::uint8_t*> live{allocate()};
+    ASSERT_NE(live.load(), nullptr);
+    std::atomic<bool> stop{false};
+    std::thread vbl([&] {
+      for (std::uint8_t frames = 0; !stop; ++frames) {
+        std::uint8_t* const image = live.load() + guard;
+        image[c.steem ? c.ramSize - 1 - (kFrclockAddress + 3) : kFrclockAddress + 3] = frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+
+    const int self = static_cast<int>(::GetCurrentProcessId());
+    FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == self; });
+    TickClock clock;
     {
-      SteemMemory memory(&only, "test_windows.exe", nullptr);
+      SteemMemory memory(&only, "test_windows.exe", nullptr, &clock);
       const auto found = memory.attachment();
       ASSERT_TRUE(found);
-      EXPECT_EQ(found->layout, steem ? "steem" : "hatari");
-      EXPECT_EQ(found->address, reinterpret_cast<std::uintptr_t>(block + guard));
+      EXPECT_EQ(found->layout, c.steem ? "steem" : "hatari");
+      EXPECT_EQ(found->address, reinterpret_cast<std::uintptr_t>(live.load() + guard));
       RamSnapshot snapshot;
       ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-      EXPECT_EQ(snapshot.data()[0x42E + 1], 0x10);
+      EXPECT_EQ(snapshot.data()[0x42E + 1], c.ramSize >> 16 & 0xFF);
       EXPECT_TRUE(memory.stillAttached());
-      // Cleared and freed, as by a cold reset: no longer attached.
-      std::memset(block, 0, guard + kSize);
-      EXPECT_FALSE(memory.stillAttached());
+
+      // A cold reset: a new block, and the old one freed as the heap frees
+      // it, never cleared.
+      std::uint8_t* const old = live.load();
+      std::uint8_t* const next = allocate();
+      ASSERT_NE(next, nullptr);
+      live = next;
+      ::HeapFree(heap, 0, old);
+      int ticks = 0;
+      for (; memory.ramAddress() != reinterpret_cast<std::uintptr_t>(next + guard) && ticks < 200; ++ticks) {
+        clock.at += std::chrono::milliseconds(500);
+        if (!memory.stillAttached()) memory.reattach();
+      }
+      EXPECT_EQ(memory.ramAddress(), reinterpret_cast<std::uintptr_t>(next + guard));
+      if (c.fixedHeap) {
+        // The copy was there to be taken, variables and all.
+        EXPECT_EQ(std::memcmp(old + 0x420, next + 0x420, 4), 0);
+      }
     }
-    ::HeapFree(::GetProcessHeap(), 0, block);
+    stop = true;
+    vbl.join();
+    ::HeapFree(heap, 0, live.load());
+    if (c.fixedHeap) ::HeapDestroy(heap);
   }
 }
 

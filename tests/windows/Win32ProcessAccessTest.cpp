@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "emulator/SteemLayout.h"
+#include "emulator/SteemHeapLayout.h"
+#include "emulator/SteemRegionRule.h"
 #include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"
 
@@ -64,7 +65,7 @@ TEST_F(Win32ProcessAccessTest, FindsTheRegionOfItsExactSizeAndReadsIt) {
   EXPECT_EQ(access.read(handle, emulator.region(), bytes.data(), bytes.size()), bytes.size());
   EXPECT_EQ(bytes[0], kSteemRegionMarker);
   // STEem's guard of 0xFF, then the RAM of zeros to the region's end.
-  EXPECT_TRUE(std::all_of(bytes.begin() + kSteemRamOffset - 320, bytes.begin() + kSteemRamOffset,
+  EXPECT_TRUE(std::all_of(bytes.begin() + kSteemRamOffset - SteemHeapLayout::kGuardSize, bytes.begin() + kSteemRamOffset,
                           [](std::uint8_t b) { return b == 0xFF; }));
   EXPECT_TRUE(std::all_of(bytes.begin() + kSteemRamOffset, bytes.end(), [](std::uint8_t b) { return b == 0; }));
   access.close(handle);

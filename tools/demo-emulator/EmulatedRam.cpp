@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -53,9 +54,17 @@ void releaseRegion(std::uint8_t* region, std::size_t size) {
 
 #endif
 
+// Hatari up to 2.3: the RAM array in the program's zero-initialised data (on
+// a page of its own start, as a 16 MiB object lands).
+alignas(4096) std::uint8_t staticRam[kHatariStaticSize];
+
 }  // namespace
 
 EmulatedRam::EmulatedRam(const RamLayout& layout, std::uint32_t ramSize) : layout_(&layout), ramSize_(ramSize) {
+  if (layout_->staticArray) {
+    region_ = staticRam;  // all zeros until served
+    return;
+  }
   region_ = allocateRegion(regionSize());  // all zeros
   const auto header = layout_->headerBytes(ramSize_);
   std::copy(header.begin(), header.end(), region_);
@@ -64,7 +73,9 @@ EmulatedRam::EmulatedRam(const RamLayout& layout, std::uint32_t ramSize) : layou
   }
 }
 
-EmulatedRam::~EmulatedRam() { releaseRegion(region_, regionSize()); }
+EmulatedRam::~EmulatedRam() {
+  if (!layout_->staticArray) releaseRegion(region_, regionSize());
+}
 
 std::uintptr_t EmulatedRam::regionAddress() const { return reinterpret_cast<std::uintptr_t>(region_); }
 
@@ -94,17 +105,17 @@ void EmulatedRam::boot() {
     for (std::uint32_t i = 0; i < 4; ++i) value = value << 8 | atari(address + i);
     return value;
   };
-  const auto put = [&](std::uint32_t address, std::uint32_t value) {
-    for (std::uint32_t i = 0; i < 4; ++i) atari(address + i) = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  };
   if (big(kMemvalidAddress) == kMemvalid) return;
-  put(kMemvalidAddress, kMemvalid);
-  put(kPhystopAddress, ramSize_);
-  put(kMemval2Address, kMemval2);
-  put(kMemval3Address, kMemval3);
+  // Through the Atari's order, whichever way the block keeps it.
+  std::array<std::uint8_t, kSystemVariables.length()> bytes{};
+  for (std::uint32_t i = 0; i < bytes.size(); ++i) bytes[i] = atari(kSystemVariables.start + i);
+  SystemVariables::booted(ramSize_).encode(bytes);
+  for (std::uint32_t i = 0; i < bytes.size(); ++i) atari(kSystemVariables.start + i) = bytes[i];
 }
 
 void EmulatedRam::move() {
+  // The program's own array stays where it is.
+  if (layout_->staticArray) return;
   // The new region is taken while the old one still stands, so it cannot land
   // where the old one is; asked for well below it, it does not come back to
   // where the one before was either (Linux takes the hint when that place is

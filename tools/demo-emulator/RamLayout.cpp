@@ -25,11 +25,13 @@ constexpr std::array kLayouts{
     RamLayout{"wine", Order::BackToFront, 48, 0x10000},
     RamLayout{"linux", Order::BackToFront, 16, kPage},
     RamLayout{"hatari", Order::AtariOrder, 16, kPage},
+    RamLayout{"hatari-static", Order::AtariOrder, 0, kPage, true},
 };
 
 }  // namespace
 
 std::size_t RamLayout::blockSize(std::size_t ramSize) const {
+  if (staticArray) return kHatariStaticSize;
   return order == Order::BackToFront ? kSteemGuardSize + ramSize : kHatariBlockSize;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emulator/AtariSystemVariables.h"
+#include "emulator/SteemHeapLayout.h"
 
 // How an emulator keeps the Atari RAM in its own memory, as the demo emulator
 // can mimic it. Every layout is one block of memory at a fixed distance (the
@@ -18,6 +19,9 @@
 //   block + 320 + size - 1 - a.
 //   Hatari: the block is the RAM in the Atari's own byte order (Atari address
 //   a at block + a), in a block of a fixed size whatever the RAM size.
+//   Hatari up to 2.3: the same order at the start of a 16 MiB array of the
+//   program's own zero-initialised data (no allocator, no header); whatever
+//   lies past the RAM in it stays zero, and it never moves.
 struct RamLayout {
   enum class Order { BackToFront, AtariOrder };
 
@@ -27,6 +31,8 @@ struct RamLayout {
   std::size_t header;
   // The region is header + block rounded up to this many bytes.
   std::size_t regionRounding;
+  // The block is the program's own static array, not an allocation.
+  bool staticArray = false;
 
   // The block's size for a RAM of ramSize bytes.
   std::size_t blockSize(std::size_t ramSize) const;
@@ -38,14 +44,16 @@ struct RamLayout {
   std::vector<std::uint8_t> headerBytes(std::size_t ramSize) const;
 };
 
-// STEem's guard in front of its RAM: 320 bytes of 0xFF.
-inline constexpr std::size_t kSteemGuardSize = 320;
-inline constexpr std::uint8_t kSteemGuardByte = 0xFF;
+// STEem's guard in front of its RAM, as the link knows it.
+inline constexpr std::size_t kSteemGuardSize = SteemHeapLayout::kGuardSize;
+inline constexpr std::uint8_t kSteemGuardByte = SteemHeapLayout::kGuardByte;
 // Hatari allocates the same block for 512 KiB to 4 MiB of RAM.
 inline constexpr std::size_t kHatariBlockSize = 0x40E040;
+// Hatari up to 2.3 keeps a 16 MiB array.
+inline constexpr std::size_t kHatariStaticSize = 16 * 1024 * 1024;
 
 // The layouts by name: "classic" (the default), "windows-heap",
-// "wine", "linux", "hatari".
+// "wine", "linux", "hatari", "hatari-static".
 std::span<const RamLayout> ramLayouts();
 const RamLayout* findRamLayout(std::string_view name);
 

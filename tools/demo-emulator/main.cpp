@@ -13,7 +13,8 @@
 //
 // The memory options choose whose memory it mimics: --layout NAME (classic, the
 // classic layout and the default; windows-heap, wine, linux: later STEem
-// builds; hatari), --ram-size KIB (512, 1024, 2048, 4096; 1024 by default) and
+// builds; hatari; hatari-static: Hatari up to 2.3, the RAM in the program's
+// own 16 MiB array, which never moves), --ram-size KIB (512, 1024, 2048, 4096; 1024 by default) and
 // --move-every SECONDS (the block is freed and allocated anew elsewhere, as on
 // a cold reset; on Linux SIGUSR1 moves it once). Whatever it serves, it puts
 // the operating system's variables for its RAM size in when the image has
@@ -90,7 +91,7 @@ int usage() {
              "--frame shows the tour's step N and stays on it.\n"
              "RAM_FILE (1,048,576 bytes, byte i = Atari address i) is served as it\n"
              "is, and anew whenever it changes.\n"
-             "MEMORY: --layout classic|windows-heap|wine|linux|hatari (default classic),\n"
+             "MEMORY: --layout classic|windows-heap|wine|linux|hatari|hatari-static (default classic),\n"
              "--ram-size 512|1024|2048|4096 (KiB, default 1024), --move-every SECONDS\n"
              "(moves the RAM block to another address that often).\n",
              stderr);

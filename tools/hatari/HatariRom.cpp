@@ -72,8 +72,10 @@ std::vector<std::uint8_t> bootRom(std::uint32_t ramSize)
     code.u16(0x21FC).u32(kMemval2).u16(kMemval2Address);
     code.u16(0x21FC).u32(kMemval3).u16(kMemval3Address);
     code.u16(0x42B8).u16(kCounterAddress);                                      // clr.l $1000.w
+    code.u16(0x42B8).u16(kFrclockAddress);                                      // clr.l _frclock
     code.u16(0x52B8).u16(kCounterAddress);                                      // loop: addq.l #1,$1000.w
-    code.u16(0x60FA);                                                           // bra.s loop
+    code.u16(0x52B8).u16(kFrclockAddress);                                      // addq.l #1,_frclock
+    code.u16(0x60F6);                                                           // bra.s loop
     return rom;
 }
 

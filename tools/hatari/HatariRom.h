@@ -13,7 +13,8 @@
 // land elsewhere), puts the screen out of the way at 0x0F8000, and writes the
 // system variables by which a RAM block is recognised (memvalid, memval2,
 // memval3, phystop). Then it counts at 0x1000 forever, so that anyone can see
-// the machine runs.
+// the machine runs, and advances _frclock with it as the operating system's
+// vertical blank handler does (only faster): a running machine's block changes.
 namespace overseer::hatari {
 
 inline constexpr std::size_t kRomSize = 256 * 1024;
