@@ -16,6 +16,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/icons.png ${PROJECT_SOURCE_DIR}/asset
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${OVERSEER_DOC_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${OVERSEER_DOC_DIR}/docs FILES_MATCHING PATTERN "*.png")
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${OVERSEER_DOC_DIR})
+# The desktop entry and the AppStream metadata are named by the application's
+# id (reverse domain name).
 if(TARGET steem_demo)
   install(TARGETS steem_demo RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/overseer)
 endif()
@@ -31,9 +33,9 @@ if(NOT WIN32)
 
   set(VERSION ${PROJECT_VERSION})
   set(packaging_out ${CMAKE_BINARY_DIR}/packaging)
-  configure_file(${PROJECT_SOURCE_DIR}/packaging/org.example.overseer.metainfo.xml
-                 ${packaging_out}/org.example.overseer.metainfo.xml @ONLY)
-  install(FILES ${packaging_out}/org.example.overseer.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/io.github.overseer_st.overseer.metainfo.xml
+                 ${packaging_out}/io.github.overseer_st.overseer.metainfo.xml @ONLY)
+  install(FILES ${packaging_out}/io.github.overseer_st.overseer.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # Compressed when configuring (an edit to one of them configures anew);
   # gzip -n leaves out the file's name and time, so the same text gives the
@@ -61,20 +63,21 @@ if(TARGET overseer AND NOT WIN32)
     set(OVERSEER_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/overseer\")
     configure_file(\"${PROJECT_SOURCE_DIR}/cmake/overseer.desktop.in\" \"${CMAKE_BINARY_DIR}/overseer.desktop\" @ONLY)
   ")
-  install(FILES ${CMAKE_BINARY_DIR}/overseer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${CMAKE_BINARY_DIR}/overseer.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+          RENAME io.github.overseer_st.overseer.desktop)
 endif()
 
 set(CPACK_PACKAGE_NAME overseer)
 set(CPACK_PACKAGE_VENDOR "Overseer")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Live map and route guide for Captive played in the STEem emulator")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Live map and route guide for Captive played in an Atari ST emulator")
 # The long description; CPack puts the summary above it as the first line.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Overseer sits beside the STEem emulator running the Atari ST game Captive.
-It reads the emulated Atari's memory (it only ever reads) and draws the map
-of the place the party is in, plans the way to a clicked cell with the doors
-to open and the clipboards to fetch, and shows in a small monitor window the
-way to go and the code, key pattern or planet name needed in front of the
-party. overseer-inspect runs the same views on a saved RAM image, for bug
-reports.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Overseer sits beside an Atari ST emulator (STEem or Hatari) running the
+game Captive. It reads the emulated Atari's memory (it only ever reads) and
+draws the map of the place the party is in, plans the way to a clicked cell
+with the doors to open and the clipboards to fetch, and shows in a small
+monitor window the way to go and the code, key pattern or planet name needed
+in front of the party. overseer-inspect runs the same views on a saved RAM
+image, for bug reports.")
 set(CPACK_PACKAGE_CONTACT "Overseer maintainers <maintainers@users.noreply.c-seed-119ddf07.example>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -23,27 +23,15 @@
 #include "views/maze/GuiMaze.h"
 #include "views/maze/RefreshInterface.h"
 #include "views/monitor/GuiMonitor.h"
+#include "support/ViewStandIns.h"
 
 namespace {
 
 using namespace overseer;
 using namespace overseer::fuzz;
 
-// A window that only takes requests.
-class QuietWindow : public WindowInterface {
-public:
-    void invalidate(int32_t, int32_t, int32_t, int32_t) override {}
-    void startTimer(int32_t) override {}
-    void stopTimer() override {}
-};
-
-// The refresh of a snapshot that is already in place: only the detection.
-class DetectOnly : public RefreshInterface {
-public:
-    explicit DetectOnly(GameState& state) : game(state) {}
-    bool refresh() override { return game.detectGame(); }
-    GameState& game;
-};
+using testing::DetectOnly;
+using testing::QuietWindow;
 
 // The middle of a cell of the map or the strip below it, in window pixels.
 int cellMiddle(std::uint8_t cell) { return GuiMaze::kCellSize * cell + GuiMaze::kCellSize / 2; }

@@ -12,6 +12,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   hatari
   lintian appstream desktop-file-utils
+  clang-format
 )
 packages+=("$@")
 

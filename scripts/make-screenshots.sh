@@ -7,6 +7,7 @@
 # docs/monitor-window.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/demo-emulator.sh
 
 # The step of the tour shown: the party on level 3, at the terminal it is
 # about to use; the route leads to the last room of level 4.
@@ -19,15 +20,9 @@ bin=build/default/bin
 docs=$PWD/docs
 
 ready=$(mktemp)
-"$bin/Steem.exe" --frame "$frame" >"$ready" &
-emulator=$!
-trap 'kill "$emulator" 2>/dev/null || true; wait "$emulator" 2>/dev/null || true; rm -f "$ready"' EXIT
-for _ in $(seq 1 200); do
-  grep -q '^ready' "$ready" && break
-  kill -0 "$emulator" 2>/dev/null || { echo "The demo emulator did not start." >&2; exit 1; }
-  sleep 0.05
-done
-grep -q '^ready' "$ready" || { echo "The demo emulator did not get ready." >&2; exit 1; }
+emulator=""
+trap '[ -n "$emulator" ] && { kill "$emulator" 2>/dev/null || true; wait "$emulator" 2>/dev/null || true; }; rm -f "$ready"' EXIT
+start_demo_emulator "$bin" "$ready" --frame "$frame"
 
 # The link takes the first Steem.exe by process id: wait (a minute at most)
 # until no other one comes before this one.

@@ -24,6 +24,7 @@
 # the script says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/demo-emulator.sh
 root=$(pwd)
 
 seconds=30
@@ -87,14 +88,7 @@ measure() {
 }
 
 start_emulator() {
-  "$bin/Steem.exe" "$@" >"$work/ready" &
-  emulator=$!
-  for _ in $(seq 1 200); do
-    grep -q '^ready' "$work/ready" && break
-    kill -0 "$emulator" 2>/dev/null || { echo "The demo emulator did not start." >&2; exit 1; }
-    sleep 0.05
-  done
-  grep -q '^ready' "$work/ready" || { echo "The demo emulator did not get ready." >&2; exit 1; }
+  start_demo_emulator "$bin" "$work/ready" "$@"
   for p in $(pgrep -x Steem.exe || true); do
     if [ "$p" -lt "$emulator" ]; then
       echo "warning: Steem.exe $p started earlier is running: Overseer reads that one." >&2

@@ -16,6 +16,7 @@
 # them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/demo-emulator.sh
 bash scripts/install-deps.sh
 
 hatari=false
@@ -64,15 +65,9 @@ if $hatari; then
   echo "Hatari running (process $emulator), the demo tour playing into it"
 else
   ready=$(mktemp)
-  "$bin/Steem.exe" "$@" >"$ready" &
-  emulator=$!
-  trap 'kill "$emulator" 2>/dev/null || true; wait "$emulator" 2>/dev/null || true; rm -f "$ready"' EXIT
-  for _ in $(seq 1 200); do
-    grep -q '^ready' "$ready" && break
-    kill -0 "$emulator" 2>/dev/null || { echo "The demo emulator did not start." >&2; exit 1; }
-    sleep 0.05
-  done
-  grep -q '^ready' "$ready" || { echo "The demo emulator did not get ready." >&2; exit 1; }
+  emulator=""
+  trap '[ -n "$emulator" ] && { kill "$emulator" 2>/dev/null || true; wait "$emulator" 2>/dev/null || true; }; rm -f "$ready"' EXIT
+  start_demo_emulator "$bin" "$ready" "$@"
   echo "Demo emulator running: $(cat "$ready")"
 fi
 

@@ -21,6 +21,10 @@ for preset in default asan; do
   [ "$preset" = default ] && bench=(-DOVERSEER_BENCH=ON)
   cmake --preset "$preset" "${bench[@]}" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
+  # What only reads other processes is built without the window system.
+  if [ "$preset" = default ]; then
+    bash scripts/check-deps.sh build/default emulator process process_fake link-probe bench_emulator || status=1
+  fi
   bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
 done
 
@@ -43,6 +47,7 @@ bash scripts/churn.sh asan 50 || status=1
 # A short fuzzing run of every target (clang build), to catch regressions.
 echo "=== fuzz"
 bash scripts/fuzz.sh 45 || status=1
+bash scripts/check-deps.sh build/fuzz fuzz_locator || status=1
 total=$({ grep -oE 'tests failed out of [0-9]+' "$log" || true; } | awk '{s += $5} END {print s + 0}')
 failed=$({ grep -oE '[0-9]+ tests failed out of' "$log" || true; } | awk '{s += $1} END {print s + 0}')
 skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .*\(Skipped\)$' "$log" || true)

@@ -11,6 +11,7 @@
 #include "ui/WindowInterface.h"
 #include "views/maze/GuiMazeCbInterface.h"
 #include "views/monitor/GuiMonitor.h"
+#include "support/ViewStandIns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,12 +21,7 @@
 namespace overseer {
 namespace {
 
-class QuietWindow : public WindowInterface {
-public:
-    void invalidate(int32_t, int32_t, int32_t, int32_t) override {}
-    void startTimer(int32_t) override {}
-    void stopTimer() override {}
-};
+using testing::QuietWindow;
 
 class RouteOnlyMaze : public GuiMazeCbInterface {
 public:

@@ -31,6 +31,7 @@
 #include "scenario/DemoScenarios.h"
 #include "scenario/DenseIndoor.h"
 #include "support/DemoEmulator.h"
+#include "support/ViewStandIns.h"
 #include "ui/Window.h"
 #include "ui/WindowInterface.h"
 #include "views/maze/GuiMaze.h"
@@ -39,6 +40,9 @@
 
 namespace overseer {
 namespace {
+
+using testing::DetectOnly;
+using testing::QuietWindow;
 
 constexpr int kMainWidth = GuiMaze::kMapWidth;
 constexpr int kMainHeight = GuiMaze::kMapHeight + GuiMaze::kPanelHeight;
@@ -49,13 +53,6 @@ void enterBinDir() {
     static const bool entered = ::chdir(OVERSEER_BIN_DIR) == 0;
     if (!entered) throw std::runtime_error("cannot enter " OVERSEER_BIN_DIR);
 }
-
-class QuietWindow final : public WindowInterface {
-public:
-    void invalidate(int32_t, int32_t, int32_t, int32_t) override {}
-    void startTimer(int32_t) override {}
-    void stopTimer() override {}
-};
 
 // The system's process access, shown only the one emulator this benchmark
 // started: others may be running on the machine.
@@ -118,21 +115,19 @@ private:
     std::vector<std::uint8_t> previous_ = std::vector<std::uint8_t>(16416);
 };
 
-// Detection only: the snapshot already holds the area.
-class DetectOnly final : public RefreshInterface {
-public:
-    explicit DetectOnly(GameState* game) : game_(game) {}
-    bool refresh() override { return game_->detectGame(); }
-
-private:
-    GameState* game_;
-};
-
 struct AreaPlan {
     const char* name;
     ScenarioBuilder scenario;
     DemoCell goal;
 };
+
+// A tick, a click on the goal cell and the tick that puts the route there.
+void clickGoal(GuiMaze& maze, DemoCell goal) {
+    maze.tick();
+    maze.mouseMove(goal.x * GuiMaze::kCellSize + 8, goal.y * GuiMaze::kCellSize + 8);
+    maze.mouseButton(1);
+    maze.tick();
+}
 
 AreaPlan areaPlan(int which) {
     if (which == 0) {
@@ -147,7 +142,7 @@ struct Views {
     RamSnapshot snapshot;
     GameState game;
     QuietWindow mainWindow, monitorWindow;
-    DetectOnly detect{&game};
+    DetectOnly detect{game};
     GuiMaze maze;
     GuiMonitor monitor;
     DemoCell goal;
@@ -162,10 +157,7 @@ struct Views {
         game.attach(snapshot.data());
         maze.init(&mainWindow, &game, &detect);
         monitor.init(&monitorWindow, &game, &maze);
-        maze.tick();
-        maze.mouseMove(goal.x * GuiMaze::kCellSize + 8, goal.y * GuiMaze::kCellSize + 8);
-        maze.mouseButton(1);
-        maze.tick();
+        clickGoal(maze, goal);
         if (!maze.getRouteFinder()->hasSteps()) throw std::runtime_error(name + ": no route");
         monitor.tick();
     }
@@ -211,10 +203,7 @@ void BM_MainTick(benchmark::State& state) {
     ChunkRefresh refresh(&memory, snapshot.data(), &game, idle);
     GuiMaze maze;
     maze.init(&window, &game, &refresh);
-    maze.tick();
-    maze.mouseMove(plan.goal.x * GuiMaze::kCellSize + 8, plan.goal.y * GuiMaze::kCellSize + 8);
-    maze.mouseButton(1);
-    maze.tick();
+    clickGoal(maze, plan.goal);
     if (!maze.getRouteFinder()->hasSteps()) {
         state.SkipWithError("no route");
         return;
@@ -294,37 +283,45 @@ std::vector<DemoCell> pointerPath(Views& v) {
     return cells;
 }
 
+// One area in its own snapshot, detected, for a view of a benchmark's own.
+struct Area {
+    explicit Area(int which) : plan(areaPlan(which)) {
+        const std::vector<std::uint8_t> ram = plan.scenario.build();
+        std::memcpy(snapshot.data(), ram.data(), ram.size());
+        game.attach(snapshot.data());
+    }
+    AreaPlan plan;
+    RamSnapshot snapshot;
+    GameState game;
+    DetectOnly detect{game};
+};
+
+// A pointer move to the next cell of the path.
+void movePointer(GuiMaze& maze, const std::vector<DemoCell>& path, std::size_t& i) {
+    const DemoCell& c = path[i];
+    i = (i + 1) % path.size();
+    maze.mouseMove(c.x * GuiMaze::kCellSize + 8, c.y * GuiMaze::kCellSize + 8);
+}
+
 void BM_PointerMove(benchmark::State& state) {
     enterBinDir();
     const int which = static_cast<int>(state.range(0));
-    AreaPlan plan = areaPlan(which);
-    RamSnapshot snapshot;
-    const std::vector<std::uint8_t> ram = plan.scenario.build();
-    std::memcpy(snapshot.data(), ram.data(), ram.size());
-    GameState game;
-    game.attach(snapshot.data());
+    Area area(which);
     PaintingWindow window;
-    DetectOnly detect(&game);
     GuiMaze maze;
-    maze.init(&window, &game, &detect);
-    maze.tick();
-    maze.mouseMove(plan.goal.x * GuiMaze::kCellSize + 8, plan.goal.y * GuiMaze::kCellSize + 8);
-    maze.mouseButton(1);
-    maze.tick();
+    maze.init(&window, &area.game, &area.detect);
+    clickGoal(maze, area.plan.goal);
     window.paint(maze);
-    Views& v = views(which);
-    const std::vector<DemoCell> path = pointerPath(v);
+    const std::vector<DemoCell> path = pointerPath(views(which));
     std::size_t i = 0;
     std::size_t rects = 0;
     for (auto _ : state) {
-        const DemoCell& c = path[i];
-        i = (i + 1) % path.size();
-        maze.mouseMove(c.x * GuiMaze::kCellSize + 8, c.y * GuiMaze::kCellSize + 8);
+        movePointer(maze, path, i);
         rects += window.pending();
         window.paint(maze);
     }
     state.counters["rects"] = benchmark::Counter(static_cast<double>(rects), benchmark::Counter::kAvgIterations);
-    state.SetLabel(plan.name);
+    state.SetLabel(area.plan.name);
 }
 BENCHMARK(BM_PointerMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -337,13 +334,7 @@ void BM_PointerMoveOnScreen(benchmark::State& state) {
         return;
     }
     const int which = static_cast<int>(state.range(0));
-    AreaPlan plan = areaPlan(which);
-    RamSnapshot snapshot;
-    const std::vector<std::uint8_t> ram = plan.scenario.build();
-    std::memcpy(snapshot.data(), ram.data(), ram.size());
-    GameState game;
-    game.attach(snapshot.data());
-    DetectOnly detect(&game);
+    Area area(which);
     std::unique_ptr<Window> window;
     try {
         window = std::make_unique<Window>(platform::currentModule(), "Overseer bench", kMainWidth, kMainHeight, 0);
@@ -352,25 +343,19 @@ void BM_PointerMoveOnScreen(benchmark::State& state) {
         return;
     }
     GuiMaze maze;
-    maze.init(window.get(), &game, &detect);
+    maze.init(window.get(), &area.game, &area.detect);
     window->setDrawable(&maze);
     window->show(1);
-    maze.tick();
-    maze.mouseMove(plan.goal.x * GuiMaze::kCellSize + 8, plan.goal.y * GuiMaze::kCellSize + 8);
-    maze.mouseButton(1);
-    maze.tick();
+    clickGoal(maze, area.plan.goal);
     platform::updateWindow(window->handle());
-    Views& v = views(which);
-    const std::vector<DemoCell> path = pointerPath(v);
+    const std::vector<DemoCell> path = pointerPath(views(which));
     std::size_t i = 0;
     for (auto _ : state) {
-        const DemoCell& c = path[i];
-        i = (i + 1) % path.size();
-        maze.mouseMove(c.x * GuiMaze::kCellSize + 8, c.y * GuiMaze::kCellSize + 8);
+        movePointer(maze, path, i);
         platform::updateWindow(window->handle());
     }
     window->stopTimer();
-    state.SetLabel(plan.name);
+    state.SetLabel(area.plan.name);
 }
 BENCHMARK(BM_PointerMoveOnScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -381,48 +366,53 @@ void BM_MazeRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_MazeRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-void BM_FullPaint(benchmark::State& state) {
-    Views& v = views(static_cast<int>(state.range(0)));
-    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kMainWidth) * kMainHeight);
-    DrawingContextClipper context(kMainWidth, kMainHeight, frame.data());
-    for (auto _ : state) {
-        v.maze.draw(context);
-        benchmark::DoNotOptimize(frame.data());
-    }
-    state.SetLabel(v.name);
-}
-BENCHMARK(BM_FullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// The paints, each into a frame buffer of its window's size, on both areas:
+// the whole main window; the cell a route step crosses halfway along, alone,
+// as after a one-cell repaint request; and a monitor tick with its paint.
+struct PaintCase {
+    const char* name;
+    int width;
+    int height;
+    void (*prepare)(Views&, DrawingContextClipper&);
+    void (*paint)(Views&, DrawingContextClipper&);
+};
 
-// The cell a route step crosses halfway along, painted alone as after a
-// one-cell repaint request.
-void BM_CellPaint(benchmark::State& state) {
-    Views& v = views(static_cast<int>(state.range(0)));
+void noPreparation(Views&, DrawingContextClipper&) {}
+void paintMaze(Views& v, DrawingContextClipper& context) { v.maze.draw(context); }
+void midRouteCell(Views& v, DrawingContextClipper& context) {
     const RouteFinder& route = *v.maze.getRouteFinder();
     const RouteStep& step = route.step(route.stepCount() / 2);
-    std::vector<std::uint32_t> frame(static_cast<std::size_t>(kMainWidth) * kMainHeight);
-    DrawingContextClipper context(kMainWidth, kMainHeight, frame.data());
     context.setViewport(0, 0, step.x * GuiMaze::kCellSize, step.y * GuiMaze::kCellSize, GuiMaze::kCellSize,
                         GuiMaze::kCellSize);
-    for (auto _ : state) {
-        v.maze.draw(context);
-        benchmark::DoNotOptimize(frame.data());
-    }
-    state.SetLabel(v.name);
 }
-BENCHMARK(BM_CellPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+void tickAndPaintMonitor(Views& v, DrawingContextClipper& context) {
+    v.monitor.tick();
+    v.monitor.draw(context);
+}
 
-void BM_MonitorTickAndPaint(benchmark::State& state) {
+const PaintCase kPaints[] = {
+    {"BM_FullPaint", kMainWidth, kMainHeight, noPreparation, paintMaze},
+    {"BM_CellPaint", kMainWidth, kMainHeight, midRouteCell, paintMaze},
+    {"BM_MonitorTickAndPaint", GuiMonitor::kWidth, GuiMonitor::kHeight, noPreparation, tickAndPaintMonitor},
+};
+
+void paintBenchmark(benchmark::State& state, const PaintCase& paint) {
     Views& v = views(static_cast<int>(state.range(0)));
-    std::vector<std::uint32_t> frame(static_cast<std::size_t>(GuiMonitor::kWidth) * GuiMonitor::kHeight);
-    DrawingContextClipper context(GuiMonitor::kWidth, GuiMonitor::kHeight, frame.data());
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(paint.width) * paint.height);
+    DrawingContextClipper context(paint.width, paint.height, frame.data());
+    paint.prepare(v, context);
     for (auto _ : state) {
-        v.monitor.tick();
-        v.monitor.draw(context);
+        paint.paint(v, context);
         benchmark::DoNotOptimize(frame.data());
     }
     state.SetLabel(v.name);
 }
-BENCHMARK(BM_MonitorTickAndPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+const bool paintsRegistered = [] {
+    for (const PaintCase& paint : kPaints)
+        benchmark::RegisterBenchmark(paint.name, paintBenchmark, paint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+    return true;
+}();
 
 // Floor of the tick's reads: a plain copy of as many bytes.
 void BM_FloorCopyChunks(benchmark::State& state) {

@@ -7,7 +7,6 @@
 // as well.
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -26,15 +25,21 @@
 #include "scenario/ScenarioBuilder.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
+#include "support/Pictures.h"
 #include "support/XSession.h"
 
 namespace overseer {
 namespace {
 
 using testing::Child;
+using testing::differences;
+using testing::Picture;
 using testing::readFile;
+using testing::readPng;
+using testing::screenshot;
 using testing::spawnChild;
 using testing::waitChild;
+using testing::writePng;
 
 const std::string kBin = OVERSEER_BIN_DIR;
 constexpr int kMainW = 1024;
@@ -71,68 +76,6 @@ ScenarioBuilder room(Cell party, Facing facing) {
 constexpr Cell kTarget{12, 6};
 constexpr Cell kStart{12, 10};  // facing east: the next step (north) is to its left
 constexpr Cell kMoved{12, 8};   // facing north: the next step is straight ahead
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;  // 0xRRGGBB
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    bool operator==(const Picture&) const = default;
-};
-
-Picture readPng(const std::string& path) {
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return p;
-    p.width = static_cast<int>(image.width);
-    p.height = static_cast<int>(image.height);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        p.pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
-    return p;
-}
-
-// Kept for a look when something fails.
-void writePng(const std::string& path, const Picture& p) {
-    std::vector<uint8_t> rgb;
-    for (uint32_t v : p.pixels) {
-        rgb.push_back(static_cast<uint8_t>(v >> 16));
-        rgb.push_back(static_cast<uint8_t>(v >> 8));
-        rgb.push_back(static_cast<uint8_t>(v));
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(p.width);
-    image.height = static_cast<png_uint_32>(p.height);
-    image.format = PNG_FORMAT_RGB;
-    png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
-}
-
-Picture screenshot(uint64_t window, int width, int height) {
-    return Picture{width, height, testing::xWindowImage(window, width, height)};
-}
-
-bool near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift : {0, 8, 16})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
-}
-
-// Pixels that differ between two pictures of the same size (all of them when
-// the sizes differ). Every repaint starts from black, so the live windows
-// show exactly what overseer-inspect paints once.
-int differences(const Picture& a, const Picture& b) {
-    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-        return std::max(a.width * a.height, b.width * b.height);
-    const int tolerance = 0;
-    int n = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) n += !near(a.pixels[i], b.pixels[i], tolerance);
-    return n;
-}
 
 bool same(const Picture& a, const Picture& b) { return differences(a, b) == 0; }
 

@@ -22,6 +22,7 @@
 
 #include "scenario/DemoScenarios.h"
 #include "support/Hatari.h"
+#include "support/ChildProcess.h"
 #include "support/XSession.h"
 
 namespace overseer {

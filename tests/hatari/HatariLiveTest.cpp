@@ -28,6 +28,7 @@
 #include "scenario/DemoScenarios.h"
 #include "support/Hatari.h"
 #include "support/Pictures.h"
+#include "support/ChildProcess.h"
 #include "support/XSession.h"
 
 namespace overseer {

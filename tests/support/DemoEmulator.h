@@ -15,8 +15,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -34,9 +32,8 @@
 #include <vector>
 
 #include "support/WaitFor.h"
-
 #ifndef _WIN32
-extern char** environ;
+#include "support/ChildProcess.h"
 #endif
 
 namespace demo {
@@ -52,24 +49,7 @@ inline std::string emulatorPath() { return (programFolder() / "Steem.exe").strin
 #else
 inline std::string emulatorPath() { return std::string(OVERSEER_BIN_DIR) + "/Steem.exe"; }
 
-// Asks a child process to stop (SIGTERM, or another signal), kills it when it
-// has not ended within 5 s and reaps it; its wait status. pid becomes -1;
-// status is returned as it is when pid is not a process.
-inline int stopChild(pid_t& pid, int signal, int status = -1) {
-  if (pid <= 0) return status;
-  ::kill(pid, signal);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  pid = -1;
-  return status;
-}
+using overseer::testing::stopChild;
 #endif
 
 // A private temporary directory, removed with everything in it.
@@ -287,22 +267,18 @@ class Emulator {
   void start(std::vector<std::string> args, std::string program) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
+    args.insert(args.begin(), program);
     output_ = fds[0];
-    if (error != 0) {
+    try {
+      overseer::testing::ChildSetup setup;
+      setup.out = fds[1];
+      pid_ = overseer::testing::startChild(args, setup);
+    } catch (...) {
+      ::close(fds[1]);
       stop();
-      throw std::runtime_error("cannot start " + program);
+      throw;
     }
-    pid_ = pid;
+    ::close(fds[1]);
   }
 
   // False when nothing came (yet); a closed pipe reads as a line end.

@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/DemoEmulator.h"
 #include "tools/hatari/HatariFeed.h"
 #include "tools/hatari/HatariRom.h"
@@ -147,7 +147,7 @@ public:
 
     // Stops Hatari (SIGTERM, or another signal), kills it when it has not
     // ended within 5 s, reaps it; its wait status, -1 when it was not running.
-    int stop(int signal = SIGTERM) { return demo::stopChild(pid_, signal, status_); }
+    int stop(int signal = SIGTERM) { return stopChild(pid_, signal, status_); }
 
     // What Hatari wrote on its standard output and error.
     std::string output() const
@@ -160,27 +160,21 @@ private:
     void start(const std::vector<std::string>& argv)
     {
         const std::string log = (dir_.path() / "hatari.log").string();
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        const pid_t parent = ::getpid();
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         status_ = -1;
-        pid_ = ::fork();
-        if (pid_ < 0)
-            throw std::runtime_error("fork failed");
-        if (pid_ == 0) {
-            // Ended with the test program, however that ends.
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent) ::_exit(126);
-            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            // No window and no sound device: the tests run anywhere.
-            ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            ::execvp(args[0], args.data());
-            ::_exit(127);
+        // No window and no sound device: the tests run anywhere. Ended with
+        // the test program, however that ends.
+        ChildSetup setup;
+        setup.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        setup.out = setup.err = out;
+        setup.endWithUs = true;
+        try {
+            pid_ = startChild(argv, setup);
+        } catch (...) {
+            ::close(out);
+            throw;
         }
+        ::close(out);
     }
 
     bool waitBooted(std::chrono::milliseconds timeout)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/XSession.h"
+#include "support/ChildProcess.h"
 
 namespace overseer::testing {
 

@@ -20,6 +20,7 @@ struct Picture {
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;  // 0xRRGGBB
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     bool operator==(const Picture&) const = default;
 };
 
@@ -41,6 +42,7 @@ inline Picture readPng(const std::string& path)
     return p;
 }
 
+// Written for a look when something fails.
 inline void writePng(const std::string& path, const Picture& p)
 {
     std::vector<std::uint8_t> rgb;
@@ -63,10 +65,10 @@ inline Picture screenshot(std::uint64_t window, int width, int height)
 }
 
 // Pixels that differ by more than tolerance levels in some channel (all of
-// them when the sizes differ). The main window is compared with a tolerance of
-// one: it draws over its last picture without clearing it, and an opaque
-// blend leaves up to one level of what was there.
-inline int differences(const Picture& a, const Picture& b, int tolerance)
+// them when the sizes differ). Every repaint starts from black, so a window
+// shows exactly what overseer-inspect paints once: the default is no
+// tolerance at all.
+inline int differences(const Picture& a, const Picture& b, int tolerance = 0)
 {
     if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
         return std::max(a.width * a.height, b.width * b.height);

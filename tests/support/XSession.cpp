@@ -3,20 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace overseer::testing {
 
@@ -165,94 +155,6 @@ uint64_t xFindWindowOf(pid_t pid, const std::string& title) {
     }
     XSetErrorHandler(ignoreErrors);
     return findIn(c.display, DefaultRootWindow(c.display), title, pid);
-}
-
-Child spawnChild(const std::vector<std::string>& argv, const std::string& dir,
-                 const std::vector<std::string>& env) {
-    static int serial = 0;
-    Child child;
-    const std::string base = "/tmp/overseer-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    child.outPath = base + ".out";
-    child.errPath = base + ".err";
-
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        environment.emplace_back(*e);
-    }
-    for (const std::string& setting : env) {
-        const std::string name = setting.substr(0, setting.find('='));
-        std::erase_if(environment, [&](const std::string& s) { return s.compare(0, name.size() + 1, name + "=") == 0; });
-        if (setting.find('=') != std::string::npos) {
-            environment.push_back(setting);
-        }
-    }
-    std::vector<char*> args;
-    for (const std::string& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : environment) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(child.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(child.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (!dir.empty() && chdir(dir.c_str()) != 0) {
-            _exit(126);
-        }
-        execvpe(args[0], args.data(), envp.data());
-        _exit(127);
-    }
-    child.pid = pid;
-    return child;
-}
-
-int waitChild(const Child& child, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(child.pid, &status, timeoutMs < 0 ? 0 : WNOHANG);
-        if (r == child.pid) {
-            break;
-        }
-        if (r < 0) {
-            return -1;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child.pid, SIGKILL);
-            waitpid(child.pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string waitForLine(const std::string& path, const std::string& prefix, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::istringstream lines(readFile(path));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.compare(0, prefix.size(), prefix) == 0) {
-                return line;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
 }
 
 } // namespace overseer::testing

@@ -54,7 +54,7 @@ TEST(Install, PutsEveryFileWhereTheDesktopAndThePackageLookForIt)
     for (const char* file : {"share/doc/overseer/README.md", "share/doc/overseer/docs/legend.png",
                              "share/doc/overseer/copyright", "share/doc/overseer/changelog.gz",
                              "share/man/man1/overseer.1.gz", "share/man/man1/overseer-inspect.1.gz",
-                             "share/metainfo/org.example.overseer.metainfo.xml"}) {
+                             "share/metainfo/io.github.overseer_st.overseer.metainfo.xml"}) {
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     }
     EXPECT_TRUE(executable(prefix / "bin/overseer-inspect"));
@@ -64,7 +64,7 @@ TEST(Install, PutsEveryFileWhereTheDesktopAndThePackageLookForIt)
     EXPECT_TRUE(executable(prefix / "bin/overseer"));
     // The program finds its pictures itself: the entry sets no working
     // directory, and names the icon installed above.
-    const std::string entry = readFile(prefix / "share/applications/overseer.desktop");
+    const std::string entry = readFile(prefix / "share/applications/io.github.overseer_st.overseer.desktop");
     EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(entry.find("\nExec=" + (prefix / "bin/overseer").string() + "\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=overseer\n"), std::string::npos) << entry;

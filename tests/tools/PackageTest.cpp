@@ -63,11 +63,11 @@ TEST(Package, TheDebianPackageHoldsEverythingAndPassesItsChecks)
     // What it installs, under /usr.
     ASSERT_EQ(shell("dpkg-deb -c '" + deb.string() + "'", log, output), 0) << output;
     for (const char* file : {"./usr/bin/overseer", "./usr/bin/overseer-inspect", "./usr/share/overseer/icons.png",
-                             "./usr/share/overseer/font.png", "./usr/share/applications/overseer.desktop",
+                             "./usr/share/overseer/font.png", "./usr/share/applications/io.github.overseer_st.overseer.desktop",
                              "./usr/share/icons/hicolor/48x48/apps/overseer.png",
                              "./usr/share/icons/hicolor/64x64/apps/overseer.png",
                              "./usr/share/icons/hicolor/128x128/apps/overseer.png",
-                             "./usr/share/metainfo/org.example.overseer.metainfo.xml",
+                             "./usr/share/metainfo/io.github.overseer_st.overseer.metainfo.xml",
                              "./usr/share/man/man1/overseer.1.gz", "./usr/share/man/man1/overseer-inspect.1.gz",
                              "./usr/share/doc/overseer/copyright", "./usr/share/doc/overseer/changelog.gz",
                              "./usr/lib/overseer/Steem.exe"}) {
@@ -84,14 +84,14 @@ TEST(Package, TheDebianPackageHoldsEverythingAndPassesItsChecks)
     // The desktop entry and the metadata, as installed.
     const fs::path root = dir.path() / "root";
     ASSERT_EQ(shell("dpkg-deb -x '" + deb.string() + "' '" + root.string() + "'", log, output), 0) << output;
-    EXPECT_EQ(shell("desktop-file-validate '" + (root / "usr/share/applications/overseer.desktop").string() + "'",
+    EXPECT_EQ(shell("desktop-file-validate '" + (root / "usr/share/applications/io.github.overseer_st.overseer.desktop").string() + "'",
                     log, output),
               0)
         << output;
-    const std::string entry = readFile(root / "usr/share/applications/overseer.desktop");
+    const std::string entry = readFile(root / "usr/share/applications/io.github.overseer_st.overseer.desktop");
     EXPECT_NE(entry.find("\nExec=/usr/bin/overseer\n"), std::string::npos) << entry;
     EXPECT_EQ(shell("appstreamcli validate --no-net '" +
-                        (root / "usr/share/metainfo/org.example.overseer.metainfo.xml").string() + "'",
+                        (root / "usr/share/metainfo/io.github.overseer_st.overseer.metainfo.xml").string() + "'",
                     log, output),
               0)
         << output;

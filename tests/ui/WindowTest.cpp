@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/DrawingContextClipper.h"
+#include "support/ChildProcess.h"
 #include "support/XSession.h"
 
 #include <X11/Xlib.h>

@@ -16,6 +16,7 @@
 #include "ui/WindowInterface.h"
 #include "views/maze/GuiMaze.h"
 #include "views/maze/RefreshInterface.h"
+#include "support/ViewStandIns.h"
 
 namespace overseer::testing {
 
@@ -40,19 +41,6 @@ public:
 
     std::vector<Rect> invalidated;
     int timerPeriod = -1;
-};
-
-// The refresh of a fixed image: only the detection runs.
-class DetectOnly : public RefreshInterface {
-public:
-    explicit DetectOnly(GameState& state) : game(state) {}
-    bool refresh() override
-    {
-        ++calls;
-        return game.detectGame();
-    }
-    GameState& game;
-    int calls = 0;
 };
 
 using IconList = std::vector<std::pair<int, int>>; // icon, quarter turns 0..3

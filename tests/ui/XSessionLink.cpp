@@ -1,2 +1,0 @@
-// The X server helpers shared by the window and application tests.
-#include "support/XSession.cpp"
