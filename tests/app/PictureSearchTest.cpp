@@ -108,7 +108,7 @@ TEST(PictureSearch, AnInstalledProgramFindsItsPicturesFromAnyDirectory) {
 
     const fs::path cwd = root.path / "somewhere";
     const std::string badPicture = "not a picture";
-    enum Where { WorkingDirectory, BesideProgram };
+    enum Where { WorkingDirectory, BesideProgram, InstalledData };
     struct Put {
         Where where;
         const char* name;
@@ -131,21 +131,33 @@ TEST(PictureSearch, AnInstalledProgramFindsItsPicturesFromAnyDirectory) {
         {"bad pictures beside the program",
          {{BesideProgram, "icons.png", false}, {BesideProgram, "font.png", false}},
          false},
+        // The installed data directory holds good pictures too: broken, it
+        // shows that those beside the program are the ones taken.
         {"good pictures beside the program",
-         {{BesideProgram, "icons.png", true}, {BesideProgram, "font.png", true}},
+         {{BesideProgram, "icons.png", true}, {BesideProgram, "font.png", true},
+          {InstalledData, "icons.png", false}, {InstalledData, "font.png", false}},
          true},
     };
+    // The installed pictures, put back before each case.
+    const fs::path kept = root.path / "kept";
+    fs::create_directories(kept);
+    for (const char* name : {"icons.png", "font.png"}) fs::copy_file(data / name, kept / name);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(cwd);
         fs::create_directories(cwd);
-        for (const char* name : {"icons.png", "font.png"}) fs::remove(program.parent_path() / name);
+        for (const char* name : {"icons.png", "font.png"}) {
+            fs::remove(program.parent_path() / name);
+            fs::copy_file(kept / name, data / name, fs::copy_options::overwrite_existing);
+        }
         for (const Put& put : c.puts) {
-            const fs::path to = (put.where == WorkingDirectory ? cwd : program.parent_path()) / put.name;
+            const fs::path to =
+                (put.where == WorkingDirectory ? cwd : put.where == BesideProgram ? program.parent_path() : data) /
+                put.name;
             if (put.good) {
-                fs::copy_file(data / put.name, to);
+                fs::copy_file(kept / put.name, to, fs::copy_options::overwrite_existing);
             } else {
-                std::ofstream(to) << badPicture;
+                std::ofstream(to, std::ios::trunc) << badPicture;
             }
         }
 

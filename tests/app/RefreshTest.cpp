@@ -53,7 +53,13 @@ protected:
     void TearDown() override { std::remove(path.c_str()); }
 
     // The Application attaches to the first Steem.exe in process-id order:
-    // skip when that is not ours.
+    // whether another one came before ours. A process started after ours has a
+    // higher id, so one look once ours runs decides it.
+    static bool steemBeforeOurs(const Emulator& ours) {
+        for (int pid : otherSteemProcesses({ours.pid()}))
+            if (pid < ours.pid()) return true;
+        return false;
+    }
     bool attachedToOurs(const Application& app, uint32_t address, const std::string& mark) {
         return at(app.ramSnapshot(), address, mark.size()) == mark;
     }
@@ -69,11 +75,12 @@ TEST_F(RefreshCycle, ReadsChunksWhileTheGameRunsAndEverythingWhenItDoesNot) {
     ram.put(kOutsideChunks, token + "a");
     ram.writeTo(path);
     const Emulator emulator({path});
-
-    Application app(platform::currentModule());
-    if (!attachedToOurs(app, kOutsideChunks, token + "a")) {
+    if (steemBeforeOurs(emulator)) {
         GTEST_SKIP() << "another Steem.exe with a lower process id runs on this machine";
     }
+
+    Application app(platform::currentModule());
+    ASSERT_TRUE(attachedToOurs(app, kOutsideChunks, token + "a")) << "the RAM read is not our emulator's";
     // Right after start-up the game has not been detected yet.
     EXPECT_FALSE(app.gameState().isGameRunning());
     EXPECT_TRUE(app.refresh());
@@ -111,11 +118,12 @@ TEST_F(RefreshCycle, KeepsTheLastPictureWhileTheEmulatorIsGoneAndFindsItAgain) {
     ram.put(kOutsideChunks, token + "a");
     ram.writeTo(path);
     auto emulator = std::make_unique<Emulator>(std::vector<std::string>{path});
-
-    Application app(platform::currentModule());
-    if (!attachedToOurs(app, kOutsideChunks, token + "a")) {
+    if (steemBeforeOurs(*emulator)) {
         GTEST_SKIP() << "another Steem.exe with a lower process id runs on this machine";
     }
+
+    Application app(platform::currentModule());
+    ASSERT_TRUE(attachedToOurs(app, kOutsideChunks, token + "a")) << "the RAM read is not our emulator's";
     ASSERT_TRUE(app.refresh());
     const std::vector<uint8_t> before(app.ramSnapshot().data(), app.ramSnapshot().data() + RamSnapshot::size());
 

@@ -146,14 +146,24 @@ TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
         uint64_t monitor = 0;
         // Start-up loads and cuts the pictures and builds three fonts first: on a
         // loaded machine or under the sanitizers that takes a while.
+        // Another copy of the program may show windows of the same titles on
+        // this display: only our child's count.
         for (int i = 0; i < 1500 && (!main || !monitor); ++i) {
-            main = testing::xFindWindow("Overseer");
-            monitor = testing::xFindWindow("Overseer Monitor");
+            main = testing::xFindWindowOf(child.pid, "Overseer");
+            monitor = testing::xFindWindowOf(child.pid, "Overseer Monitor");
             usleep(10000);
         }
         ASSERT_NE(main, 0u) << readFile(child.errPath);
         ASSERT_NE(monitor, 0u) << readFile(child.errPath);
+        // The main window is made at 1024 x 512 and sized for the maze view
+        // before it is shown: the X server may tell the first size for a
+        // moment.
         int w = 0, h = 0;
+        demo::waitFor([&] { return testing::xWindowSize(main, w, h) && w == 1024 && h == 528; },
+                      std::chrono::seconds(5));
+        EXPECT_TRUE(testing::xWindowSize(main, w, h));
+        EXPECT_EQ(w, 1024);
+        EXPECT_EQ(h, 528);
         EXPECT_TRUE(testing::xWindowSize(monitor, w, h));
         EXPECT_EQ(w, 120);
         EXPECT_EQ(h, 90);

@@ -108,11 +108,16 @@ TEST(DrawingContextClipper, OwnsABufferOnlyWhenGivenNone) {
     // The owned buffer is written end to end and freed by the destructor (the
     // sanitizer build reports a leak or an overrun); a borrowed one survives.
     {
+        // Every pixel its own word, so that rows that overlap or stray show.
         DrawingContextClipper owned(17, 9, nullptr);
         for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 17; ++x) owned.row(y)[x] = 0x01020304u;
-        EXPECT_EQ(owned.row(8)[16], 0x01020304u);
-        EXPECT_EQ(owned.row(1) - owned.row(0), 17);
+            for (int x = 0; x < 17; ++x) owned.row(y)[x] = static_cast<std::uint32_t>(0x01000000 + y * 17 + x);
+        for (int y = 0; y < 9; ++y) {
+            EXPECT_EQ(owned.row(y) - owned.row(0), 17 * y) << "row " << y;
+            for (int x = 0; x < 17; ++x)
+                EXPECT_EQ(owned.row(0)[y * 17 + x], static_cast<std::uint32_t>(0x01000000 + y * 17 + x))
+                    << x << "," << y;
+        }
     }
     std::vector<std::uint32_t> buffer(4 * 4, 0xABCDEF01u);
     {

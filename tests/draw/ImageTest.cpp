@@ -54,6 +54,26 @@ TEST(Image, ResizeKeepsWordsInPlace) {
     EXPECT_EQ(image.pixel(1, 1), image.data() + 4);
 }
 
+// blendPixel worked by hand over kBackground (red 64, green 80, blue 96):
+// d + ((s - d) * a >> 8) a channel, the shift rounding toward minus infinity.
+TEST(Image, BlendPixelWorkedNumbers) {
+    struct Case {
+        std::uint32_t source;
+        std::uint32_t expected;
+    } cases[] = {
+        // Opaque red: 64 + (191 * 255 >> 8) = 254; 80 + (-80 * 255 >> 8) = 0.
+        {argb(255, 255, 0, 0), argb(255, 254, 0, 0)},
+        // Half: 64 + (-64 * 128 >> 8) = 32, 80 + (175 * 128 >> 8) = 167,
+        // 96 + (4 * 128 >> 8) = 98.
+        {argb(128, 0, 255, 100), argb(255, 32, 167, 98)},
+        // Nearly clear black still darkens by one: -64 >> 8 = -1.
+        {argb(1, 0, 0, 0), argb(255, 63, 79, 95)},
+        // Clear white: only the fourth byte changes.
+        {argb(0, 255, 255, 255), argb(255, 64, 80, 96)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(blended(c.source), c.expected) << std::hex << c.source;
+}
+
 TEST(Image, BlitBlendsEachPixelWithItsOwnAlpha) {
     Canvas c;
     const Image image = numberedPicture(5, 4);

@@ -110,15 +110,22 @@ protected:
         grey.data()[1] = 43;
         return grey;
     }
-    static void expectSentinels(const Image& image, const GreyImage& grey) {
+    // Each checks a picture that was passed to a loader which failed.
+    static void expectSentinel(const Image& image) {
         ASSERT_EQ(image.width(), 2);
         ASSERT_EQ(image.height(), 1);
         EXPECT_EQ(image.data()[0], 0x11223344u);
         EXPECT_EQ(image.data()[1], 0x55667788u);
+    }
+    static void expectSentinel(const GreyImage& grey) {
         ASSERT_EQ(grey.width(), 1);
         ASSERT_EQ(grey.height(), 2);
         EXPECT_EQ(grey.data()[0], 42);
         EXPECT_EQ(grey.data()[1], 43);
+    }
+    static void expectSentinels(const Image& image, const GreyImage& grey) {
+        expectSentinel(image);
+        expectSentinel(grey);
     }
 
     fs::path dir_;
@@ -141,30 +148,34 @@ PngFile rgbFile(bool alpha) {
     return p;
 }
 
-TEST_F(PngLoaderTest, RgbLoadsBlueGreenRedWithOpaqueAlpha) {
-    const std::string file = write("rgb.png", rgbFile(false));
-    Image image;
-    ASSERT_EQ(loadPngImage(image, file.c_str()), 0);
-    ASSERT_EQ(image.width(), 3);
-    ASSERT_EQ(image.height(), 2);
-    const std::vector<std::uint32_t> want = {bgra(0, 0, 255, 255),  bgra(0, 255, 0, 255),
-                                             bgra(255, 0, 0, 255),  bgra(30, 20, 10, 255),
-                                             bgra(255, 255, 255, 255), bgra(0, 0, 0, 255)};
-    EXPECT_EQ(std::vector<std::uint32_t>(image.data(), image.data() + 6), want);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
-    EXPECT_EQ(bytes[0], 0);    // blue first in memory
-    EXPECT_EQ(bytes[2], 255);  // then green, red
-    EXPECT_EQ(bytes[3], 255);
-}
-
-TEST_F(PngLoaderTest, RgbWithAlphaKeepsItsAlpha) {
-    const std::string file = write("rgba.png", rgbFile(true));
-    Image image;
-    ASSERT_EQ(loadPngImage(image, file.c_str()), 0);
-    const std::vector<std::uint32_t> want = {bgra(0, 0, 255, 255),  bgra(0, 255, 0, 128),
-                                             bgra(255, 0, 0, 0),    bgra(30, 20, 10, 40),
-                                             bgra(255, 255, 255, 255), bgra(0, 0, 0, 1)};
-    EXPECT_EQ(std::vector<std::uint32_t>(image.data(), image.data() + 6), want);
+// RGB without alpha loads opaque; with alpha it keeps its alpha. Blue, green,
+// red, alpha in memory.
+TEST_F(PngLoaderTest, RgbLoadsBlueGreenRedWithItsAlphaOrOpaque) {
+    struct Case {
+        bool alpha;
+        std::vector<std::uint32_t> want;
+    };
+    const Case cases[] = {
+        {false,
+         {bgra(0, 0, 255, 255), bgra(0, 255, 0, 255), bgra(255, 0, 0, 255), bgra(30, 20, 10, 255),
+          bgra(255, 255, 255, 255), bgra(0, 0, 0, 255)}},
+        {true,
+         {bgra(0, 0, 255, 255), bgra(0, 255, 0, 128), bgra(255, 0, 0, 0), bgra(30, 20, 10, 40),
+          bgra(255, 255, 255, 255), bgra(0, 0, 0, 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha ? "with alpha" : "without alpha");
+        const std::string file = write(c.alpha ? "rgba.png" : "rgb.png", rgbFile(c.alpha));
+        Image image;
+        ASSERT_EQ(loadPngImage(image, file.c_str()), 0);
+        ASSERT_EQ(image.width(), 3);
+        ASSERT_EQ(image.height(), 2);
+        EXPECT_EQ(std::vector<std::uint32_t>(image.data(), image.data() + 6), c.want);
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+        EXPECT_EQ(bytes[0], 0);    // blue first in memory
+        EXPECT_EQ(bytes[2], 255);  // then green, red
+        EXPECT_EQ(bytes[3], 255);
+    }
 }
 
 TEST_F(PngLoaderTest, GreyLoaderTurnsColourGreyAndDropsAlpha) {
@@ -222,10 +233,9 @@ PngFile paletteFile(int bitDepth, bool transparency) {
 
 TEST_F(PngLoaderTest, PaletteNeedsATransparencyChunkForColour) {
     Image image = sentinelImage();
-    GreyImage grey = sentinelGrey();
     const std::string plain = write("plain.png", paletteFile(8, false));
     EXPECT_EQ(loadPngImage(image, plain.c_str()), -1);  // three bytes a pixel: refused
-    expectSentinels(image, grey);
+    expectSentinel(image);
 
     const std::string clear = write("clear.png", paletteFile(8, true));
     ASSERT_EQ(loadPngImage(image, clear.c_str()), 0);
@@ -242,11 +252,10 @@ TEST_F(PngLoaderTest, GreyLoaderYieldsPaletteIndicesOnlyAtEightBits) {
     EXPECT_EQ(std::vector<std::uint8_t>(grey.data(), grey.data() + 4),
               (std::vector<std::uint8_t>{3, 2, 1, 0}));
 
-    Image image = sentinelImage();
     grey = sentinelGrey();
     const std::string four = write("p4.png", paletteFile(4, false));
     EXPECT_EQ(loadPngGrey(grey, four.c_str()), -1);
-    expectSentinels(image, grey);
+    expectSentinel(grey);
 }
 
 TEST_F(PngLoaderTest, GreyAtEveryBitDepth) {
@@ -281,8 +290,7 @@ TEST_F(PngLoaderTest, GreyAtEveryBitDepth) {
         // colour, which the colour loader refuses.
         Image image = sentinelImage();
         EXPECT_EQ(loadPngImage(image, file.c_str()), -1) << c.bitDepth;
-        GreyImage untouched = sentinelGrey();
-        expectSentinels(image, untouched);
+        expectSentinel(image);
     }
 }
 

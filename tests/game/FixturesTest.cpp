@@ -125,8 +125,15 @@ TEST(Fixtures, PostsAtTheOrigin)
 
 TEST(Fixtures, CodePanelsAtTheOrigin)
 {
+    // Which origin bytes hold a code panel ('#'), 16 a row from 0x00 to 0xFF.
+    const char* const panels[16] = {
+        "................", "................", "................", "................",
+        "..#.#.....#.#...", "..#.#.....#.#...", "................", "................",
+        "................", "................", "................", "................",
+        "..#.#.....#.#...", "..#.#.....#.#...", "................", "................",
+    };
     for (int origin = 0; origin < 256; ++origin) {
-        const bool valid = (origin & 0x67) == 0x42 || (origin & 0x67) == 0x44;
+        const bool valid = panels[origin / 16][origin % 16] == '#';
         ScenarioBuilder b;
         b.cell(0, 0, origin);
         Bound g(b);

@@ -30,10 +30,18 @@ ScenarioBuilder threeLevels()
 
 TEST(MazeMap, CellCodeClasses)
 {
+    // Which codes are solid, 32 a row from 0 to 127: 'B' indoors and
+    // outdoors, 'i' indoors only, 'o' outdoors only, '.' neither.
+    const char* const solid[4] = {
+        "BBBBBBBBBBBBBBBBBBBBBBBBBBoooooo",
+        "......ii..i.i.i.................",
+        "................................",
+        "................................",
+    };
     for (int code = 0; code < 128; ++code) {
-        const bool solid = code < 26 || code == 38 || code == 39 || code == 42 || code == 44 || code == 46;
-        EXPECT_EQ(GameState::isSolidCode(code), solid) << code;
-        EXPECT_EQ(GameState::isOutdoorSolidCode(code), code < 32) << code;
+        const char c = solid[code / 32][code % 32];
+        EXPECT_EQ(GameState::isSolidCode(code), c == 'B' || c == 'i') << code;
+        EXPECT_EQ(GameState::isOutdoorSolidCode(code), c == 'B' || c == 'o') << code;
     }
     // Bit 7 of the map byte plays no part; getCell gives the whole byte.
     Bound g(ScenarioBuilder().cell(3, 3, 0x80 | 32).cell(4, 3, 0x80 | 46).cell(5, 3, 0x10).cell(6, 3, 0x2F));

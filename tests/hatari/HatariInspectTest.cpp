@@ -106,23 +106,28 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
     const fs::path live = dir.path() / "live.bin";
     const fs::path liveJson = dir.path() / "live.json";
     // The link takes a STEem in its classic shape before any Hatari, and the
-    // first Hatari in process-id order: while another test's emulator is
-    // found instead, the reading is taken again (for up to a minute).
+    // first Hatari in process-id order: the process table alone decides
+    // whether another test's emulator would be found instead. The reading is
+    // taken once none is (for up to a minute), and taken again when one
+    // appeared while it was taken.
     const std::string process = "hatari (process " + std::to_string(machine.pid()) + ")";
+    const auto anotherFirst = [&] {
+        for (int pid : testing::otherEmulatorProcesses({machine.pid()}))
+            if (pid < machine.pid() || testing::readFile("/proc/" + std::to_string(pid) + "/comm").rfind("hatari", 0) != 0)
+                return true;
+        return false;
+    };
     ToolRun run;
     const bool ours = demo::waitFor(
         [&] {
-            run = inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()});
-            if (run.code == 0 && run.said.starts_with("Found the Atari RAM") &&
-                run.said.find(process) == std::string::npos) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (anotherFirst())
                 return false;
-            }
-            return true;
+            run = inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()});
+            return !anotherFirst();
         },
         std::chrono::seconds(60));
     if (!ours)
-        GTEST_SKIP() << "other emulators on this machine were found first for a minute: " << run.said;
+        GTEST_SKIP() << "other emulators on this machine would be found first, for a minute";
     ASSERT_EQ(run.code, 0) << run.said;
     const std::vector<std::uint8_t> saved = machine.save(0, kOneMiB);
     ASSERT_EQ(saved.size(), kOneMiB) << "Hatari's savebin did not come";

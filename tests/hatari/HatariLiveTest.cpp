@@ -114,8 +114,11 @@ protected:
     {
         Picture live;
         std::chrono::steady_clock::time_point taken;
+        lastNotShown = since;
         const bool shown = demo::waitFor(
             [&] {
+                if (taken > since)
+                    lastNotShown = taken;
                 taken = std::chrono::steady_clock::now();
                 live = testing::screenshot(mainWindow, kMainW, kMainH);
                 return testing::differences(live, want, 1) == 0;
@@ -145,6 +148,9 @@ protected:
     std::unique_ptr<Hatari> machine;
     Child overseer;
     uint64_t mainWindow = 0;
+    // When the last screenshot that did not show the picture waitForPicture
+    // waited for was begun (its since when the first did).
+    std::chrono::steady_clock::time_point lastNotShown;
     std::vector<std::pair<std::string, Picture>> kept;
 };
 
@@ -206,7 +212,13 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     ASSERT_TRUE(shownAfter) << "the new scene never showed";
     RecordProperty("newSceneShownAfterMs", static_cast<int>(shownAfter->count()));
     std::printf("the new scene showed %lld ms after it went in\n", static_cast<long long>(shownAfter->count()));
-    EXPECT_LE(shownAfter->count(), (2 * kTick).count()) << "the new scene took more than two ticks to show";
+    // The verdict leaves out how long a screenshot takes (each reads the whole
+    // window): a screenshot begun once the new scene showed would have shown
+    // it, so the last one that did not was begun before it showed.
+    const auto oldSeenAfter = std::chrono::duration_cast<std::chrono::milliseconds>(lastNotShown - put);
+    RecordProperty("oldSceneLastSeenAfterMs", static_cast<int>(oldSeenAfter.count()));
+    EXPECT_LT(oldSeenAfter / kTick, 2) << "the old scene still showed " << oldSeenAfter.count()
+                                       << " ms (two ticks or more) after the new one went in";
 
     // 3. A cold reset: Hatari frees the RAM and allocates it anew, and the
     //    ROM boots again; nothing of the game survives it. The program finds

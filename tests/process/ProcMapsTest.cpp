@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -7,36 +8,39 @@
 
 namespace {
 
-TEST(ProcMaps, ReadsEveryField) {
-  const auto lines = parseMaps(
-      "55d0c8a4b000-55d0c8a4d000 r--p 00000000 fd:01 1234                       /usr/bin/cat\n");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].start, 0x55d0c8a4b000u);
-  EXPECT_EQ(lines[0].end, 0x55d0c8a4d000u);
-  EXPECT_EQ(lines[0].perms, "r--p");
-  EXPECT_EQ(lines[0].offset, 0u);
-  EXPECT_EQ(lines[0].inode, 1234u);
-  EXPECT_EQ(lines[0].path, "/usr/bin/cat");
-}
-
-TEST(ProcMaps, KeepsSpacesAndTheDeletedMarkInPaths) {
-  const auto lines = parseMaps(
-      "7f0000000000-7f0000001000 r-xp 00001000 103:02 42 /home/me/my games/Steem.exe\n"
-      "7f0000001000-7f0000002000 r--p 00002000 103:02 43 /tmp/a b (deleted)\n");
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].path, "/home/me/my games/Steem.exe");
-  EXPECT_EQ(lines[1].path, "/tmp/a b (deleted)");
-}
-
-TEST(ProcMaps, TakesSixtyFourBitNumbersAndLongDeviceNumbers) {
-  const auto lines = parseMaps(
-      "ffffffffff600000-ffffffffff601000 --xp 123456789abcdef0 1234:56789 18446744073709551615 "
-      "[vsyscall]");
-  ASSERT_EQ(lines.size(), 1u);  // no final line break
-  EXPECT_EQ(lines[0].start, 0xffffffffff600000u);
-  EXPECT_EQ(lines[0].offset, 0x123456789abcdef0u);
-  EXPECT_EQ(lines[0].inode, 18446744073709551615u);
-  EXPECT_EQ(lines[0].path, "[vsyscall]");
+// One line each: every field, paths with spaces and the deleted mark,
+// 64-bit numbers and long device numbers, a last line without a line break.
+TEST(ProcMaps, EachLineGivesEveryField) {
+  struct Case {
+    const char* line;
+    std::uint64_t start, end;
+    const char* perms;
+    std::uint64_t offset, inode;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"55d0c8a4b000-55d0c8a4d000 r--p 00000000 fd:01 1234                       /usr/bin/cat\n",
+       0x55d0c8a4b000u, 0x55d0c8a4d000u, "r--p", 0, 1234, "/usr/bin/cat"},
+      {"7f0000000000-7f0000001000 r-xp 00001000 103:02 42 /home/me/my games/Steem.exe\n",
+       0x7f0000000000u, 0x7f0000001000u, "r-xp", 0x1000, 42, "/home/me/my games/Steem.exe"},
+      {"7f0000001000-7f0000002000 r--p 00002000 103:02 43 /tmp/a b (deleted)\n",
+       0x7f0000001000u, 0x7f0000002000u, "r--p", 0x2000, 43, "/tmp/a b (deleted)"},
+      {"ffffffffff600000-ffffffffff601000 --xp 123456789abcdef0 1234:56789 18446744073709551615 [vsyscall]",
+       0xffffffffff600000u, 0xffffffffff601000u, "--xp", 0x123456789abcdef0u, 18446744073709551615u,
+       "[vsyscall]"},
+      {"7f0000000000-7f0000101000 rw-p 00000000 00:00 0 \n", 0x7f0000000000u, 0x7f0000101000u, "rw-p", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto lines = parseMaps(c.line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].start, c.start);
+    EXPECT_EQ(lines[0].end, c.end);
+    EXPECT_EQ(lines[0].perms, c.perms);
+    EXPECT_EQ(lines[0].offset, c.offset);
+    EXPECT_EQ(lines[0].inode, c.inode);
+    EXPECT_EQ(lines[0].path, c.path);
+  }
 }
 
 TEST(ProcMaps, AnonymousLinesHaveNoPathAndBadLinesAreLeftOut) {

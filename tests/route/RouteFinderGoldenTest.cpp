@@ -106,7 +106,14 @@ TEST(RouteFinderGolden, RandomAreasKeepEveryStep) {
                                 << " actions " << digest.actions;
 }
 
-TEST(RouteFinderGolden, WholeAreasKeepEveryStep) {
+// The cell halfway along the route just found.
+RouteStep halfway(const RouteFinder& finder) { return finder.step(finder.stepCount() / 2); }
+RouteStep halfway(const ReferenceRouteFinder& reference) { return reference.steps()[reference.steps().size() / 2]; }
+
+// The demo base and the dense indoor area, with and without clipboards, end
+// to end and to the cell halfway along, through the given search.
+template <class Finder>
+Digest wholeAreas(Finder& finder) {
     const DemoBase base;
     struct Case {
         ScenarioBuilder scenario;
@@ -117,18 +124,32 @@ TEST(RouteFinderGolden, WholeAreasKeepEveryStep) {
         {DenseIndoor::build(), DenseIndoor::kStartX, DenseIndoor::kStartY, DenseIndoor::kGoalX, DenseIndoor::kGoalY},
     };
     Digest digest;
-    RouteFinder finder;
     for (const Case& c : cases) {
         for (const bool clipboards : {false, true}) {
             const testing::Area area(c.scenario, clipboards, clipboards);
             const bool found = finder.findRoute(area.map, c.x0, c.y0, c.x1, c.y1);
-            ASSERT_TRUE(found);
+            EXPECT_TRUE(found);
             digest.add(finder, found);
+            if (!found) continue;
             // And to the cell halfway along.
-            const RouteStep half = finder.step(finder.stepCount() / 2);
+            const RouteStep half = halfway(finder);
             digest.add(finder, finder.findRoute(area.map, c.x0, c.y0, half.x, half.y));
         }
     }
+    return digest;
+}
+
+TEST(RouteFinderGolden, WholeAreasKeepEveryStep) {
+    RouteFinder finder;
+    const Digest digest = wholeAreas(finder);
+    EXPECT_EQ(digest.found, 8);
+    EXPECT_EQ(digest.value, 0x31aea94cc17518ddull) << std::hex << digest.value;
+}
+
+// The search as first written gives the whole areas' pinned digest too.
+TEST(RouteFinderGolden, TheFirstSearchGivesTheWholeAreasDigest) {
+    ReferenceRouteFinder reference;
+    const Digest digest = wholeAreas(reference);
     EXPECT_EQ(digest.found, 8);
     EXPECT_EQ(digest.value, 0x31aea94cc17518ddull) << std::hex << digest.value;
 }

@@ -29,67 +29,78 @@ std::string routeIn(const Area& area, int x0, int y0, int x1, int y1) {
     return describeRoute(finder);
 }
 
-TEST(RouteScenario, StartOnGoal) {
-    const Area area(corridor("##########"));
-    EXPECT_EQ(routeIn(area, 4, 1, 4, 1), "4,1");
-}
-
-TEST(RouteScenario, OutdoorWalkPrefersUpLeftRightDown) {
+ScenarioBuilder outdoorSquare() {
     ScenarioBuilder s;
     s.outdoor().fill(0).rect(2, 2, 4, 4, 40);
-    const Area area(s);
-    EXPECT_EQ(routeIn(area, 2, 2, 4, 4), "2,2 3,2 4,2 4,3 4,4");
-    EXPECT_EQ(routeIn(area, 4, 4, 2, 2), "4,4 4,3 4,2 3,2 2,2");
-    EXPECT_EQ(routeIn(area, 2, 2, 6, 2), "no route");
+    return s;
 }
 
-TEST(RouteScenario, ClosedDoorIsOpenedFromItsLock) {
-    const Area area(corridor("##^#######").door(2, 2, 5, 1));
-    EXPECT_EQ(routeIn(area, 1, 1, 8, 1), "1,1 2,1[open 2,2] 3,1 4,1 5,1 6,1 7,1 8,1");
-    // Already standing at the lock.
-    EXPECT_EQ(routeIn(area, 2, 1, 8, 1), "2,1[open 2,2] 3,1 4,1 5,1 6,1 7,1 8,1");
-    // The door is not in the way.
-    EXPECT_EQ(routeIn(area, 1, 1, 4, 1), "1,1 2,1 3,1 4,1");
-}
-
-// The door's key clipboard lies in a wall niche back down the corridor:
-// with "Include clipboards" the route fetches it first (standing in front of
-// the niche), without it the route goes straight to the lock.
-TEST(RouteScenario, DoorClipboardIsFetchedOnlyWhenAsked) {
+// The door's key clipboard lies in a wall niche back down the corridor.
+ScenarioBuilder doorWithClipboardBehind() {
     ScenarioBuilder s = corridor("#^##^#####");
     s.door(4, 2, 6, 1, 7, 2).pile(1, 2, {{92, 7}});
-    EXPECT_EQ(routeIn(Area(s, true, true), 3, 1, 8, 1),
-              "3,1 2,1 1,1[get 1,2] 2,1 3,1 4,1[open 4,2] 5,1 6,1 7,1 8,1");
-    EXPECT_EQ(routeIn(Area(s, false, false), 3, 1, 8, 1), "3,1 4,1[open 4,2] 5,1 6,1 7,1 8,1");
+    return s;
 }
 
-// Passing the trap plate shuts the switch door ahead: back to the switch.
-TEST(RouteScenario, TrapPlateShutsTheSwitchDoorAhead) {
-    const Area area(corridor("##^#######").switchDoor(5, 1, 2, 2, 3, 1));
-    EXPECT_EQ(routeIn(area, 1, 1, 8, 1), "1,1 2,1 3,1 2,1[open 2,2] 3,1 4,1 5,1 6,1 7,1 8,1");
-}
-
-// A barrier opens when the party steps on its plate, here in a side room.
-TEST(RouteScenario, BarrierPlateIsWalkedOn) {
+// A barrier whose plate lies in a side room.
+ScenarioBuilder barrierInASideRoom() {
     ScenarioBuilder s = corridor("###.######");
     s.rows(0, 3, {"###.######"}).barrier(3, 3, 5, 1);
-    EXPECT_EQ(routeIn(Area(s), 1, 1, 8, 1), "1,1 2,1 3,1 3,2 3,3[open 3,3] 3,2 3,1 4,1 5,1 6,1 7,1 8,1");
+    return s;
 }
 
-// A terminal holds the corridor shut until it is used; the maze byte's bit 4
-// tells whether it already has been.
-TEST(RouteScenario, TerminalGuardsACell) {
+ScenarioBuilder terminal(bool used) {
     ScenarioBuilder s = corridor("######^###");
     s.terminal(6, 2, 4, 1);
-    EXPECT_EQ(routeIn(Area(s), 8, 1, 1, 1), "8,1 7,1 6,1[open 6,2] 5,1 4,1 3,1 2,1 1,1");
-    s.cell(4, 1, 32 | 0x10);
-    EXPECT_EQ(routeIn(Area(s), 8, 1, 1, 1), "8,1 7,1 6,1 5,1 4,1 3,1 2,1 1,1");
+    if (used) s.cell(4, 1, 32 | 0x10);
+    return s;
 }
 
-// From base mode 2 on the doors are out of play: the route walks through.
-TEST(RouteScenario, BaseModeTwoIgnoresDoors) {
-    const Area area(corridor("##^#######").door(2, 2, 5, 1).baseMode(2));
-    EXPECT_EQ(routeIn(area, 1, 1, 8, 1), "1,1 2,1 3,1 4,1 5,1 6,1 7,1 8,1");
+TEST(RouteScenario, EachAreaGivesItsRoute) {
+    struct Case {
+        const char* what;
+        ScenarioBuilder area;
+        bool clipboards;  // "Include clipboards"
+        int x0, y0, x1, y1;
+        const char* route;
+    };
+    const Case cases[] = {
+        {"start on the goal", corridor("##########"), false, 4, 1, 4, 1, "4,1"},
+        // Outdoors the walk prefers up, left, right, down.
+        {"outdoors", outdoorSquare(), false, 2, 2, 4, 4, "2,2 3,2 4,2 4,3 4,4"},
+        {"outdoors, back", outdoorSquare(), false, 4, 4, 2, 2, "4,4 4,3 4,2 3,2 2,2"},
+        {"outdoors, walled off", outdoorSquare(), false, 2, 2, 6, 2, "no route"},
+        // A closed door is opened from its lock.
+        {"closed door", corridor("##^#######").door(2, 2, 5, 1), false, 1, 1, 8, 1,
+         "1,1 2,1[open 2,2] 3,1 4,1 5,1 6,1 7,1 8,1"},
+        {"closed door, standing at the lock", corridor("##^#######").door(2, 2, 5, 1), false, 2, 1, 8, 1,
+         "2,1[open 2,2] 3,1 4,1 5,1 6,1 7,1 8,1"},
+        {"closed door not in the way", corridor("##^#######").door(2, 2, 5, 1), false, 1, 1, 4, 1, "1,1 2,1 3,1 4,1"},
+        // With "Include clipboards" the route fetches the door's clipboard
+        // first (standing in front of the niche), without it the route goes
+        // straight to the lock.
+        {"door clipboard fetched", doorWithClipboardBehind(), true, 3, 1, 8, 1,
+         "3,1 2,1 1,1[get 1,2] 2,1 3,1 4,1[open 4,2] 5,1 6,1 7,1 8,1"},
+        {"door clipboard not asked for", doorWithClipboardBehind(), false, 3, 1, 8, 1,
+         "3,1 4,1[open 4,2] 5,1 6,1 7,1 8,1"},
+        // Passing the trap plate shuts the switch door ahead: back to the switch.
+        {"trap plate", corridor("##^#######").switchDoor(5, 1, 2, 2, 3, 1), false, 1, 1, 8, 1,
+         "1,1 2,1 3,1 2,1[open 2,2] 3,1 4,1 5,1 6,1 7,1 8,1"},
+        // A barrier opens when the party steps on its plate.
+        {"barrier plate", barrierInASideRoom(), false, 1, 1, 8, 1,
+         "1,1 2,1 3,1 3,2 3,3[open 3,3] 3,2 3,1 4,1 5,1 6,1 7,1 8,1"},
+        // A terminal holds the corridor shut until it is used; the maze
+        // byte's bit 4 tells whether it already has been.
+        {"terminal", terminal(false), false, 8, 1, 1, 1, "8,1 7,1 6,1[open 6,2] 5,1 4,1 3,1 2,1 1,1"},
+        {"terminal used", terminal(true), false, 8, 1, 1, 1, "8,1 7,1 6,1 5,1 4,1 3,1 2,1 1,1"},
+        // From base mode 2 on the doors are out of play: the route walks through.
+        {"base mode 2", corridor("##^#######").door(2, 2, 5, 1).baseMode(2), false, 1, 1, 8, 1,
+         "1,1 2,1 3,1 4,1 5,1 6,1 7,1 8,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(routeIn(Area(c.area, c.clipboards, c.clipboards), c.x0, c.y0, c.x1, c.y1), c.route);
+    }
 }
 
 }  // namespace

@@ -234,13 +234,20 @@ TEST(DemoBase, ShowsEveryOtherKindOfFixtureAndItem)
         if (held & 0x80)
             carried.insert(a.ram[kCarriedItems + 4 * (held & 0x7F) + 1]);
     }
+    // Where the base puts each kind of clipboard (the key clipboards 92 and
+    // 93, the terminal's 101): 92 in piles on the floor of level 1 and 4, 93
+    // in the fixtures 'v' of level 1 and '^' of level 2, 101 in the fixture 'h'
+    // of level 3; a carrier holds one of each.
+    std::set<std::pair<int, std::string>> places;
     for (int kind : {92, 93, 101}) {
-        SCOPED_TRACE("clipboard kind " + std::to_string(kind));
-        EXPECT_TRUE(onFloor.count(kind) || inFixture.count(kind));
-        EXPECT_TRUE(inFixture.count(kind) + carried.count(kind) + onFloor.count(kind) >= 1);
+        if (onFloor.count(kind)) places.insert({kind, "floor"});
+        if (inFixture.count(kind)) places.insert({kind, "fixture"});
+        if (carried.count(kind)) places.insert({kind, "carried"});
     }
-    EXPECT_FALSE(inFixture.empty());
-    EXPECT_TRUE(carried.count(92) || carried.count(93) || carried.count(101));
+    const std::set<std::pair<int, std::string>> expectedPlaces = {
+        {92, "floor"}, {92, "carried"}, {93, "fixture"}, {93, "carried"}, {101, "fixture"}, {101, "carried"},
+    };
+    EXPECT_EQ(places, expectedPlaces);
 
     // A code-26 passage with a code-42 machine beside it.
     bool passage = false;

@@ -23,6 +23,7 @@
 #include "process/linux/ProcMaps.h"
 #include "support/DemoEmulator.h"
 #include "support/DemoLayouts.h"
+#include "tools/DemoRun.h"
 
 namespace {
 
@@ -62,11 +63,6 @@ std::vector<MapsLine> mapsOf(int pid) {
   std::stringstream text;
   text << in.rdbuf();
   return parseMaps(text.str());
-}
-
-int runToTheEnd(const std::string& arguments) {
-  const int status = std::system((demo::emulatorPath() + " " + arguments + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 using demo::atariOffset;
@@ -211,7 +207,9 @@ TEST_F(DemoEmulator, TheZerosSceneIsARamOfZerosWithoutSystemVariables) {
 }
 
 TEST_F(DemoEmulator, FollowsItsFileAndKeepsTheLastGoodImage) {
-  demo::Emulator emulator({file.path()});
+  // Started through the shell, which becomes it, so that what it says on
+  // standard error comes with its ready line.
+  demo::Emulator emulator({"-c", "exec '" + demo::emulatorPath() + "' '" + file.path() + "' 2>&1"}, "/bin/sh");
   const auto serves = [&](const std::vector<std::uint8_t>& expected) {
     return demo::waitFor([&] {
       const auto region = readRegion(emulator);
@@ -226,9 +224,13 @@ TEST_F(DemoEmulator, FollowsItsFileAndKeepsTheLastGoodImage) {
   std::vector<std::uint8_t> shortImage(next.begin(), next.end() - 1);
   shortImage[0] ^= 0xFF;
   file.write(shortImage);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(emulator.readLine(std::chrono::seconds(10)),
+            "Steem.exe: " + file.path() + ": not a RAM image (it must be exactly 1048576 bytes); still serving the "
+            "previous image");
+  EXPECT_EQ(atariRam(readRegion(emulator)), demo::servedImage(next));
   std::filesystem::remove(file.path());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(emulator.readLine(std::chrono::seconds(10)),
+            "Steem.exe: " + file.path() + ": No such file or directory; still serving the previous image");
   EXPECT_EQ(atariRam(readRegion(emulator)), demo::servedImage(next));
 
   const auto last = patternedImage(3);
@@ -246,11 +248,26 @@ TEST_F(DemoEmulator, StopsCleanlyOnTermAndInterrupt) {
 }
 
 TEST_F(DemoEmulator, RefusesWhatIsNotARamImage) {
-  EXPECT_EQ(runToTheEnd((dir.path() / "missing.bin").string()), 1);
-  std::ofstream(dir.path() / "short.bin") << "RATT-DOS";
-  EXPECT_EQ(runToTheEnd((dir.path() / "short.bin").string()), 1);
-  EXPECT_EQ(runToTheEnd(file.path() + " " + file.path()), 2);
-  EXPECT_EQ(runToTheEnd("--help"), 2);
+  const std::string missing = (dir.path() / "missing.bin").string();
+  const std::string shortFile = (dir.path() / "short.bin").string();
+  std::ofstream(shortFile) << "RATT-DOS";
+  struct Case {
+    std::string arguments;
+    int code;
+    std::string said;  // its start
+  };
+  const Case cases[] = {
+      {missing, 1, "Steem.exe: " + missing + ": No such file or directory\n"},
+      {shortFile, 1, "Steem.exe: " + shortFile + ": not a RAM image (it must be exactly 1048576 bytes)\n"},
+      {file.path() + " " + file.path(), 2, demo::kUsageStart},
+      {"--help", 2, demo::kUsageStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const demo::Ending ending = demo::runToTheEnd(c.arguments);
+    EXPECT_EQ(ending.code, c.code);
+    EXPECT_EQ(ending.said.substr(0, c.said.size()), c.said) << ending.said;
+  }
 }
 
 TEST_F(DemoEmulator, ItsFileIsNamedSteemExe) {

@@ -18,6 +18,7 @@
 #include "scenario/DemoScenarios.h"
 #include "scenario/DemoTour.h"
 #include "support/DemoEmulator.h"
+#include "tools/DemoRun.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ std::vector<std::uint8_t> atariRamOf(const demo::Emulator& emulator) {
   std::vector<std::uint8_t> ram(kAtariRamSize);
   for (std::size_t a = 0; a < ram.size(); ++a) ram[a] = region[kSteemRamOffset + mirroredOffset(a)];
   return ram;
-}
-
-int exitCodeOf(const std::string& arguments) {
-  const int status = std::system((demo::emulatorPath() + " " + arguments + " >/dev/null 2>&1").c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(DemoPlayback, WithoutArgumentsItStartsTheTourWithNoGameRunning) {
@@ -80,8 +76,9 @@ TEST(DemoPlayback, AFrameOfTheTourStaysAsItIs) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(atariRamOf(emulator), expected);
   // Past the tour's last step it refuses.
-  const std::string tooFar = "--frame " + std::to_string(tour.frameCount());
-  EXPECT_EQ(std::system((demo::emulatorPath() + " " + tooFar + " >/dev/null 2>&1").c_str()) >> 8, 2);
+  const demo::Ending tooFar = demo::runToTheEnd("--frame " + std::to_string(tour.frameCount()));
+  EXPECT_EQ(tooFar.code, 2);
+  EXPECT_EQ(tooFar.said, "Steem.exe: the tour has " + std::to_string(tour.frameCount()) + " steps\n");
 }
 
 TEST(DemoPlayback, StillScenesAreServedAsBuilt) {
@@ -100,7 +97,9 @@ TEST(DemoPlayback, RefusesOptionsItDoesNotKnow) {
         "--layout steem", "--layout CLASSIC", "--ram-size", "--ram-size 1000", "--ram-size 1024k", "--move-every",
         "--move-every 0", "--move-every -1", "--move-every soon"}) {
     SCOPED_TRACE(arguments);
-    EXPECT_EQ(exitCodeOf(arguments), 2);
+    const demo::Ending ending = demo::runToTheEnd(arguments);
+    EXPECT_EQ(ending.code, 2);
+    EXPECT_EQ(ending.said.rfind(demo::kUsageStart, 0), 0u) << ending.said;
   }
 }
 

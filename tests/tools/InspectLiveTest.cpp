@@ -24,19 +24,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the tool from the directory holding the pictures; its exit code.
-int runInspect(const std::string& arguments)
-{
-    const std::string command =
-        "cd '" + std::string(OVERSEER_BIN_DIR) + "' && ./overseer-inspect " + arguments + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the tool from the directory holding the pictures; its exit code, and
+// what it said on standard error in *said when asked.
+int runInspect(const std::string& arguments, std::string* said = nullptr)
+{
+    const demo::TempDir errDir;
+    const fs::path err = errDir.path() / "stderr.txt";
+    const std::string command =
+        "cd '" + std::string(OVERSEER_BIN_DIR) + "' && ./overseer-inspect " + arguments + " 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    if (said)
+        *said = readFile(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Whether another Steem.exe came before ours in process-id order (the link
+// takes the first). A process started after ours has a higher id, so one
+// look once ours runs decides it.
+bool steemBeforeOurs(const demo::Emulator& ours)
+{
+    for (int pid : demo::otherSteemProcesses({ours.pid()}))
+        if (pid < ours.pid())
+            return true;
+    return false;
 }
 
 std::string asText(const std::vector<std::uint8_t>& bytes)
@@ -63,16 +79,14 @@ TEST_F(InspectLive, SaveRamWritesTheRamItReadFromAFile)
 TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt)
 {
     demo::Emulator emulator({"--scenario", "base"});
+    if (steemBeforeOurs(emulator))
+        GTEST_SKIP() << "another Steem.exe with a lower process id runs here";
     const std::vector<std::uint8_t> served = demo::servedImage(demoBase().build());
     ASSERT_EQ(runInspect("--from-emulator --save-ram '" + path("live.bin") + "' --json '" + path("live.json") + "'"),
               0);
     const std::string saved = readFile(path("live.bin"));
     ASSERT_EQ(saved.size(), served.size());
-    if (saved != asText(served)) {
-        // The link takes the first Steem.exe by process id: another one
-        // running on this machine came first.
-        GTEST_SKIP() << "another Steem.exe with a lower process id runs here";
-    }
+    ASSERT_TRUE(saved == asText(served)) << "the RAM read is not what our emulator serves";
     demo::RamImageFile file(dir, served, "base.bin");
     ASSERT_EQ(runInspect("--json '" + path("file.json") + "' '" + file.path() + "'"), 0);
     // The same account, and beside it where the RAM was found.
@@ -90,9 +104,14 @@ TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt)
 
 TEST_F(InspectLive, ARamFileAndTheEmulatorTogetherOrNeitherAreRefused)
 {
+    // Refused by the command line's own rules (CLI11's exit codes), before
+    // any emulator is looked for.
     demo::RamImageFile file(dir, demoStation().build());
-    EXPECT_NE(runInspect("--from-emulator '" + file.path() + "'"), 0);
-    EXPECT_NE(runInspect("--save-ram '" + path("x.bin") + "'"), 0);
+    std::string said;
+    EXPECT_EQ(runInspect("--from-emulator '" + file.path() + "'", &said), 108);
+    EXPECT_EQ(said, "RAM_FILE excludes --from-emulator\nRun with --help for more information.\n");
+    EXPECT_EQ(runInspect("--save-ram '" + path("x.bin") + "'", &said), 106);
+    EXPECT_EQ(said, "RAM_FILE or --from-emulator is required\nRun with --help for more information.\n");
     EXPECT_FALSE(fs::exists(path("x.bin")));
 }
 

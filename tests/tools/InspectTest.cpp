@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "draw/Image.h"
@@ -89,10 +91,16 @@ TEST_F(InspectTest, ARamFileOfAnotherSizeIsRefused)
 
 TEST_F(InspectTest, BadArgumentsAreRefused)
 {
+    // CLI11's exit codes and texts: 105 a value it does not take, 106 a
+    // missing argument.
     const std::string ram = save(smallArea());
-    EXPECT_NE(run("--target 64,0 '" + ram + "'"), 0);
-    EXPECT_NE(run("--full-path maybe '" + ram + "'"), 0);
-    EXPECT_NE(run(""), 0);
+    const std::string more = "Run with --help for more information.\n";
+    EXPECT_EQ(run("--target 64,0 '" + ram + "'"), 105);
+    EXPECT_EQ(errors, "--target: expects X,Y with X in 0..63 and Y in 0..31, got \"64,0\"\n" + more);
+    EXPECT_EQ(run("--full-path maybe '" + ram + "'"), 105);
+    EXPECT_EQ(errors, "--full-path: maybe not in {on,off}\n" + more);
+    EXPECT_EQ(run(""), 106);
+    EXPECT_EQ(errors, "RAM_FILE or --from-emulator is required\n" + more);
 }
 
 TEST_F(InspectTest, TheJsonAccountHasExactlyItsKeys)
@@ -190,6 +198,37 @@ TEST_F(InspectTest, InspectGoldenMainWindow)
                 firstY = y;
             }
     EXPECT_EQ(differing, 0) << "first difference at (" << firstX << ", " << firstY << ")";
+
+    // The golden picture is taken from the code: what a player looks for is
+    // checked on its own. The party's icon at (3, 1), unlike the bare floor
+    // at (4, 4); the green route down the column to the target at (3, 4) and
+    // along the corridor (most of a cell's length: the red frames round the
+    // door and its lock overlap it), and not in the cells beside; the white
+    // frame round the target. (Opaque colours are drawn 255 -> 254.)
+    constexpr std::uint32_t kGreen = 0xFF00FE00u;
+    constexpr std::uint32_t kWhite = 0xFFFEFEFEu;
+    const auto cell = [&](int cx, int cy) {
+        std::vector<std::uint32_t> block;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                block.push_back(*got.pixel(16 * cx + x, 16 * cy + y));
+        return block;
+    };
+    const auto greenIn = [&](int cx, int cy) {
+        const std::vector<std::uint32_t> block = cell(cx, cy);
+        return static_cast<int>(std::count(block.begin(), block.end(), kGreen));
+    };
+    EXPECT_NE(cell(3, 1), cell(4, 4)) << "no party icon";
+    for (const auto& [cx, cy] : {std::pair{3, 3}, std::pair{2, 1}, std::pair{4, 1}})
+        EXPECT_GE(greenIn(cx, cy), 12) << "no route line through " << cx << "," << cy;
+    for (const auto& [cx, cy] : {std::pair{4, 4}, std::pair{2, 3}, std::pair{4, 3}, std::pair{3, 5}})
+        EXPECT_EQ(greenIn(cx, cy), 0) << "route line in " << cx << "," << cy;
+    for (int i = 0; i <= 16; ++i) {
+        EXPECT_EQ(*got.pixel(47 + i, 63), kWhite) << "top edge " << i;
+        EXPECT_EQ(*got.pixel(47 + i, 79), kWhite) << "bottom edge " << i;
+        EXPECT_EQ(*got.pixel(47, 63 + i), kWhite) << "left edge " << i;
+        EXPECT_EQ(*got.pixel(63, 63 + i), kWhite) << "right edge " << i;
+    }
 }
 
 } // namespace

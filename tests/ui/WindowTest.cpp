@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct RecordingView : DrawableInterface, MouseInterface, TimerInterface {
     std::vector<std::pair<int32_t, int32_t>> moves;
     std::vector<int32_t> buttons;
     int ticks = 0;
+    std::vector<std::chrono::steady_clock::time_point> tickTimes;
     uint32_t colour = 0xFFFF0000;  // opaque red
     std::function<void()> onButton;
 
@@ -50,7 +52,10 @@ struct RecordingView : DrawableInterface, MouseInterface, TimerInterface {
         buttons.push_back(b);
         if (onButton) onButton();
     }
-    void tick() override { ++ticks; }
+    void tick() override {
+        ++ticks;
+        tickTimes.push_back(std::chrono::steady_clock::now());
+    }
 };
 
 // Runs the message loop for about ms milliseconds, driven by the timer of a
@@ -66,7 +71,34 @@ int runFor(int ms) {
     return runMessageLoop();
 }
 
+// Runs the message loop in short turns until the condition holds (what the
+// X server shows takes a round trip or more); false when it does not within
+// the timeout.
+bool runUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        runFor(10);
+    }
+    return true;
+}
+
 uint64_t xid(const Window& w) { return platform::systemWindowId(w.handle()); }
+
+bool hasSize(const Window& window, int width, int height) {
+    int w = 0, h = 0;
+    return testing::xWindowSize(xid(window), w, h) && w == width && h == height;
+}
+
+// Whether the X server shows the window (mapped, and its parents too).
+bool viewable(const Window& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XWindowAttributes attributes{};
+    const bool known = XGetWindowAttributes(display, static_cast<::Window>(xid(window)), &attributes) != 0;
+    XCloseDisplay(display);
+    return known && attributes.map_state == IsViewable;
+}
 
 constexpr uint32_t kMonitorStyle = Window::kStyleStaticEdge | Window::kStyleToolWindow | Window::kStyleTopmost;
 
@@ -75,7 +107,7 @@ TEST(Window, ClientAreaAndFrameBufferHaveTheExactSizeGiven) {
     Window main(platform::currentModule(), "Overseer", 1024, 512, 0);
     monitor.show(1);
     main.show(1);
-    runFor(50);
+    runUntil([&] { return hasSize(monitor, 120, 90) && hasSize(main, 1024, 512); });
 
     int w = 0, h = 0;
     ASSERT_TRUE(testing::xWindowSize(xid(monitor), w, h));
@@ -98,7 +130,7 @@ TEST(Window, ClientAreaAndFrameBufferHaveTheExactSizeGiven) {
     EXPECT_EQ(view.resizes[1], std::make_pair(1024, 528));
     EXPECT_EQ(main.clientHeight(), 528);
     main.frameBuffer()[1024 * 528 - 1] = 0xFF000000;
-    runFor(100);
+    runUntil([&] { return hasSize(main, 1024, 528); });
     ASSERT_TRUE(testing::xWindowSize(xid(main), w, h));
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 528);
@@ -158,25 +190,29 @@ TEST(Window, PaintCopiesTheFrameBufferToTheScreenOnlyWithADrawable) {
     view.colour = 0xFFFF0000;  // red
     window.setDrawable(&view);
     window.show(1);
-    runFor(100);
+    EXPECT_TRUE(runUntil([&] { return testing::xScreenPixel(xid(window), 60, 45) == 0xFF0000; }))
+        << "showing the window paints it red";
     ASSERT_FALSE(view.draws.empty()) << "showing the window paints it";
-    EXPECT_EQ(testing::xScreenPixel(xid(window), 60, 45), 0xFF0000);
 
     // Without a drawable a paint copies nothing: the new frame buffer content
-    // never reaches the screen.
+    // never reaches the screen. (The loop paints before it runs a timer, so
+    // the paint is done when runFor returns; what it sent the X server is
+    // looked at below, once a later copy has arrived.)
     window.setDrawable(nullptr);
     std::fill(window.frameBuffer(), window.frameBuffer() + 120 * 90, 0xFF00FF00u);
     window.invalidate(0, 0, 120, 90);
-    runFor(50);
-    EXPECT_EQ(testing::xScreenPixel(xid(window), 60, 45), 0xFF0000);
+    runFor(10);
 
-    // With it, only the repainted rectangle is copied.
+    // With it, only the repainted rectangle is copied. Once its blue shows,
+    // every copy sent before it has reached the screen too: only then does
+    // the red elsewhere prove that nothing else was copied.
     view.colour = 0xFF0000FF;  // blue
     window.setDrawable(&view);
     window.invalidate(0, 0, 10, 10);
-    runFor(50);
-    EXPECT_EQ(testing::xScreenPixel(xid(window), 5, 5), 0x0000FF);
-    EXPECT_EQ(testing::xScreenPixel(xid(window), 60, 45), 0xFF0000);
+    ASSERT_TRUE(runUntil([&] { return testing::xScreenPixel(xid(window), 5, 5) == 0x0000FF; }))
+        << "the repainted rectangle never showed";
+    EXPECT_EQ(testing::xScreenPixel(xid(window), 60, 45), 0xFF0000) << "the paint without a drawable was copied";
+    EXPECT_EQ(testing::xScreenPixel(xid(window), 15, 5), 0xFF0000) << "more than the repainted rectangle was copied";
 }
 
 // A view whose every pixel tells where it is, so that any misplaced, missing
@@ -206,8 +242,10 @@ struct PatternView : DrawableInterface, MouseInterface {
 
 // The whole picture of a window that may be larger than the screen: the
 // window is moved so that each part in turn lies on the screen, repainted
-// there and read back.
-std::vector<uint32_t> wholeWindowImage(uint64_t window, int width, int height) {
+// there and read back, again until it shows the expected pixels (0xRRGGBB,
+// for a while; then what it showed last).
+std::vector<uint32_t> wholeWindowImage(uint64_t window, int width, int height,
+                                       const std::function<uint32_t(int, int)>& expected) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     Display* display = XOpenDisplay(nullptr);
     if (!display) return {};
@@ -222,22 +260,28 @@ std::vector<uint32_t> wholeWindowImage(uint64_t window, int width, int height) {
             XMoveWindow(display, static_cast<::Window>(window), -x0, -y0);
             XRaiseWindow(display, static_cast<::Window>(window));
             XSync(display, False);
-            runFor(400);  // the window repaints what came into view
             const int w = std::min(screenW, width - x0);
             const int h = std::min(screenH, height - y0);
-            XImage* image = XGetImage(display, static_cast<::Window>(window), x0, y0, static_cast<unsigned>(w),
-                                      static_cast<unsigned>(h), AllPlanes, ZPixmap);
-            if (!image) {
-                ok = false;
-                break;
-            }
-            for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                    pixels[static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + static_cast<size_t>(x0 + x)] =
-                        static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+            // The window repaints what came into view.
+            runUntil([&] {
+                XImage* image = XGetImage(display, static_cast<::Window>(window), x0, y0, static_cast<unsigned>(w),
+                                          static_cast<unsigned>(h), AllPlanes, ZPixmap);
+                if (!image) {
+                    ok = false;
+                    return true;
                 }
-            }
-            XDestroyImage(image);
+                bool shown = true;
+                for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        const uint32_t p = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+                        pixels[static_cast<size_t>(y0 + y) * static_cast<size_t>(width) + static_cast<size_t>(x0 + x)] =
+                            p;
+                        shown = shown && p == expected(x0 + x, y0 + y);
+                    }
+                }
+                XDestroyImage(image);
+                return shown;
+            });
         }
     }
     XMoveWindow(display, static_cast<::Window>(window), 0, 0);
@@ -265,8 +309,8 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
             Window plain(platform::currentModule(), "plain", c.width, c.height, c.style);
             plain.setDrawable(&view);
             plain.show(1);
-            runFor(200);
-            small = wholeWindowImage(xid(plain), c.width, c.height);
+            small = wholeWindowImage(xid(plain), c.width, c.height,
+                                     [](int x, int y) { return PatternView::pixel(x, y, 0); });
         }
         Window zoomed(platform::currentModule(), "zoomed", c.width, c.height, c.style);
         zoomed.setZoom(2);
@@ -275,16 +319,24 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
         zoomed.setDrawable(&view);
         zoomed.setMouseHandler(&view);
         zoomed.show(1);
-        runFor(200);
+        runUntil([&] { return hasSize(zoomed, 2 * c.width, 2 * c.height); });
 
         int w = 0, h = 0;
         ASSERT_TRUE(testing::xWindowSize(xid(zoomed), w, h));
         EXPECT_EQ(w, 2 * c.width);
         EXPECT_EQ(h, 2 * c.height);
-        const std::vector<uint32_t> large = wholeWindowImage(xid(zoomed), 2 * c.width, 2 * c.height);
+        const std::vector<uint32_t> large = wholeWindowImage(
+            xid(zoomed), 2 * c.width, 2 * c.height, [](int x, int y) { return PatternView::pixel(x / 2, y / 2, 0); });
         ASSERT_EQ(small.size(), static_cast<size_t>(c.width * c.height));
         ASSERT_EQ(large.size(), static_cast<size_t>(4 * c.width * c.height));
         int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                wrong += small[static_cast<size_t>(y * c.width + x)] != PatternView::pixel(x, y, 0);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels of the plain window that are not the view's";
+        wrong = 0;
         for (int y = 0; y < 2 * c.height; ++y) {
             for (int x = 0; x < 2 * c.width; ++x) {
                 wrong += (large[static_cast<size_t>(y * 2 * c.width + x)] & 0xFFFFFF) !=
@@ -298,17 +350,21 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
         // screen, without moving it: a move would repaint all of it).
         view.shift = 100;
         zoomed.invalidate(5, 7, 11, 13);
-        runFor(100);
-        const std::vector<uint32_t> part = testing::xWindowImage(xid(zoomed), 64, 64);
-        ASSERT_EQ(part.size(), 64u * 64u);
-        wrong = 0;
-        for (int y = 0; y < 64; ++y) {
-            for (int x = 0; x < 64; ++x) {
-                const bool repainted = x / 2 >= 5 && x / 2 < 16 && y / 2 >= 7 && y / 2 < 20;
-                wrong += (part[static_cast<size_t>(y * 64 + x)] & 0xFFFFFF) !=
-                         PatternView::pixel(x / 2, y / 2, repainted ? 100 : 0);
+        std::vector<uint32_t> part;
+        runUntil([&] {
+            part = testing::xWindowImage(xid(zoomed), 64, 64);
+            if (part.size() != 64u * 64u) return true;
+            wrong = 0;
+            for (int y = 0; y < 64; ++y) {
+                for (int x = 0; x < 64; ++x) {
+                    const bool repainted = x / 2 >= 5 && x / 2 < 16 && y / 2 >= 7 && y / 2 < 20;
+                    wrong += (part[static_cast<size_t>(y * 64 + x)] & 0xFFFFFF) !=
+                             PatternView::pixel(x / 2, y / 2, repainted ? 100 : 0);
+                }
             }
-        }
+            return wrong == 0;
+        });
+        ASSERT_EQ(part.size(), 64u * 64u);
         EXPECT_EQ(wrong, 0) << "pixels wrong after a repaint of part of the zoomed window";
         view.shift = 0;
 
@@ -333,13 +389,30 @@ TEST(Window, StartingATimerReplacesThePreviousOne) {
     RecordingView view;
     window.setTimerHandler(&view);
 
+    const auto start = std::chrono::steady_clock::now();
     window.startTimer(500);
     window.startTimer(125);
     runFor(1000);
-    // 125 ms gives about 8 ticks in a second; the 500 ms timer alone would give
-    // 2, both together 10.
-    EXPECT_GE(view.ticks, 5);
-    EXPECT_LE(view.ticks, 8);
+    // When each tick came, in milliseconds from the start. A timer is never
+    // early: the k-th tick of the 125 ms timer comes k periods after the start
+    // or later (the loop counts whole milliseconds: 2 ms of slack), however
+    // late the loop runs. Both timers together bring a fifth tick at 500 ms;
+    // the 500 ms timer alone ticks every 500 ms.
+    std::vector<double> at;
+    for (const auto& t : view.tickTimes)
+        at.push_back(std::chrono::duration<double, std::milli>(t - start).count());
+    ASSERT_GE(at.size(), 3u) << "too few ticks in a second to tell the period";
+    std::vector<double> intervals;
+    for (size_t k = 0; k < at.size(); ++k) {
+        EXPECT_GE(at[k], 125.0 * static_cast<double>(k + 1) - 2) << "tick " << k + 1 << " came early";
+        intervals.push_back(at[k] - (k == 0 ? 0.0 : at[k - 1]));
+    }
+    // Most intervals are one period: a tick the loop delivers late shortens
+    // the next one, but leaves the median alone.
+    std::sort(intervals.begin(), intervals.end());
+    const double median = intervals[intervals.size() / 2];
+    EXPECT_GE(median, 123.0);
+    EXPECT_LE(median, 150.0) << "the ticks do not come every 125 ms";
 
     window.stopTimer();
     view.ticks = 0;
@@ -358,7 +431,7 @@ TEST(Window, PointerEventsFromTheXServerArriveWithPositionAndButtonState) {
     RecordingView view;
     window.setMouseHandler(&view);
     window.show(1);
-    runFor(100);
+    runUntil([&] { return viewable(window); });
 
     const std::string id = std::to_string(xid(window));
     // Left press and release, Ctrl + right, Shift + middle, then a quick double

@@ -11,6 +11,16 @@ namespace {
 
 using Icons = IconList;
 
+// Map pixels (the top 1024 x 512 of the picture) that are not opaque: the
+// buffers start transparent, so these were never painted.
+int unpaintedMapPixels(const std::vector<std::uint32_t>& pixels)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < 1024u * 512u; ++i)
+        n += (pixels[i] >> 24) != 0xFF;
+    return n;
+}
+
 TEST_F(MazeTest, BeforeTheFirstTickNoMapIsShown)
 {
     ram = exploredIndoor().build();
@@ -24,8 +34,10 @@ TEST_F(MazeTest, BeforeTheFirstTickNoMapIsShown)
     std::vector<std::uint32_t> pixels(1024 * 528, 0x00FFFFFFu);
     DrawingContextClipper context(1024, 528, pixels.data());
     maze->draw(context);
-    EXPECT_EQ(pixels[0], 0xFF000000u);
-    EXPECT_EQ(pixels[511 * 1024 + 1023], 0xFF000000u);
+    int notBlack = 0;
+    for (std::size_t i = 0; i < 1024u * 512u; ++i)
+        notBlack += pixels[i] != 0xFF000000u;
+    EXPECT_EQ(notBlack, 0) << "map pixels not painted black";
 }
 
 TEST_F(MazeTest, CellCodesPickTheirIconsAndTurns)
@@ -201,12 +213,27 @@ TEST_F(MazeTest, PositionsOffTheGridAreSkipped)
     b.pileWithLength(3, 3, 0); // a record that would never let the walk end
     start(b);
     EXPECT_TRUE(maze->isMapShown());
+    std::vector<Icons> lists;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            lists.push_back(icons(x, y));
     click(10, 10);
     maze->tick(); // a route from a party off the grid: none
     EXPECT_TRUE(maze->getRouteLines().empty());
     std::vector<std::uint32_t> pixels(1024 * 528, 0);
     DrawingContextClipper context(1024, 528, pixels.data());
     maze->draw(context);
+    EXPECT_EQ(unpaintedMapPixels(pixels), 0);
+
+    // Every cell shows what the same area shows without the entries off the
+    // grid (the party stays where it is, off the grid too).
+    ScenarioBuilder onGrid = exploredIndoor();
+    onGrid.partyStoredFacing(5000, 31, 0);
+    onGrid.pileWithLength(3, 3, 0);
+    start(onGrid);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            EXPECT_EQ(icons(x, y), lists[static_cast<std::size_t>(y * 64 + x)]) << "cell " << x << "," << y;
 }
 
 TEST_F(MazeTest, RandomImagesNeverReadOrWriteOutOfBounds)
@@ -233,6 +260,7 @@ TEST_F(MazeTest, RandomImagesNeverReadOrWriteOutOfBounds)
         std::vector<std::uint32_t> pixels(1024 * 528, 0);
         DrawingContextClipper context(1024, 528, pixels.data());
         maze->draw(context);
+        EXPECT_EQ(unpaintedMapPixels(pixels), 0) << "round " << round;
     }
 }
 

@@ -117,17 +117,33 @@ TEST_F(MazeRouteTest, WithoutFullPathTheLineStopsBeforeTheSecondReturn)
     EXPECT_EQ(lines().back(), (Line{1, 58, 42, 17}));
 }
 
-TEST_F(MazeRouteTest, TargetOnThePartyShowsOnlyTheFrame)
+// A target on the party's own cell, or on a wall: the frame alone, no line
+// and no dots.
+TEST_F(MazeRouteTest, ATargetWithoutAWayThereShowsOnlyTheFrame)
 {
-    ScenarioBuilder b = exploredIndoor();
-    b.rows(1, 1, {"..."}).party(2, 1, Facing::East);
-    start(b);
-    click(2, 1);
-    maze->tick();
-    EXPECT_EQ(maze->getRouteFinder()->stepCount(), 1);
-    EXPECT_TRUE(lines().empty());
-    EXPECT_TRUE(dots().empty());
-    EXPECT_EQ(targetFrame(), (Rect{31, 15, 17, 17}));
+    struct Case {
+        const char* what;
+        int partyX;
+        int targetX, targetY;
+        int steps;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {"on the party", 2, 2, 1, 1, Rect{31, 15, 17, 17}},
+        {"on a wall", 1, 2, 2, 0, Rect{31, 31, 17, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioBuilder b = exploredIndoor();
+        b.rows(1, 1, {"..."}).party(c.partyX, 1, Facing::East);
+        start(b);
+        click(c.targetX, c.targetY);
+        maze->tick();
+        EXPECT_EQ(maze->getRouteFinder()->stepCount(), c.steps);
+        EXPECT_TRUE(lines().empty());
+        EXPECT_TRUE(dots().empty());
+        EXPECT_EQ(targetFrame(), c.frame);
+    }
 }
 
 TEST_F(MazeRouteTest, ALiftLeavesAGapInTheLine)
@@ -141,18 +157,6 @@ TEST_F(MazeRouteTest, ALiftLeavesAGapInTheLine)
     maze->tick();
     ASSERT_EQ(maze->getRouteFinder()->stepCount(), 4);
     EXPECT_EQ(lines(), (std::vector<Line>{{0, 24, 24, 17}, {0, 296, 24, 17}}));
-}
-
-TEST_F(MazeRouteTest, ABlockedTargetShowsOnlyTheFrame)
-{
-    ScenarioBuilder b = exploredIndoor();
-    b.rows(1, 1, {"..."}).party(1, 1, Facing::East);
-    start(b);
-    click(2, 2); // a wall
-    maze->tick();
-    EXPECT_TRUE(lines().empty());
-    EXPECT_TRUE(dots().empty());
-    EXPECT_EQ(targetFrame(), (Rect{31, 31, 17, 17}));
 }
 
 TEST_F(MazeRouteTest, TheTargetSurvivesLeavingTheGame)

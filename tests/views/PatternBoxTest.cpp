@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "draw/Colour.h"
@@ -64,8 +68,57 @@ TEST(CodePatternBox, LaysOutOnlyWhileTheValueIsPositive) {
     EXPECT_FLOAT_EQ(box.corner(3).y, 65.0f);
 }
 
-TEST(CodePatternBox, DrawsNothingAtAllForZeroOrNegativeValues) {
-    for (std::int32_t value : {0, -1, -200}) {
+// Each box hides while its value is negative (as it is before any is set),
+// and shows for a value it draws.
+TEST(PatternBoxes, ANegativeValueDrawsNothing) {
+    struct Case {
+        const char* box;
+        std::int32_t shown;  // a value it draws
+        std::function<void(std::optional<std::int32_t>, DrawingContextInterface&)> draw;
+    };
+    const Case cases[] = {
+        {"code pattern", code(0, 1, 2, 3),
+         [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
+             CodePatternBox box;
+             box.setColours(Colour(40, 20, 0, 255), Colour(255, 255, 0, 255));
+             box.setRect(20, 5, 80, 80);
+             if (value) box.setValue(*value);
+             box.draw(context);
+         }},
+        {"key lines", 0,
+         [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
+             KeyLinesBox box;
+             box.setColours(Colour(0, 0, 255, 255), Colour(255, 0, 0, 255));
+             box.setRect(20, 5, 80, 80);
+             if (value) box.setValue(*value);
+             box.draw(context);
+         }},
+        {"key squares", 0,
+         [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
+             KeySquaresBox box;
+             box.setColours(Colour(60, 60, 60, 255), Colour(255, 255, 0, 255));
+             box.setRect(20, 25, 80);
+             if (value) box.setValue(*value);
+             box.draw(context);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        for (const std::optional<std::int32_t> value :
+             {std::optional<std::int32_t>{}, std::optional<std::int32_t>{-1}, std::optional<std::int32_t>{-200},
+              std::optional<std::int32_t>{INT32_MIN}}) {
+            Canvas canvas;
+            c.draw(value, canvas.context);
+            EXPECT_TRUE(canvas.untouched()) << (value ? std::to_string(*value) : "never set");
+        }
+        Canvas canvas;
+        c.draw(c.shown, canvas.context);
+        EXPECT_FALSE(canvas.untouched()) << c.shown;
+    }
+}
+
+TEST(CodePatternBox, DrawsNothingAtAllForZero) {
+    for (std::int32_t value : {0}) {
         CodePatternBox box;
         box.setColours(Colour(40, 20, 0, 255), Colour(255, 255, 0, 255));
         box.setRect(20, 5, 80, 80);
@@ -145,17 +198,6 @@ TEST(KeyLinesBox, OneBitsAreThickAndZeroBitsThin) {
     EXPECT_GT((thin & 0xFF), (thin >> 16) & 0xFF);
 }
 
-TEST(KeyLinesBox, NegativeValueHidesIt) {
-    KeyLinesBox box;
-    box.setColours(Colour(0, 0, 255, 255), Colour(255, 0, 0, 255));
-    box.setRect(20, 5, 80, 80);
-    Canvas canvas;
-    box.draw(canvas.context);
-    EXPECT_TRUE(canvas.untouched());
-    box.setValue(0);
-    box.draw(canvas.context);
-    EXPECT_FALSE(canvas.untouched());
-}
 
 TEST(KeySquaresBox, BitsGiveLargeDimOrSmallBrightSquares) {
     const Colour dim(60, 60, 60, 255);
@@ -186,13 +228,11 @@ TEST(KeySquaresBox, BitsGiveLargeDimOrSmallBrightSquares) {
     }
 }
 
-TEST(KeySquaresBox, HiddenWhileNegativeAndAllLargeForZero) {
+TEST(KeySquaresBox, AllLargeForZero) {
     KeySquaresBox box;
     box.setColours(Colour(60, 60, 60, 255), Colour(255, 255, 0, 255));
     box.setRect(20, 25, 80);
     Canvas canvas;
-    box.draw(canvas.context);
-    EXPECT_TRUE(canvas.untouched());
     box.setValue(0);
     box.draw(canvas.context);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(box.square(i).width(), 15) << i;

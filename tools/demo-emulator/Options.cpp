@@ -74,6 +74,10 @@ std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args
         if (!frame) return std::nullopt;
         options.frame = *frame;
       }
+#ifdef __linux__
+    } else if (a == "--no-dump") {
+      options.noDump = true;
+#endif
     } else if (a.empty() || a.starts_with("-") || !options.ramFile.empty()) {
       return std::nullopt;
     } else {

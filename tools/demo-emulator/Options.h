@@ -21,6 +21,9 @@ struct DemoOptions {
   unsigned ramSizeKiB = 1024;
   // Seconds between moves of the RAM block to another address; 0: it stays.
   double moveEvery = 0;
+  // Linux only: the process made non-dumpable, so that no process of the same
+  // user (only one with CAP_SYS_PTRACE, such as root's) may read its memory.
+  bool noDump = false;
 };
 
 // Reads the command line (without the program's name); nothing when it is

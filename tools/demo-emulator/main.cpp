@@ -16,7 +16,10 @@
 // builds; hatari; hatari-static: Hatari up to 2.3, the RAM in the program's
 // own 16 MiB array, which never moves), --ram-size KIB (512, 1024, 2048, 4096; 1024 by default) and
 // --move-every SECONDS (the block is freed and allocated anew elsewhere, as on
-// a cold reset; on Linux SIGUSR1 moves it once). Whatever it serves, it puts
+// a cold reset; on Linux SIGUSR1 moves it once). On Linux --no-dump makes the
+// process non-dumpable (prctl PR_SET_DUMPABLE 0): then no process of the same
+// user may read its memory, only one with CAP_SYS_PTRACE (root's, usually),
+// as with an emulator another user runs. Whatever it serves, it puts
 // the operating system's variables for its RAM size in when the image has
 // none, as a booted Atari has them; only "zeros" stays all zeros (an Atari
 // that never booted). A 1 MiB image
@@ -33,6 +36,9 @@
 
 #include <signal.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -93,7 +99,12 @@ int usage() {
              "is, and anew whenever it changes.\n"
              "MEMORY: --layout classic|windows-heap|wine|linux|hatari|hatari-static (default classic),\n"
              "--ram-size 512|1024|2048|4096 (KiB, default 1024), --move-every SECONDS\n"
-             "(moves the RAM block to another address that often).\n",
+             "(moves the RAM block to another address that often).\n"
+#ifdef __linux__
+             "--no-dump makes the process non-dumpable: no other process of the same\n"
+             "user may read its memory (one with CAP_SYS_PTRACE, such as root's, may).\n"
+#endif
+             ,
              stderr);
   return 2;
 }
@@ -123,6 +134,12 @@ int main(int argc, char** argv) {
     return usage();
   }
   onStopSignals();
+#ifdef __linux__
+  if (options->noDump && ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+    std::perror("Steem.exe: prctl(PR_SET_DUMPABLE)");
+    return 1;
+  }
+#endif
   try {
     EmulatedRam ram(*findRamLayout(options->layout), options->ramSizeKiB * 1024u);
     std::optional<RamFile> file;
