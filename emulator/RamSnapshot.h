@@ -6,27 +6,29 @@
 #include <memory>
 #include <span>
 
-// The emulated Atari ST has 1 MiB of RAM.
-inline constexpr std::size_t kAtariRamSize = 0x100000;
+// The size of the program's copy of the Atari RAM: its first 1 MiB, which
+// holds everything the game keeps, whatever the machine's RAM size (a 512 KiB
+// Atari fills the first half, a 4 MiB one is read only this far).
+inline constexpr std::size_t kSnapshotSize = 0x100000;
 
-// The program's own copy of the whole Atari RAM, in the Atari's byte order:
+// The program's own copy of the Atari RAM, in the Atari's byte order:
 // the byte at offset i is the byte at Atari address i, so multi-byte values
 // are big-endian and text reads forward, exactly as the game sees it. It is
 // sized once, filled with zeros, and never resized: its first byte keeps its
 // address for the whole run, and the game state holds a pointer to it.
 class RamSnapshot {
  public:
-  RamSnapshot() : bytes_(std::make_unique<std::uint8_t[]>(kAtariRamSize)) {}
+  RamSnapshot() : bytes_(std::make_unique<std::uint8_t[]>(kSnapshotSize)) {}
 
   std::uint8_t* data() { return bytes_.get(); }
   const std::uint8_t* data() const { return bytes_.get(); }
-  static constexpr std::size_t size() { return kAtariRamSize; }
+  static constexpr std::size_t size() { return kSnapshotSize; }
 
-  std::span<std::uint8_t, kAtariRamSize> bytes() {
-    return std::span<std::uint8_t, kAtariRamSize>(bytes_.get(), kAtariRamSize);
+  std::span<std::uint8_t, kSnapshotSize> bytes() {
+    return std::span<std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
   }
-  std::span<const std::uint8_t, kAtariRamSize> bytes() const {
-    return std::span<const std::uint8_t, kAtariRamSize>(bytes_.get(), kAtariRamSize);
+  std::span<const std::uint8_t, kSnapshotSize> bytes() const {
+    return std::span<const std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
   }
 
  private:

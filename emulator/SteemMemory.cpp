@@ -287,13 +287,13 @@ std::optional<SteemMemory::Attachment> SteemMemory::attachment() const {
   return Attachment{processName_, processId(), block_->layout, block_->ramSize, block_->address};
 }
 
-unsigned SteemMemory::size() const { return kAtariRamSize; }
+unsigned SteemMemory::size() const { return kSnapshotSize; }
 
-int SteemMemory::readAll(std::uint8_t* snapshot) { return readChunk(snapshot, 0, kAtariRamSize); }
+int SteemMemory::readAll(std::uint8_t* snapshot) { return readChunk(snapshot, 0, kSnapshotSize); }
 
 int SteemMemory::readChunk(std::uint8_t* snapshot, unsigned start, unsigned length) {
   if (process_ == kNoProcess || !block_) return -1;
-  if (start > kAtariRamSize || length > kAtariRamSize - start) return -1;
+  if (start > kSnapshotSize || length > kSnapshotSize - start) return -1;
   // The part that lies in the Atari's RAM is one read; what lies past the end
   // of a smaller RAM stays zero.
   const std::uint32_t inside = start >= block_->ramSize ? 0 : std::min<std::uint32_t>(length, block_->ramSize - start);

@@ -27,7 +27,7 @@ std::optional<RamBlock> findSteemRegion(ProcessAccess& access, ProcessHandle pro
         RamBlock block;
         block.layout = "steem-region";
         block.address = address + kSteemRamOffset;
-        block.ramSize = kAtariRamSize;
+        block.ramSize = kSnapshotSize;
         block.reversed = true;
         return block;
       }

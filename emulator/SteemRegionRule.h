@@ -18,7 +18,7 @@ inline constexpr std::uint64_t kSteemRegionSize = 0x101000;
 inline constexpr std::uint8_t kSteemRegionMarker = 0xFC;
 inline constexpr std::uint64_t kSteemRamOffset = 324;
 
-constexpr std::uint64_t mirroredOffset(std::uint64_t atariAddress) { return kAtariRamSize - 1 - atariAddress; }
+constexpr std::uint64_t mirroredOffset(std::uint64_t atariAddress) { return kSnapshotSize - 1 - atariAddress; }
 
 bool isSteemModule(std::string_view name);
 

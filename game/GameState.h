@@ -12,8 +12,8 @@ namespace overseer {
 // True when (x, y) lies on the 64 x 32 maze grid.
 bool isInMaze(int x, int y);
 
-// A read-only view of the game's variables inside a snapshot of the Atari's
-// 1 MiB RAM. It owns no copy of anything: every answer is read from the
+// A read-only view of the game's variables inside the 1 MiB snapshot of the
+// Atari's RAM. It owns no copy of anything: every answer is read from the
 // snapshot when asked, so one GameState serves the whole run and always shows
 // the latest refresh.
 //

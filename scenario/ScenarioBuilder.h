@@ -22,9 +22,9 @@ struct ItemRef {
     int id = 0;
 };
 
-// Writes a complete 1 MiB RAM image of a game area, laid out the way the game
-// keeps it: the inverse of GameState. For tests, the demo emulator,
-// benchmarks and fuzzers; never part of the program.
+// Writes a RAM image of a game area, as large as the program's snapshot
+// (1 MiB), laid out the way the game keeps it: the inverse of GameState. For
+// tests, the demo emulator, benchmarks and fuzzers; never part of the program.
 //
 //   ScenarioBuilder b;
 //   b.indoor().party(3, 4, Facing::North)

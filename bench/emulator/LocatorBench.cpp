@@ -320,8 +320,8 @@ BENCHMARK(BM_ChunksAndVariablesCheck)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same 16,416 bytes copied inside this process.
 void BM_ChunkCopyFloor(benchmark::State& state) {
-  std::vector<std::uint8_t> from(kAtariRamSize, 1);
-  std::vector<std::uint8_t> to(kAtariRamSize);
+  std::vector<std::uint8_t> from(kSnapshotSize, 1);
+  std::vector<std::uint8_t> to(kSnapshotSize);
   for (auto _ : state) {
     for (const RamChunk& row : refreshChunks) std::memcpy(to.data() + row.start, from.data() + row.start, row.length());
     benchmark::DoNotOptimize(to.data());

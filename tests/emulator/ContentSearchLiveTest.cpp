@@ -172,7 +172,7 @@ TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
   EXPECT_EQ(found->processName, holder.name());
 
   const auto atari = atariRam(c.ramSize);
-  const std::size_t inRam = std::min<std::size_t>(c.ramSize, kAtariRamSize);
+  const std::size_t inRam = std::min<std::size_t>(c.ramSize, kSnapshotSize);
   const auto holdsTheRam = [&] {
     RamSnapshot snapshot;
     if (memory.readAll(snapshot.data()) != 0) return false;

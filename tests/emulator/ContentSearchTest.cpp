@@ -161,7 +161,7 @@ TEST_P(Layouts, TheBlockIsFoundAndReadInTheAtarisOrder) {
 
   // The first 1 MiB of the Atari's addresses; a smaller RAM leaves the rest zero.
   const auto snapshot = snapshotOf(memory);
-  const std::size_t inRam = std::min<std::size_t>(p.ramSize, kAtariRamSize);
+  const std::size_t inRam = std::min<std::size_t>(p.ramSize, kSnapshotSize);
   EXPECT_TRUE(std::equal(atari.begin(), atari.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.begin()));
   EXPECT_TRUE(std::all_of(snapshot.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.end(),
                           [](std::uint8_t b) { return b == 0; }));
@@ -216,7 +216,7 @@ TEST_P(NotABlock, IsNotTaken) {
   auto atari = atariRam(1024 * KiB);
   Region region = zeros(0x20000000, 0x110000);
   s.spoil(region, atari);
-  (s.steem ? placeSteem : placeHatari)(region, region.size - kAtariRamSize - kGuard - 16, atari);
+  (s.steem ? placeSteem : placeHatari)(region, region.size - kSnapshotSize - kGuard - 16, atari);
   fake.addProcess(emulator(7, s.steem ? "Steem.exe" : "hatari", {region}));
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
   EXPECT_EQ(fake.openHandles(), 0u);
@@ -621,9 +621,9 @@ TEST_F(SearchByContent, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
   fake.recordReads = false;
   std::optional<SteemMemory> memory;
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
-  placeHatari(fake.process(7).regions[0], kSize - kAtariRamSize - 0x1000, atari);
+  placeHatari(fake.process(7).regions[0], kSize - kSnapshotSize - 0x1000, atari);
   memory.emplace(&fake);  // the look at start-up reads as far as it takes
-  EXPECT_EQ(memory->ramAddress(), 0x20000000 + kSize - kAtariRamSize - 0x1000);
+  EXPECT_EQ(memory->ramAddress(), 0x20000000 + kSize - kSnapshotSize - 0x1000);
 
   std::fill(fake.process(7).regions[0].bytes.begin(), fake.process(7).regions[0].bytes.end(), 0);
   int ticks = 0;

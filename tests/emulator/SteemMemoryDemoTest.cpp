@@ -60,9 +60,9 @@ TEST_F(SteemMemoryDemo, AnEmulatorServingZerosGivesZeros) {
   demo::Emulator emulator({"--scenario", "zeros"});
   access.processIds = {emulator.pid()};
   SteemMemory memory(&access);
-  std::fill_n(snapshot.data(), kAtariRamSize, 0x55);
+  std::fill_n(snapshot.data(), kSnapshotSize, 0x55);
   ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(std::all_of(snapshot.data(), snapshot.data() + kAtariRamSize, [](std::uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(snapshot.data(), snapshot.data() + kSnapshotSize, [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(SteemMemoryDemo, TheSameProgramUnderAnotherNameIsIgnored) {

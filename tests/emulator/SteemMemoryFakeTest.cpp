@@ -25,7 +25,7 @@ constexpr char kZoneMessage[] = "Cannot find Atari memory zone in STEem.";
 
 // An Atari RAM image whose every byte differs from its neighbours.
 std::vector<std::uint8_t> patternedImage() {
-  std::vector<std::uint8_t> image(kAtariRamSize);
+  std::vector<std::uint8_t> image(kSnapshotSize);
   for (std::size_t a = 0; a < image.size(); ++a) image[a] = static_cast<std::uint8_t>(a * 7 + a / 251);
   return image;
 }
@@ -343,9 +343,9 @@ TEST_P(CopyOfTheSignature, TurnsItAround) {
 
 TEST_P(EachCopy, FailsWhenCutShortAndLeavesWhatCameUnturned) {
   const Copy& c = GetParam();
-  const RamChunk range = c.whole ? RamChunk{0, kAtariRamSize} : c.row;
+  const RamChunk range = c.whole ? RamChunk{0, kSnapshotSize} : c.row;
   // The copy stops part way: the region's bytes end there.
-  const std::uint64_t from = kSteemRamOffset + kAtariRamSize - range.end;
+  const std::uint64_t from = kSteemRamOffset + kSnapshotSize - range.end;
   const std::size_t copied = range.length() / 2;
   Region region = ramRegion(0x10000000, image);
   region.bytes.resize(from + copied);
@@ -356,7 +356,7 @@ TEST_P(EachCopy, FailsWhenCutShortAndLeavesWhatCameUnturned) {
   // What was copied stays as it came: back to front; the rest is untouched.
   EXPECT_TRUE(std::equal(region.bytes.begin() + static_cast<std::ptrdiff_t>(from), region.bytes.end(),
                          snapshot.data() + range.start));
-  EXPECT_TRUE(std::all_of(snapshot.data() + range.start + copied, snapshot.data() + kAtariRamSize,
+  EXPECT_TRUE(std::all_of(snapshot.data() + range.start + copied, snapshot.data() + kSnapshotSize,
                           [](std::uint8_t b) { return b == 0; }));
 }
 
@@ -378,7 +378,7 @@ TEST_F(SteemMemoryFake, ReadAllCopiesTheWholeImageInOneRead) {
   EXPECT_TRUE(std::equal(image.begin(), image.end(), snapshot.data()));
   ASSERT_EQ(fake.reads.size(), 1u);
   EXPECT_EQ(fake.reads[0].first, 0x10000000 + kSteemRamOffset);
-  EXPECT_EQ(fake.reads[0].second, kAtariRamSize);
+  EXPECT_EQ(fake.reads[0].second, kSnapshotSize);
 }
 
 TEST_F(SteemMemoryFake, EachChunkIsOneReadAndWritesOnlyItsRange) {
@@ -387,13 +387,13 @@ TEST_F(SteemMemoryFake, EachChunkIsOneReadAndWritesOnlyItsRange) {
   const std::uint64_t ram = 0x10000000 + kSteemRamOffset;
   for (const RamChunk row : refreshChunks) {
     RamSnapshot snapshot;
-    std::fill_n(snapshot.data(), kAtariRamSize, 0xAA);
+    std::fill_n(snapshot.data(), kSnapshotSize, 0xAA);
     fake.reads.clear();
     ASSERT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), 0);
     ASSERT_EQ(fake.reads.size(), 1u);
-    EXPECT_EQ(fake.reads[0].first, ram + kAtariRamSize - row.end);
+    EXPECT_EQ(fake.reads[0].first, ram + kSnapshotSize - row.end);
     EXPECT_EQ(fake.reads[0].second, row.length());
-    for (std::size_t a = 0; a < kAtariRamSize; ++a) {
+    for (std::size_t a = 0; a < kSnapshotSize; ++a) {
       const bool inside = a >= row.start && a < row.end;
       ASSERT_EQ(snapshot.data()[a], inside ? image[a] : 0xAA) << "Atari address " << a;
     }
@@ -415,7 +415,7 @@ TEST_F(SteemMemoryFake, ReadAllThenEveryChunkChangesNothing) {
   SteemMemory memory(&fake);
   RamSnapshot snapshot;
   ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  const std::vector<std::uint8_t> before(snapshot.data(), snapshot.data() + kAtariRamSize);
+  const std::vector<std::uint8_t> before(snapshot.data(), snapshot.data() + kSnapshotSize);
   for (const RamChunk row : refreshChunks) {
     ASSERT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), 0);
     ASSERT_TRUE(std::equal(before.begin(), before.end(), snapshot.data())) << "row at " << row.start;

@@ -52,11 +52,11 @@ TEST_F(SteemMemoryLayouts, FindsEveryLayoutAndRamSizeAndReadsWhatItServes) {
       memory.setLog(nullptr);
       EXPECT_EQ(memory.processId(), emulator.pid());
       expectAttachment(memory, shape, kib * 1024, field(emulator.readyLine(), "block"));
-      std::fill_n(snapshot.data(), kAtariRamSize, 0x55);
+      std::fill_n(snapshot.data(), kSnapshotSize, 0x55);
       ASSERT_EQ(memory.readAll(snapshot.data()), 0);
       EXPECT_TRUE(demo::snapshotHolds(snapshot, expectedSnapshot(image, kib * 1024)));
       // The chunks a tick reads come from the same place.
-      std::fill_n(snapshot.data(), kAtariRamSize, 0x55);
+      std::fill_n(snapshot.data(), kSnapshotSize, 0x55);
       for (const RamChunk row : refreshChunks) {
         ASSERT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), 0);
       }

@@ -46,7 +46,7 @@ class OnlyTheseProcesses final : public FilteredProcessAccess {
 };
 
 inline std::vector<std::uint8_t> randomImage(unsigned seed) {
-  std::vector<std::uint8_t> image(kAtariRamSize);
+  std::vector<std::uint8_t> image(kSnapshotSize);
   std::mt19937 random(seed);
   for (auto& b : image) b = static_cast<std::uint8_t>(random());
   return image;

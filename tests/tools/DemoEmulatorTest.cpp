@@ -28,7 +28,7 @@
 namespace {
 
 std::vector<std::uint8_t> patternedImage(std::uint8_t salt) {
-  std::vector<std::uint8_t> image(kAtariRamSize);
+  std::vector<std::uint8_t> image(kSnapshotSize);
   for (std::size_t a = 0; a < image.size(); ++a) image[a] = static_cast<std::uint8_t>(a * 31 + a / 977 + salt);
   return image;
 }
@@ -53,7 +53,7 @@ std::vector<std::uint8_t> readRegion(const demo::Emulator& emulator) {
 
 // The Atari RAM as it lies in the classic region, turned around.
 std::vector<std::uint8_t> atariRam(const std::vector<std::uint8_t>& region) {
-  std::vector<std::uint8_t> ram(kAtariRamSize);
+  std::vector<std::uint8_t> ram(kSnapshotSize);
   for (std::size_t a = 0; a < ram.size(); ++a) ram[a] = region[kSteemRamOffset + mirroredOffset(a)];
   return ram;
 }

@@ -34,7 +34,7 @@ std::vector<std::uint8_t> atariRamOf(const demo::Emulator& emulator) {
   const ssize_t n = ::pread(fd, region.data(), region.size(), static_cast<off_t>(emulator.region()));
   ::close(fd);
   if (n != static_cast<ssize_t>(region.size())) return {};
-  std::vector<std::uint8_t> ram(kAtariRamSize);
+  std::vector<std::uint8_t> ram(kSnapshotSize);
   for (std::size_t a = 0; a < ram.size(); ++a) ram[a] = region[kSteemRamOffset + mirroredOffset(a)];
   return ram;
 }

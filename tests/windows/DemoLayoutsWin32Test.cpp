@@ -39,8 +39,8 @@ void expectRegion(ProcessAccess& access, const demo::Emulator& emulator, const d
                             bytes.begin() + static_cast<std::ptrdiff_t>(shape.header + demo::kSteemGuard),
                             [](std::uint8_t b) { return b == 0xFF; }));
   }
-  std::vector<std::uint8_t> ram(kAtariRamSize);
-  for (std::uint64_t a = 0; a < std::min<std::uint64_t>(ramSize, kAtariRamSize); ++a) {
+  std::vector<std::uint8_t> ram(kSnapshotSize);
+  for (std::uint64_t a = 0; a < std::min<std::uint64_t>(ramSize, kSnapshotSize); ++a) {
     ram[a] = bytes[demo::atariOffset(shape, ramSize, a)];
   }
   EXPECT_TRUE(ram == served);
@@ -69,7 +69,7 @@ TEST(DemoLayoutsWin32, EachLayoutAndRamSizeIsWhereItShouldBeAndTheLinkFindsIt) {
       memory.setLog(nullptr);
       EXPECT_EQ(memory.processId(), emulator.pid());
       demo::expectAttachment(memory, shape, ramSize, block);
-      std::fill_n(snapshot.data(), kAtariRamSize, 0x55);
+      std::fill_n(snapshot.data(), kSnapshotSize, 0x55);
       ASSERT_EQ(memory.readAll(snapshot.data()), 0);
       EXPECT_TRUE(demo::snapshotHolds(snapshot, expected));
     }

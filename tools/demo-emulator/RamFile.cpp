@@ -54,7 +54,7 @@ std::optional<std::vector<std::uint8_t>> RamFile::poll() {
   missing_ = false;
   if (seen_ == before) return std::nullopt;
 
-  std::vector<std::uint8_t> image(kAtariRamSize);
+  std::vector<std::uint8_t> image(kSnapshotSize);
   std::ifstream in(path_, std::ios::binary);
   in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
   const bool whole = in.gcount() == static_cast<std::streamsize>(image.size()) &&
@@ -64,7 +64,7 @@ std::optional<std::vector<std::uint8_t>> RamFile::poll() {
   seen_ = before;
   if (!whole) {
     throw std::runtime_error(path_ + ": not a RAM image (it must be exactly " +
-                             std::to_string(kAtariRamSize) + " bytes)");
+                             std::to_string(kSnapshotSize) + " bytes)");
   }
   return image;
 }
