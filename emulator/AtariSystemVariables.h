@@ -6,6 +6,8 @@
 
 #include "emulator/RamSnapshot.h"
 
+namespace overseer {
+
 // The operating system of the Atari writes a few variables at fixed addresses
 // when it boots, and they stay there while it runs: three magic numbers that
 // say the memory was set up, and phystop, the size of the RAM. The link finds
@@ -63,3 +65,5 @@ struct SystemVariables {
   // The three magic numbers all stand.
   bool valid() const { return memvalid == kMemvalid && memval2 == kMemval2 && memval3 == kMemval3; }
 };
+
+}  // namespace overseer

@@ -6,6 +6,8 @@
 
 #include "emulator/RegionReader.h"
 
+namespace overseer {
+
 namespace {
 
 std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) {
@@ -168,3 +170,5 @@ SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
   }
   return result;
 }
+
+}  // namespace overseer

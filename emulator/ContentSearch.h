@@ -9,6 +9,8 @@
 #include "emulator/RamBlock.h"
 #include "process/ProcessAccess.h"
 
+namespace overseer {
+
 // Looks for an emulator's RAM block in one process by what the block holds:
 // walks the process's regions from the lowest address up and reads each
 // stretch of neighbouring private, readable regions that can hold a block, in
@@ -55,3 +57,5 @@ struct SearchResult {
 SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
                              std::span<const EmulatorLayout* const> layouts, std::uint64_t& budget,
                              SearchCursor from = {});
+
+}  // namespace overseer

@@ -5,6 +5,8 @@
 #include "emulator/HatariLayout.h"
 #include "emulator/SteemHeapLayout.h"
 
+namespace overseer {
+
 namespace {
 
 // STEem: Steem.exe, SteemBeta.exe (the release builds), steem (Linux), any
@@ -37,3 +39,5 @@ const EmulatorFamily* familyClaiming(std::string_view name) {
   }
   return nullptr;
 }
+
+}  // namespace overseer

@@ -7,6 +7,8 @@
 
 #include "emulator/EmulatorLayout.h"
 
+namespace overseer {
+
 // The emulators the link knows, in the order the search by content asks them:
 // each with the layout that finds its RAM and the names it claims (a process
 // or one of its modules whose name starts with one of them, in any mix of
@@ -27,3 +29,5 @@ std::span<const EmulatorFamily> emulatorFamilies();
 
 // The family that claims a process or module of this name; null when none.
 const EmulatorFamily* familyClaiming(std::string_view name);
+
+}  // namespace overseer

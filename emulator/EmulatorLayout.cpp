@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+namespace overseer {
+
 namespace {
 
 bool sameLetter(char a, char b) {
@@ -17,3 +19,5 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 bool startsWithIgnoringCase(std::string_view name, std::string_view prefix) {
   return name.size() >= prefix.size() && equalIgnoringCase(name.substr(0, prefix.size()), prefix);
 }
+
+}  // namespace overseer

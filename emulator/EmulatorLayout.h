@@ -10,6 +10,8 @@
 #include "emulator/RamBlock.h"
 #include "emulator/RegionReader.h"
 
+namespace overseer {
+
 // How one emulator keeps the Atari RAM, as the content search asks it (which
 // processes are whose is told in EmulatorFamilies.h). Each layout answers:
 // 1. is there a RAM block of mine around this spot of a region, where the
@@ -38,3 +40,5 @@ class EmulatorLayout {
 bool startsWithIgnoringCase(std::string_view name, std::string_view prefix);
 // True when the whole names are equal, upper and lower case alike.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace overseer

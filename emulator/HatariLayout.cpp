@@ -4,6 +4,8 @@
 
 #include "emulator/AtariSystemVariables.h"
 
+namespace overseer {
+
 std::array<std::uint8_t, 4> HatariLayout::anchor() const {
   return {kMemvalid >> 24, kMemvalid >> 16 & 0xFF, kMemvalid >> 8 & 0xFF, kMemvalid & 0xFF};
 }
@@ -34,3 +36,5 @@ const HatariLayout& hatariLayout() {
   static const HatariLayout layout;
   return layout;
 }
+
+}  // namespace overseer

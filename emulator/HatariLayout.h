@@ -2,6 +2,8 @@
 
 #include "emulator/EmulatorLayout.h"
 
+namespace overseer {
+
 // Hatari: the RAM in the Atari's own byte order from the start of a block
 // that the C library allocates, so 16-byte aligned, anywhere in a region (the
 // system merges neighbouring mappings, and after a cold reset the block lies
@@ -24,3 +26,5 @@ class HatariLayout final : public EmulatorLayout {
 };
 
 const HatariLayout& hatariLayout();
+
+}  // namespace overseer

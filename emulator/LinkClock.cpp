@@ -2,6 +2,8 @@
 
 #include <thread>
 
+namespace overseer {
+
 namespace {
 
 class SystemLinkClock final : public LinkClock {
@@ -16,3 +18,5 @@ LinkClock& systemLinkClock() {
   static SystemLinkClock clock;
   return clock;
 }
+
+}  // namespace overseer

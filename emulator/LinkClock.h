@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace overseer {
+
 // Time as the emulator link sees it: when it is, and a wait of the link's own
 // (the link waits only to see whether a RAM block changes). The program uses
 // the system's steady clock; a test gives a clock of its own.
@@ -15,3 +17,5 @@ class LinkClock {
 
 // The system's steady clock and a real sleep; it lives as long as the program.
 LinkClock& systemLinkClock();
+
+}  // namespace overseer

@@ -5,6 +5,8 @@
 
 #include "emulator/RamSnapshot.h"
 
+namespace overseer {
+
 // Where an emulator keeps the Atari RAM in its own memory, as a layout found
 // it: the address of the RAM image, how much RAM the Atari has, and which way
 // round the bytes lie.
@@ -32,3 +34,5 @@ struct RamBlock {
     return reversed ? address + ramSize - start - length : address + start;
   }
 };
+
+}  // namespace overseer

@@ -6,6 +6,8 @@
 #include <memory>
 #include <span>
 
+namespace overseer {
+
 // The size of the program's copy of the Atari RAM: its first 1 MiB, which
 // holds everything the game keeps, whatever the machine's RAM size (a 512 KiB
 // Atari fills the first half, a 4 MiB one is read only this far).
@@ -49,3 +51,5 @@ inline constexpr std::array<RamChunk, 3> refreshChunks{{
     {0x1B400, 0x1F400},  // the game's variables that the game state decodes
     {0x306F8, 0x30708},  // the text "STATION" at 198,398
 }};
+
+}  // namespace overseer

@@ -5,6 +5,8 @@
 
 #include "process/ProcessAccess.h"
 
+namespace overseer {
+
 // Reads from one region of another process and nowhere else: a read that
 // would reach outside the region is refused before the system is asked, and
 // only a copy of every byte asked for counts.
@@ -29,3 +31,5 @@ class RegionReader {
   std::uint64_t base_;
   std::uint64_t size_;
 };
+
+}  // namespace overseer

@@ -4,6 +4,8 @@
 
 #include "emulator/AtariSystemVariables.h"
 
+namespace overseer {
+
 namespace {
 
 constexpr std::uint32_t kKiB = 1024;
@@ -63,3 +65,5 @@ const SteemHeapLayout& steemHeapLayout() {
   static const SteemHeapLayout layout;
   return layout;
 }
+
+}  // namespace overseer

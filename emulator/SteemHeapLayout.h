@@ -2,6 +2,8 @@
 
 #include "emulator/EmulatorLayout.h"
 
+namespace overseer {
+
 // STEem, every build: the RAM is one block allocated as 320 bytes of 0xFF (a
 // guard: addresses just past the end of the RAM read as 0xFF) followed by the
 // RAM back to front, so Atari address 0 is the block's last byte. Where the
@@ -25,3 +27,5 @@ class SteemHeapLayout final : public EmulatorLayout {
 };
 
 const SteemHeapLayout& steemHeapLayout();
+
+}  // namespace overseer

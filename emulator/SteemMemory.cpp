@@ -12,6 +12,7 @@
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemRegionRule.h"
 
+namespace overseer {
 
 SteemMemory::SteemMemory() : SteemMemory(&systemProcessAccess()) {}
 
@@ -336,3 +337,5 @@ bool SteemMemory::stillAttached() {
   lookWhileStill();
   return true;
 }
+
+}  // namespace overseer

@@ -14,6 +14,8 @@
 #include "emulator/RamBlock.h"
 #include "process/ProcessAccess.h"
 
+namespace overseer {
+
 // The link to the emulator running as a separate process: finds the
 // emulator's process, opens it for reading (and never anything else), finds
 // the emulated Atari RAM in it and copies that RAM, or parts of it, into a
@@ -196,3 +198,5 @@ class SteemMemory {
   std::optional<LinkClock::TimePoint> lastStillLook_;
   SearchCursor stillCursor_;
 };
+
+}  // namespace overseer

@@ -2,6 +2,8 @@
 
 #include "emulator/EmulatorLayout.h"
 
+namespace overseer {
+
 namespace {
 
 // How many bytes of a region's start the walk reads; only the first is looked at.
@@ -38,3 +40,5 @@ std::optional<RamBlock> findSteemRegion(ProcessAccess& access, ProcessHandle pro
   }
   return std::nullopt;
 }
+
+}  // namespace overseer

@@ -8,6 +8,8 @@
 #include "emulator/RamSnapshot.h"
 #include "process/ProcessAccess.h"
 
+namespace overseer {
+
 // The classic STEem rule, tried before anything else: the process has a
 // module named "Steem.exe" (the whole name, in any mix of case), and the RAM
 // lies in a region of exactly kSteemRegionSize bytes whose first byte is
@@ -25,3 +27,5 @@ bool isSteemModule(std::string_view name);
 // Walks the process's memory from the lowest address up for the first such
 // region; nothing when there is none.
 std::optional<RamBlock> findSteemRegion(ProcessAccess& access, ProcessHandle process);
+
+}  // namespace overseer

@@ -20,6 +20,7 @@
 #include "emulator/SteemMemory.h"
 #include "process/fake/FakeProcessAccess.h"
 
+namespace overseer {
 namespace {
 
 constexpr std::uint64_t kLargestRegion = 0x180000;
@@ -49,6 +50,9 @@ std::uint64_t anchorOf(const SteemMemory::Attachment& found) {
 }
 
 }  // namespace
+}  // namespace overseer
+
+using namespace overseer;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace overseer {
+
 // Reading another process's memory: everything the emulator link needs from the
 // operating system, and nothing more. It only ever reads; there is no way to
 // write through it.
@@ -89,3 +91,5 @@ class ProcessAccess {
 
 // The running system's process access; it lives as long as the program.
 ProcessAccess& systemProcessAccess();
+
+}  // namespace overseer

@@ -41,6 +41,8 @@
 #include "process/linux/LinuxProcessAccess.h"
 #include "tests/support/FilteredProcessAccess.h"
 
+namespace overseer {
+
 namespace {
 
 constexpr std::size_t MiB = 1024 * 1024;
@@ -330,3 +332,5 @@ void BM_ChunkCopyFloor(benchmark::State& state) {
 BENCHMARK(BM_ChunkCopyFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace overseer

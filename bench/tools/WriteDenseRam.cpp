@@ -4,6 +4,12 @@
 
 #include "scenario/DenseIndoor.h"
 
+namespace overseer {
+
+}  // namespace overseer
+
+using namespace overseer;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: write-dense-ram FILE\n", stderr);

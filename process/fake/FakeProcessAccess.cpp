@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace overseer {
+
 FakeProcessAccess::Process& FakeProcessAccess::addProcess(Process process) {
   const int id = process.processId;
   processes_.insert_or_assign(id, Running{std::move(process), nextSerial_++});
@@ -143,3 +145,5 @@ std::size_t FakeProcessAccess::read(ProcessHandle process, std::uint64_t address
 void FakeProcessAccess::close(ProcessHandle process) {
   if (handles_.erase(process) == 0) ++strayCloses;
 }
+
+}  // namespace overseer

@@ -6,6 +6,8 @@
 
 #include "process/ProcessAccess.h"
 
+namespace overseer {
+
 // An in-memory stand-in for the system's process access: scripted processes
 // with their names, modules, memory regions and bytes, and every way the
 // system can fail (a process that cannot be opened, a module list or a region
@@ -106,3 +108,5 @@ class FakeProcessAccess final : public ProcessAccess {
   int nextSerial_ = 1;
   ProcessHandle nextHandle_ = 100;
 };
+
+}  // namespace overseer

@@ -12,6 +12,8 @@
 
 #include "process/linux/ProcMaps.h"
 
+namespace overseer {
+
 namespace {
 
 // /proc/PID/mem takes the address as a signed 64-bit file offset, so nothing
@@ -316,3 +318,5 @@ void LinuxProcessAccess::close(ProcessHandle process) {
   ::close(static_cast<int>(process));
   open_.erase(it);
 }
+
+}  // namespace overseer

@@ -6,6 +6,8 @@
 
 #include "process/ProcessAccess.h"
 
+namespace overseer {
+
 // Process access through /proc.
 //
 // - processes: the numeric entries of /proc in ascending process id, named by
@@ -87,3 +89,5 @@ class LinuxProcessAccess final : public ProcessAccess {
   int callsSinceRescan_ = 0;
   int nextRenameCheck_ = 0;
 };
+
+}  // namespace overseer

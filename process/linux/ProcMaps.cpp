@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+namespace overseer {
+
 namespace {
 
 // Takes the characters up to the next space (or the end) off the front of
@@ -69,3 +71,5 @@ std::vector<std::string> moduleNames(const std::vector<MapsLine>& lines) {
   }
   return names;
 }
+
+}  // namespace overseer

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace overseer {
+
 // The lines of /proc/PID/maps: "start-end perms offset dev inode path". The
 // path may contain spaces (it is everything after the inode field), may end in
 // " (deleted)", or may be missing (anonymous memory); offsets and inodes need
@@ -27,3 +29,5 @@ std::vector<MapsLine> parseMaps(std::string_view text);
 // mark) of the file-backed lines, in order of first appearance: the modules of
 // the process.
 std::vector<std::string> moduleNames(const std::vector<MapsLine>& lines);
+
+}  // namespace overseer

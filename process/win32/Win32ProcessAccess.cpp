@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace overseer {
+
 namespace {
 
 HANDLE toHandle(ProcessHandle process) { return reinterpret_cast<HANDLE>(process); }
@@ -168,3 +170,5 @@ void Win32ProcessAccess::close(ProcessHandle process) {
   ::CloseHandle(toHandle(process));
   open_.erase(it);
 }
+
+}  // namespace overseer

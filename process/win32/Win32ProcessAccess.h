@@ -6,6 +6,8 @@
 
 #include "process/ProcessAccess.h"
 
+namespace overseer {
+
 // Process access through the Win32 API.
 //
 // - processes: a Toolhelp snapshot of the process list (Process32First/Next),
@@ -50,3 +52,5 @@ class Win32ProcessAccess final : public ProcessAccess {
   };
   std::map<int, Listed> listed_;
 };
+
+}  // namespace overseer

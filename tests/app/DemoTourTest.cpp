@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
 #include "support/XSession.h"
@@ -32,7 +33,7 @@ struct Reaper {
 };
 
 TEST(DemoTour, TheProgramFollowsThePartyThroughTheTour) {
-    if (!demo::otherSteemProcesses().empty()) {
+    if (!testing::otherEmulatorProcesses().empty()) {
         GTEST_SKIP() << "another Steem.exe runs on this machine; the program would attach to it";
     }
     // Fast enough that the party moves between the program's half-second ticks.

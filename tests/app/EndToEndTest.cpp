@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "scenario/ScenarioBuilder.h"
+#include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
 #include "support/Pictures.h"
@@ -200,13 +201,13 @@ protected:
     }
 
     bool anotherSteem() const {
-        return !demo::otherSteemProcesses(emulator ? std::vector<int>{emulator->pid()} : std::vector<int>{})
+        return !testing::otherEmulatorProcesses(emulator ? std::vector<int>{emulator->pid()} : std::vector<int>{})
                     .empty();
     }
     // Overseer reads the first Steem.exe in process-id order: one started
     // after ours does not matter while ours runs.
     bool steemBeforeOurs() const {
-        for (int pid : demo::otherSteemProcesses({emulator->pid()}))
+        for (int pid : testing::otherEmulatorProcesses({emulator->pid()}))
             if (pid < emulator->pid()) return true;
         return false;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
 
@@ -47,7 +48,7 @@ TEST(Permissions, AnEmulatorOfAnotherUserCannotBeOpened) {
 
 // Whether another Steem.exe than ours runs as this user (its real user id).
 bool otherSteemOf(uid_t user, const std::vector<int>& ours) {
-    for (int pid : demo::otherSteemProcesses(ours)) {
+    for (int pid : testing::otherEmulatorProcesses(ours)) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("Uid:", 0) == 0 && std::stoul(line.substr(4)) == user) return true;

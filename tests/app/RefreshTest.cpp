@@ -7,13 +7,14 @@
 #include <thread>
 
 #include "app/Application.h"
+#include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
 
 namespace overseer {
 namespace {
 
 using demo::Emulator;
-using demo::otherSteemProcesses;
+using testing::otherEmulatorProcesses;
 using demo::RamImage;
 
 // Where the test leaves its marks: inside the game-variable chunk that every
@@ -56,7 +57,7 @@ protected:
     // whether another one came before ours. A process started after ours has a
     // higher id, so one look once ours runs decides it.
     static bool steemBeforeOurs(const Emulator& ours) {
-        for (int pid : otherSteemProcesses({ours.pid()}))
+        for (int pid : otherEmulatorProcesses({ours.pid()}))
             if (pid < ours.pid()) return true;
         return false;
     }
@@ -129,7 +130,7 @@ TEST_F(RefreshCycle, KeepsTheLastPictureWhileTheEmulatorIsGoneAndFindsItAgain) {
 
     // Gone: nothing changes, nothing fails, on every tick.
     emulator.reset();
-    if (!otherSteemProcesses().empty()) {
+    if (!otherEmulatorProcesses().empty()) {
         GTEST_SKIP() << "another Steem.exe runs on this machine; the link would find it";
     }
     for (int tick = 0; tick < 3; ++tick) {
@@ -142,7 +143,7 @@ TEST_F(RefreshCycle, KeepsTheLastPictureWhileTheEmulatorIsGoneAndFindsItAgain) {
     ram.writeTo(path);
     emulator = std::make_unique<Emulator>(std::vector<std::string>{path});
     EXPECT_TRUE(app.refresh());
-    if (otherSteemProcesses({emulator->pid()}).empty()) {
+    if (otherEmulatorProcesses({emulator->pid()}).empty()) {
         EXPECT_TRUE(attachedToOurs(app, kOutsideChunks, token + "e"));
     }
 

@@ -29,8 +29,9 @@
 #include "process/linux/LinuxProcessAccess.h"
 #include "support/FilteredProcessAccess.h"
 
-namespace {
+namespace overseer {
 
+namespace {
 
 std::vector<std::uint8_t> atariRam(std::uint32_t size) {
   std::vector<std::uint8_t> atari(size);
@@ -229,3 +230,5 @@ INSTANTIATE_TEST_SUITE_P(Emulators, LiveBlock,
                          });
 
 }  // namespace
+
+}  // namespace overseer

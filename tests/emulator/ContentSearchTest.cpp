@@ -22,6 +22,8 @@
 #include "emulator/SteemMemory.h"
 #include "process/fake/FakeProcessAccess.h"
 
+namespace overseer {
+
 namespace {
 
 using Process = FakeProcessAccess::Process;
@@ -87,7 +89,6 @@ void addToLong(Region& region, std::uint64_t offset, bool steem, std::uint32_t r
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
   }
 }
-
 
 Process emulator(int id, std::string name, std::vector<Region> regions) {
   Process p;
@@ -207,6 +208,10 @@ struct Spoiler {
   const char* label;
   void (*spoil)(Region& region, std::vector<std::uint8_t>& atari);
   bool steem;
+  // Where the block goes in the region (0: near its end), and what is
+  // spoiled after it has been placed.
+  std::uint64_t offset = 0;
+  void (*spoilPlaced)(Region& region) = nullptr;
 };
 
 class NotABlock : public SearchByContent, public ::testing::WithParamInterface<Spoiler> {};
@@ -216,7 +221,8 @@ TEST_P(NotABlock, IsNotTaken) {
   auto atari = atariRam(1024 * KiB);
   Region region = zeros(0x20000000, 0x110000);
   s.spoil(region, atari);
-  (s.steem ? placeSteem : placeHatari)(region, region.size - kSnapshotSize - kGuard - 16, atari);
+  (s.steem ? placeSteem : placeHatari)(region, s.offset ? s.offset : region.size - kSnapshotSize - kGuard - 16, atari);
+  if (s.spoilPlaced) s.spoilPlaced(region);
   fake.addProcess(emulator(7, s.steem ? "Steem.exe" : "hatari", {region}));
   EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
   EXPECT_EQ(fake.openHandles(), 0u);
@@ -234,25 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiler{"HatariSizeOffStep",
                 [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x90000); }, false},
         Spoiler{"SharedMemory", [](Region& r, std::vector<std::uint8_t>&) { r.privateMemory = false; }, false},
-        Spoiler{"Unreadable", [](Region& r, std::vector<std::uint8_t>&) { r.readable = false; }, true}),
+        Spoiler{"Unreadable", [](Region& r, std::vector<std::uint8_t>&) { r.readable = false; }, true},
+        Spoiler{"SteemGuardNotWhole", [](Region&, std::vector<std::uint8_t>&) {}, true, 32,
+                [](Region& r) { r.bytes[32 + 100] = 0xFE; }},
+        Spoiler{"HatariBlockNotSixteenByteAligned", [](Region&, std::vector<std::uint8_t>&) {}, false, 24}),
     [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(SearchByContent, SteemsGuardMustBeWhole) {
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x110000);
-  placeSteem(region, 32, atari);
-  region.bytes[32 + 100] = 0xFE;
-  fake.addProcess(emulator(7, "Steem.exe", {region}));
-  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
-}
-
-TEST_F(SearchByContent, HatarisBlockIsSixteenByteAligned) {
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x110000);
-  placeHatari(region, 24, atari);
-  fake.addProcess(emulator(7, "hatari", {region}));
-  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
-}
 
 TEST_F(SearchByContent, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
   // Hatari's screen buffer (311,296 bytes) copies the Atari memory the screen
@@ -717,3 +709,5 @@ TEST_F(SearchByContent, TheClassicRegionIsNotCheckedForVariables) {
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -26,6 +26,8 @@
 #include "support/DemoEmulator.h"
 #include "support/SteemMemoryStory.h"
 
+namespace overseer {
+
 namespace {
 
 using demo::OnlyTheseProcesses;
@@ -147,3 +149,5 @@ TEST_F(SteemMemoryDemo, TheSystemDefaultFindsTheFirstEmulatorInProcessIdOrder) {
 }
 
 }  // namespace
+
+}  // namespace overseer

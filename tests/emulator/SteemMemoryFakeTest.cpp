@@ -15,6 +15,8 @@
 #include "emulator/SteemMemory.h"
 #include "process/fake/FakeProcessAccess.h"
 
+namespace overseer {
+
 namespace {
 
 using Process = FakeProcessAccess::Process;
@@ -433,3 +435,5 @@ TEST_F(SteemMemoryFake, AChunkOutsideTheRamIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -22,6 +22,8 @@
 #include "support/DemoLayouts.h"
 #include "support/SteemMemoryStory.h"
 
+namespace overseer {
+
 namespace {
 
 using demo::expectAttachment;
@@ -123,3 +125,5 @@ TEST_F(SteemMemoryLayouts, FindsHatarisStaticArrayInEveryRamSize) {
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "scenario/DemoScenarios.h"
+#include "support/EmulatorProcesses.h"
 #include "support/Hatari.h"
 #include "support/ChildProcess.h"
 #include "support/XSession.h"

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "scenario/DemoScenarios.h"
+#include "support/EmulatorProcesses.h"
 #include "support/Hatari.h"
 #include "support/Pictures.h"
 #include "support/ChildProcess.h"

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace overseer {
+
 namespace {
 
 constexpr char kIsolated[] = "OVERSEER_TEST_ISOLATED";
@@ -35,6 +37,10 @@ void runIsolated(int argc, char** argv)
 }
 
 } // namespace
+
+}  // namespace overseer
+
+using namespace overseer;
 
 int main(int argc, char** argv)
 {

@@ -4,6 +4,8 @@
 
 #include "process/fake/FakeProcessAccess.h"
 
+namespace overseer {
+
 namespace {
 
 FakeProcessAccess::Process process(int id) {
@@ -70,3 +72,5 @@ TEST(FakeProcessAccess, ReadsStopWhereTheBytesEndAndNothingReachesAnEndedProcess
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -16,6 +16,8 @@
 
 #include "process/linux/LinuxProcessAccess.h"
 
+namespace overseer {
+
 namespace {
 
 constexpr std::size_t kPage = 0x1000;
@@ -334,3 +336,5 @@ TEST_F(LinuxAccess, TheSystemAccessIsTheLinuxOne) {
 }
 
 }  // namespace
+
+}  // namespace overseer

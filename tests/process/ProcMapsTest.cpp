@@ -6,6 +6,8 @@
 
 #include "process/linux/ProcMaps.h"
 
+namespace overseer {
+
 namespace {
 
 // One line each: every field, paths with spaces and the deleted mark,
@@ -83,3 +85,5 @@ TEST(ProcMaps, ModulesAreTheDistinctFileNamesInOrderOfFirstAppearance) {
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -26,6 +26,7 @@
 #include "scenario/ScenarioBuilder.h"
 #include "serve/RawHttp.h"
 #include "serve/WebDriver.h"
+#include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
 #include "support/Pictures.h"
@@ -100,7 +101,7 @@ protected:
     void SetUp() override {
         if (!hasProgram("chromedriver") || !std::filesystem::exists("/usr/bin/chromium"))
             GTEST_SKIP() << "chromium and chromium-driver are not installed (scripts/install-deps.sh)";
-        if (!demo::waitFor([&] { return demo::otherSteemProcesses().empty(); }, 60s))
+        if (!demo::waitFor([&] { return testing::otherEmulatorProcesses().empty(); }, 60s))
             GTEST_SKIP() << "another Steem.exe runs on this machine; overseer would read that one";
     }
     void TearDown() override {

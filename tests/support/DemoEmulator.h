@@ -26,17 +26,19 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "emulator/AtariSystemVariables.h"
 #include "support/WaitFor.h"
 #ifndef _WIN32
 #include "support/ChildProcess.h"
 #endif
 
-namespace demo {
+namespace overseer::demo {
 
 #ifdef _WIN32
 // The folder the test program lies in, which holds the build's programs.
@@ -113,9 +115,7 @@ struct RamImage {
   void writeTo(const std::string& path) const { replaceFile(path, bytes); }
 };
 
-// The Atari's operating system variables, big-endian at their addresses.
-inline constexpr std::uint32_t kMemvalidAt = 0x420, kPhystopAt = 0x42E, kMemval2At = 0x43A, kMemval3At = 0x51A;
-
+// A big-endian long word of a RAM image.
 inline std::uint32_t bigEndianAt(const std::vector<std::uint8_t>& ram, std::uint32_t address) {
   return std::uint32_t{ram[address]} << 24 | std::uint32_t{ram[address + 1]} << 16 |
          std::uint32_t{ram[address + 2]} << 8 | ram[address + 3];
@@ -125,14 +125,9 @@ inline std::uint32_t bigEndianAt(const std::vector<std::uint8_t>& ram, std::uint
 // booted Atari of ramSize bytes has (memvalid, phystop, memval2, memval3) put
 // in, unless memvalid already stands in it.
 inline std::vector<std::uint8_t> servedImage(std::vector<std::uint8_t> image, std::uint32_t ramSize = 0x100000) {
-  if (bigEndianAt(image, kMemvalidAt) == 0x752019F3) return image;
-  const auto put = [&](std::uint32_t address, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) image[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  };
-  put(kMemvalidAt, 0x752019F3);
-  put(kPhystopAt, ramSize);
-  put(kMemval2At, 0x237698AA);
-  put(kMemval3At, 0x5555AAAA);
+  const std::span<std::uint8_t, kSystemVariables.length()> variables(image.data() + kSystemVariables.start,
+                                                                      kSystemVariables.length());
+  if (SystemVariables::decode(variables).memvalid != kMemvalid) SystemVariables::booted(ramSize).encode(variables);
   return image;
 }
 
@@ -297,27 +292,5 @@ class Emulator {
   std::string readyLine_;
 };
 
-#ifndef _WIN32
-// Pids of processes whose command name is Steem.exe or starts with hatari,
-// other than those given.
-inline std::vector<int> otherSteemProcesses(const std::vector<int>& ours = {}) {
-  std::vector<int> pids;
-  DIR* proc = ::opendir("/proc");
-  if (!proc) return pids;
-  while (dirent* e = ::readdir(proc)) {
-    const int pid = std::atoi(e->d_name);
-    if (pid <= 0) continue;
-    std::ifstream comm("/proc/" + std::string(e->d_name) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    bool mine = false;
-    for (int p : ours) mine = mine || p == pid;
-    // Hatari's processes count too: the link finds its RAM as well.
-    if ((name == "Steem.exe" || name.rfind("hatari", 0) == 0) && !mine) pids.push_back(pid);
-  }
-  ::closedir(proc);
-  return pids;
-}
-#endif
 
-}  // namespace demo
+}  // namespace overseer::demo

@@ -16,7 +16,7 @@
 #include "emulator/SteemHeapLayout.h"
 #include "support/DemoEmulator.h"
 
-namespace demo {
+namespace overseer::demo {
 
 struct LayoutShape {
   const char* layout;
@@ -82,4 +82,4 @@ inline std::vector<std::uint8_t> expectedSnapshot(const std::vector<std::uint8_t
   return snapshot;
 }
 
-}  // namespace demo
+}  // namespace overseer::demo

@@ -12,6 +12,8 @@
 
 #include "process/ProcessAccess.h"
 
+namespace overseer {
+
 class FilteredProcessAccess : public ProcessAccess {
  public:
   explicit FilteredProcessAccess(std::function<bool(const ProcessEntry&)> admit,
@@ -40,3 +42,5 @@ class FilteredProcessAccess : public ProcessAccess {
   std::function<bool(const ProcessEntry&)> admit_;
   ProcessAccess& system_;
 };
+
+}  // namespace overseer

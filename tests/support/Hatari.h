@@ -200,23 +200,5 @@ private:
     int serial_ = 0;
 };
 
-// Processes that the program's link may take for an emulator (a command name
-// starting, in any case, with "steem" or "hatari"), other than those given.
-inline std::vector<int> otherEmulatorProcesses(const std::vector<int>& ours = {})
-{
-    std::vector<int> pids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", std::filesystem::directory_options::skip_permission_denied)) {
-        const int pid = std::atoi(entry.path().filename().c_str());
-        if (pid <= 0 || std::find(ours.begin(), ours.end(), pid) != ours.end())
-            continue;
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (name.starts_with("steem") || name.starts_with("hatari"))
-            pids.push_back(pid);
-    }
-    return pids;
-}
 
 } // namespace overseer::testing

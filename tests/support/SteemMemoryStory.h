@@ -26,7 +26,7 @@
 #include "support/DemoLayouts.h"
 #include "support/FilteredProcessAccess.h"
 
-namespace demo {
+namespace overseer::demo {
 
 // The system's process access with the process list cut down to the
 // processes a test names; it remembers the handles it gave out.
@@ -134,4 +134,4 @@ inline void attachCopyChangeRestart(ProcessAccess& access, const std::function<v
   EXPECT_TRUE(snapshotHolds(snapshot, servedImage(next)));
 }
 
-}  // namespace demo
+}  // namespace overseer::demo

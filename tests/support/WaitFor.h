@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-namespace demo {
+namespace overseer::demo {
 
 // Waits up to the timeout for the condition; true when it came true.
 template <typename Condition>
@@ -18,4 +18,4 @@ bool waitFor(Condition condition, std::chrono::milliseconds timeout = std::chron
   return true;
 }
 
-}  // namespace demo
+}  // namespace overseer::demo

@@ -21,9 +21,12 @@
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemRegionRule.h"
 #include "process/linux/ProcMaps.h"
+#include "emulator/AtariSystemVariables.h"
 #include "support/DemoEmulator.h"
 #include "support/DemoLayouts.h"
 #include "tools/DemoRun.h"
+
+namespace overseer {
 
 namespace {
 
@@ -117,10 +120,10 @@ void expectShape(const demo::Emulator& emulator, const LayoutShape& shape, std::
   EXPECT_TRUE(std::all_of(region.begin() + static_cast<std::ptrdiff_t>(ramStart + ramSize), region.end(),
                           [](std::uint8_t b) { return b == 0; }));
   // The system variables of its RAM size, in the Atari's byte order.
-  EXPECT_EQ(demo::bigEndianAt(ram, demo::kMemvalidAt), 0x752019F3u);
-  EXPECT_EQ(demo::bigEndianAt(ram, demo::kPhystopAt), ramSize);
-  EXPECT_EQ(demo::bigEndianAt(ram, demo::kMemval2At), 0x237698AAu);
-  EXPECT_EQ(demo::bigEndianAt(ram, demo::kMemval3At), 0x5555AAAAu);
+  EXPECT_EQ(demo::bigEndianAt(ram, kMemvalidAddress), 0x752019F3u);
+  EXPECT_EQ(demo::bigEndianAt(ram, kPhystopAddress), ramSize);
+  EXPECT_EQ(demo::bigEndianAt(ram, kMemval2Address), 0x237698AAu);
+  EXPECT_EQ(demo::bigEndianAt(ram, kMemval3Address), 0x5555AAAAu);
 }
 
 class DemoEmulator : public ::testing::Test {
@@ -161,8 +164,8 @@ TEST_F(DemoEmulator, AnImageWithItsOwnSystemVariablesKeepsThem) {
   std::vector<std::uint8_t> taken = image;
   const std::uint8_t memvalid[] = {0x75, 0x20, 0x19, 0xF3};
   const std::uint8_t phystop[] = {0x00, 0x08, 0x00, 0x00};
-  std::copy(std::begin(memvalid), std::end(memvalid), taken.begin() + demo::kMemvalidAt);
-  std::copy(std::begin(phystop), std::end(phystop), taken.begin() + demo::kPhystopAt);
+  std::copy(std::begin(memvalid), std::end(memvalid), taken.begin() + kMemvalidAddress);
+  std::copy(std::begin(phystop), std::end(phystop), taken.begin() + kPhystopAddress);
   file.write(taken);
   const demo::Emulator emulator({file.path()});
   EXPECT_EQ(demo::servedImage(taken), taken);
@@ -191,7 +194,7 @@ TEST_F(DemoEmulator, MovesItsBlockElsewhereAndKeepsWhatItHolds) {
     // The RAM moved with it: memvalid still stands at its place.
     const std::uint8_t memvalid[] = {0x75, 0x20, 0x19, 0xF3};
     for (std::uint64_t i = 0; i < 4; ++i) {
-      EXPECT_EQ(now[atariOffset(shape, 0x100000, demo::kMemvalidAt + i)], memvalid[i]);
+      EXPECT_EQ(now[atariOffset(shape, 0x100000, kMemvalidAddress + i)], memvalid[i]);
     }
   }
 }
@@ -278,3 +281,5 @@ TEST_F(DemoEmulator, ItsFileIsNamedSteemExe) {
 }
 
 }  // namespace
+
+}  // namespace overseer

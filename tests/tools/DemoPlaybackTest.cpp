@@ -20,6 +20,8 @@
 #include "support/DemoEmulator.h"
 #include "tools/DemoRun.h"
 
+namespace overseer {
+
 namespace {
 
 using overseer::GameState;
@@ -104,3 +106,5 @@ TEST(DemoPlayback, RefusesOptionsItDoesNotKnow) {
 }
 
 }  // namespace
+
+}  // namespace overseer

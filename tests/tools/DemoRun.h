@@ -13,7 +13,7 @@
 
 #include "support/DemoEmulator.h"
 
-namespace demo {
+namespace overseer::demo {
 
 struct Ending {
   int code = -1;     // the exit code; -1 when it did not exit by itself
@@ -35,4 +35,4 @@ inline Ending runToTheEnd(const std::string& arguments) {
 // understand.
 inline const std::string kUsageStart = "usage: Steem.exe [--scenario NAME]";
 
-}  // namespace demo
+}  // namespace overseer::demo

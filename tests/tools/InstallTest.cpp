@@ -14,6 +14,8 @@
 
 #include "support/DemoEmulator.h"
 
+namespace overseer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,3 +74,5 @@ TEST(Install, PutsEveryFileWhereTheDesktopAndThePackageLookForIt)
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -15,6 +15,8 @@
 
 #include "support/DemoEmulator.h"
 
+namespace overseer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,3 +100,5 @@ TEST(Package, TheDebianPackageHoldsEverythingAndPassesItsChecks)
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -14,9 +14,12 @@
 #include "emulator/SteemRegionRule.h"
 #include "emulator/SteemMemory.h"
 #include "process/ProcessAccess.h"
+#include "emulator/AtariSystemVariables.h"
 #include "support/DemoEmulator.h"
 #include "support/DemoLayouts.h"
 #include "support/SteemMemoryStory.h"
+
+namespace overseer {
 
 namespace {
 
@@ -44,7 +47,7 @@ void expectRegion(ProcessAccess& access, const demo::Emulator& emulator, const d
     ram[a] = bytes[demo::atariOffset(shape, ramSize, a)];
   }
   EXPECT_TRUE(ram == served);
-  EXPECT_EQ(demo::bigEndianAt(ram, demo::kPhystopAt), ramSize);
+  EXPECT_EQ(demo::bigEndianAt(ram, kPhystopAddress), ramSize);
 }
 
 TEST(DemoLayoutsWin32, EachLayoutAndRamSizeIsWhereItShouldBeAndTheLinkFindsIt) {
@@ -98,3 +101,5 @@ TEST(DemoLayoutsWin32, HatarisStaticArrayIsFoundInTheProgramsOwnData) {
 }
 
 }  // namespace
+
+}  // namespace overseer

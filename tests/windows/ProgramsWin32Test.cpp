@@ -14,6 +14,8 @@
 #include "support/DemoEmulator.h"
 #include "scenario/ScenarioBuilder.h"
 
+namespace overseer {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,3 +107,5 @@ TEST(ProgramsWin32, TheInspectorRunsOnARamFileWithThePicturesBesideIt) {
 }
 
 }  // namespace
+
+}  // namespace overseer

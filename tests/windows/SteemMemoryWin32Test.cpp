@@ -24,6 +24,8 @@
 #include "support/FilteredProcessAccess.h"
 #include "support/SteemMemoryStory.h"
 
+namespace overseer {
+
 namespace {
 
 // Through the system's whole process list: only this test starts emulators
@@ -172,3 +174,5 @@ TEST(SteemMemoryWin32Content, FindsAHeapBlockInEachLayoutAndFollowsItPastTheFree
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -13,6 +13,8 @@
 #include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"
 
+namespace overseer {
+
 namespace {
 
 class Win32ProcessAccessTest : public ::testing::Test {
@@ -166,3 +168,5 @@ TEST_F(Win32ProcessAccessTest, UnknownProcessesAndClosedHandlesGiveNothing) {
 }
 
 }  // namespace
+
+}  // namespace overseer

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <system_error>
 
+namespace overseer {
+
 namespace {
 
 #ifdef _WIN32
@@ -128,3 +130,5 @@ void EmulatedRam::move() {
   releaseRegion(region_, regionSize());
   region_ = next;
 }
+
+}  // namespace overseer

@@ -6,6 +6,8 @@
 
 #include "tools/demo-emulator/RamLayout.h"
 
+namespace overseer {
+
 // The emulated Atari RAM laid out in this process's memory as one emulator
 // lays it out (see RamLayout): a region of its own holding the allocator's
 // header and then the RAM block. On Linux an inaccessible page on each side
@@ -49,3 +51,5 @@ class EmulatedRam {
   std::uint32_t ramSize_;
   std::uint8_t* region_ = nullptr;
 };
+
+}  // namespace overseer

@@ -6,6 +6,8 @@
 #include "scenario/DemoScenarios.h"
 #include "tools/demo-emulator/RamLayout.h"
 
+namespace overseer {
+
 namespace {
 
 bool isScenarioName(const std::string& name) {
@@ -88,3 +90,5 @@ std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args
   if (options.frame >= 0 && (!options.ramFile.empty() || options.scenario != "tour")) return std::nullopt;
   return options;
 }
+
+}  // namespace overseer

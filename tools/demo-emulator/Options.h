@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace overseer {
+
 // What the demo emulator was asked to serve.
 struct DemoOptions {
   // The tour (the default), a still scenario by name ("base", "outdoor",
@@ -29,3 +31,5 @@ struct DemoOptions {
 // Reads the command line (without the program's name); nothing when it is
 // not one the emulator understands.
 std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args);
+
+}  // namespace overseer

@@ -13,6 +13,8 @@
 
 #include "emulator/RamSnapshot.h"
 
+namespace overseer {
+
 #ifdef _WIN32
 std::optional<RamFile::Version> RamFile::version() const {
   WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -68,3 +70,5 @@ std::optional<std::vector<std::uint8_t>> RamFile::poll() {
   }
   return image;
 }
+
+}  // namespace overseer

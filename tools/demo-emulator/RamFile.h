@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace overseer {
+
 // A RAM image file (exactly 1,048,576 bytes, byte i = Atari address i) that
 // may change while the emulator runs. Whoever changes it should write a new
 // file and rename it over the old one, so it is never seen half written.
@@ -33,3 +35,5 @@ class RamFile {
   std::optional<Version> seen_;
   bool missing_ = false;
 };
+
+}  // namespace overseer

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace overseer {
+
 namespace {
 
 constexpr std::size_t kPage = 0x1000;
@@ -67,3 +69,5 @@ const RamLayout* findRamLayout(std::string_view name) {
     if (layout.name == name) return &layout;
   return nullptr;
 }
+
+}  // namespace overseer

@@ -10,6 +10,8 @@
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/SteemHeapLayout.h"
 
+namespace overseer {
+
 // How an emulator keeps the Atari RAM in its own memory, as the demo emulator
 // can mimic it. Every layout is one block of memory at a fixed distance (the
 // allocator's header) from the start of a region of its own:
@@ -60,3 +62,4 @@ const RamLayout* findRamLayout(std::string_view name);
 // The RAM sizes the demo emulator offers, in KiB.
 inline constexpr unsigned kRamSizesKiB[] = {512, 1024, 2048, 4096};
 
+}  // namespace overseer

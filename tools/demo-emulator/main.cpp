@@ -57,6 +57,8 @@
 #include "tools/demo-emulator/RamFile.h"
 #include "tools/demo-emulator/RamLayout.h"
 
+namespace overseer {
+
 namespace {
 
 // How often the RAM image file is looked at for changes.
@@ -127,6 +129,10 @@ void sayWhereItIs(const char* what, const EmulatedRam& ram) {
 }
 
 }  // namespace
+
+}  // namespace overseer
+
+using namespace overseer;
 
 int main(int argc, char** argv) {
   const auto options = parseDemoOptions(std::vector<std::string>(argv + 1, argv + argc));

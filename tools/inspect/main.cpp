@@ -18,6 +18,8 @@
 #include "emulator/SteemMemory.h"
 #include "PngWriter.h"
 
+namespace overseer {
+
 namespace {
 
 constexpr std::size_t kRamSize = 1048576;
@@ -56,6 +58,10 @@ std::vector<std::uint8_t> readEmulatorRam(nlohmann::ordered_json& found)
 }
 
 } // namespace
+
+}  // namespace overseer
+
+using namespace overseer;
 
 int main(int argc, char** argv)
 {

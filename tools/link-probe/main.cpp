@@ -10,6 +10,8 @@
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
 
+namespace overseer {
+
 namespace {
 
 // The game writes its signature here once it runs.
@@ -17,6 +19,10 @@ constexpr std::size_t kSignatureAddress = 626;
 constexpr std::string_view kSignature = "RATT-DOS";
 
 }  // namespace
+
+}  // namespace overseer
+
+using namespace overseer;
 
 int main() {
   try {
