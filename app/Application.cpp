@@ -26,7 +26,7 @@ platform::ModuleInstance withScaling(platform::ModuleInstance instance, const Op
     return instance;
 }
 
-} // namespace
+}  // namespace
 
 Application::Application(platform::ModuleInstance instance, const Options& options, LiveFeed* liveFeed)
     // 1. and 2. Both windows, not shown yet; the main window grows to the maze
@@ -174,4 +174,4 @@ void Application::noteChanges(bool copiedAll, bool detected) {
     lastRefreshChanged = changed;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -34,8 +34,7 @@ public:
     // "Cannot initialise GUI (monitor).".
     // With a feed (--serve) the windows' paints and the server's requests
     // pass through it.
-    explicit Application(platform::ModuleInstance instance, const Options& options = {},
-                         LiveFeed* liveFeed = nullptr);
+    explicit Application(platform::ModuleInstance instance, const Options& options = {}, LiveFeed* liveFeed = nullptr);
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -98,4 +97,4 @@ private:
     void noteChanges(bool copiedAll, bool detected);
 };
 
-} // namespace overseer
+}  // namespace overseer

@@ -61,7 +61,7 @@ std::optional<int> zoomFactor(const std::string& text) {
     return value;
 }
 
-} // namespace
+}  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
@@ -117,4 +117,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return line;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -30,4 +30,4 @@ struct CommandLine {
 // bad value, an argument that is no option) ends the reading.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-} // namespace overseer
+}  // namespace overseer

@@ -51,4 +51,4 @@ void LiveLink::showWholePictures() {
     }
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -47,4 +47,4 @@ private:
     Parts parts;
 };
 
-} // namespace overseer
+}  // namespace overseer

@@ -41,4 +41,4 @@ void MonitorPacer::tick() {
     }
 }
 
-} // namespace overseer
+}  // namespace overseer

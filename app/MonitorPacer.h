@@ -49,4 +49,4 @@ private:
     bool realigning = false;
 };
 
-} // namespace overseer
+}  // namespace overseer

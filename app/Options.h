@@ -19,4 +19,4 @@ struct Options {
     std::optional<ServeAddress> serve;
 };
 
-} // namespace overseer
+}  // namespace overseer

@@ -18,7 +18,7 @@ bool holdsPicture(const std::string& directory, const char* name) {
     return fs::is_regular_file(path, error);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> pictureDirectories(const std::string& executableDirectory) {
     std::vector<std::string> directories{std::string()};
@@ -41,8 +41,6 @@ std::string findPictureDirectory(const std::vector<std::string>& directories) {
     return {};
 }
 
-std::string findPictureDirectory() {
-    return findPictureDirectory(pictureDirectories(platform::executableDirectory()));
-}
+std::string findPictureDirectory() { return findPictureDirectory(pictureDirectories(platform::executableDirectory())); }
 
-} // namespace overseer
+}  // namespace overseer

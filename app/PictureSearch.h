@@ -22,4 +22,4 @@ std::string findPictureDirectory(const std::vector<std::string>& directories);
 // The directory the running program takes its pictures from.
 std::string findPictureDirectory();
 
-} // namespace overseer
+}  // namespace overseer

@@ -33,7 +33,8 @@ int runProgram(overseer::platform::ModuleInstance instance, int showCommand, int
     // window.
     const CommandLine commandLine = parseCommandLine(arguments);
     if (commandLine.action != CommandLine::Action::Run) {
-        platform::writeToUser(commandLine.text, commandLine.action == CommandLine::Action::Error,
+        platform::writeToUser(commandLine.text,
+                              commandLine.action == CommandLine::Action::Error,
                               commandLine.action == CommandLine::Action::Error ? "Error" : "Overseer");
         return commandLine.exitCode();
     }
@@ -51,9 +52,10 @@ int runProgram(overseer::platform::ModuleInstance instance, int showCommand, int
             why = e.what();
         }
         if (!why.empty()) {
-            platform::writeToUser("overseer: cannot listen on " + address->host + ":" + std::to_string(address->port) +
-                                      ": " + why + "\n",
-                                  true, "Error");
+            platform::writeToUser(
+                "overseer: cannot listen on " + address->host + ":" + std::to_string(address->port) + ": " + why + "\n",
+                true,
+                "Error");
             return 2;
         }
         platform::writeToUser("overseer: the live view is at " + liveServer->url() + "\n", true, "Overseer");
@@ -73,7 +75,7 @@ int runProgram(overseer::platform::ModuleInstance instance, int showCommand, int
     return exitCode;
 }
 
-} // namespace
+}  // namespace
 
 #ifdef _WIN32
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int showCommand) {

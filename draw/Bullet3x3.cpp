@@ -37,9 +37,7 @@ void buildDisc(std::int32_t q, Span (&rows)[64]) {
     constexpr int kCentreRow = 24;
     const int radius = std::min((q + 1) >> 1, 23);
     const auto clamp = [](int v) { return std::clamp(v, 0, 63); };
-    const auto set = [&](int row, int left, int right) {
-        rows[clamp(row)] = Span{clamp(left), clamp(right)};
-    };
+    const auto set = [&](int row, int left, int right) { rows[clamp(row)] = Span{clamp(left), clamp(right)}; };
 
     int x = radius;
     int y = 0;
@@ -225,8 +223,10 @@ void Bullet3x3::stroke(float ax, float ay, float bx, float by) {
     const std::int64_t stepY = toFixed(partY);
 
     for (std::int32_t i = 0; i < n; ++i) {
-        stamp(static_cast<std::int32_t>(x >> 14), static_cast<std::int32_t>((x >> 10) & 15),
-              static_cast<std::int32_t>(y >> 14), static_cast<std::int32_t>((y >> 10) & 15));
+        stamp(static_cast<std::int32_t>(x >> 14),
+              static_cast<std::int32_t>((x >> 10) & 15),
+              static_cast<std::int32_t>(y >> 14),
+              static_cast<std::int32_t>((y >> 10) & 15));
         x += stepX;
         y += stepY;
     }

@@ -14,8 +14,7 @@ struct ClipSpan {
 
     bool empty() const { return from >= to; }
 
-    static ClipSpan of(std::int64_t start, std::int64_t size, std::int32_t low,
-                       std::int32_t high) {
+    static ClipSpan of(std::int64_t start, std::int64_t size, std::int32_t low, std::int32_t high) {
         const std::int64_t from = std::max<std::int64_t>(start, low);
         const std::int64_t to = std::min<std::int64_t>(start + size, high);
         if (from >= to) return {};

@@ -5,8 +5,7 @@
 
 namespace overseer {
 
-DrawingContextClipper::DrawingContextClipper(std::int32_t width, std::int32_t height,
-                                             std::uint32_t* pixels)
+DrawingContextClipper::DrawingContextClipper(std::int32_t width, std::int32_t height, std::uint32_t* pixels)
     : width_(width),
       height_(height),
       clipRight_(width),
@@ -27,9 +26,8 @@ DrawingContextClipper::~DrawingContextClipper() {
     if (ownsPixels_) delete[] pixels_;
 }
 
-void DrawingContextClipper::setViewport(std::int32_t originX, std::int32_t originY,
-                                        std::int32_t clipX, std::int32_t clipY,
-                                        std::int32_t clipWidth, std::int32_t clipHeight) {
+void DrawingContextClipper::setViewport(std::int32_t originX, std::int32_t originY, std::int32_t clipX,
+                                        std::int32_t clipY, std::int32_t clipWidth, std::int32_t clipHeight) {
     originX_ = originX;
     originY_ = originY;
     clipLeft_ = clipX;

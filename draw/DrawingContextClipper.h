@@ -22,8 +22,8 @@ public:
 
     // Nothing is checked: the caller keeps the clip rectangle inside the part of
     // the drawing plane that maps into the buffer.
-    void setViewport(std::int32_t originX, std::int32_t originY, std::int32_t clipX,
-                     std::int32_t clipY, std::int32_t clipWidth, std::int32_t clipHeight);
+    void setViewport(std::int32_t originX, std::int32_t originY, std::int32_t clipX, std::int32_t clipY,
+                     std::int32_t clipWidth, std::int32_t clipHeight);
 
     std::int32_t clipLeft() const override { return clipLeft_; }
     std::int32_t clipRight() const override { return clipRight_; }

@@ -39,8 +39,7 @@ public:
 
     // Draws the picture turned by quarterTurns (two low bits) quarter turns
     // anticlockwise, its footprint's top-left corner at (x, y).
-    void blitRotated(DrawingContextInterface& context, std::int32_t x, std::int32_t y,
-                     std::int32_t quarterTurns) const;
+    void blitRotated(DrawingContextInterface& context, std::int32_t x, std::int32_t y, std::int32_t quarterTurns) const;
 
     // Undoes a matte: pixels stored already blended over background get their
     // true colours back. Pixels with alpha below 4 are left alone.

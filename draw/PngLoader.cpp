@@ -35,11 +35,9 @@ void requestTransformations(png_structp png, png_infop info, const Target& targe
         if (bitDepth == 16) png_set_strip_16(png);
         png_set_bgr(png);
         if (colourType == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-        if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA)
-            png_set_gray_to_rgb(png);
+        if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     } else {
-        if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
-            png_set_expand_gray_1_2_4_to_8(png);
+        if (colourType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
         if (bitDepth == 16) png_set_strip_16(png);
         if ((colourType & PNG_COLOR_MASK_ALPHA) != 0) png_set_strip_alpha(png);
         if (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA)
@@ -66,8 +64,7 @@ bool resizeTarget(const Target& target, std::int32_t width, std::int32_t height)
 }
 
 png_bytep targetRow(const Target& target, std::int32_t y) {
-    if (target.colour != nullptr)
-        return reinterpret_cast<png_bytep>(target.colour->pixel(0, y));
+    if (target.colour != nullptr) return reinterpret_cast<png_bytep>(target.colour->pixel(0, y));
     return target.grey->pixel(0, y);
 }
 
@@ -75,8 +72,7 @@ png_bytep targetRow(const Target& target, std::int32_t y) {
 // point. libpng leaves a fatal error by jumping back to the setjmp below, so
 // this frame holds no object with a destructor, and the one variable that
 // changes after the setjmp is volatile.
-std::int32_t readPicture(png_structp png, png_infop info, std::FILE* file,
-                         const Target& target) {
+std::int32_t readPicture(png_structp png, png_infop info, std::FILE* file, const Target& target) {
     png_bytep* volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png)) != 0) {
         std::free(rows);
@@ -89,8 +85,8 @@ std::int32_t readPicture(png_structp png, png_infop info, std::FILE* file,
     // and libpng takes the memory such a chunk claims before reading it (fifty
     // bytes claiming two gigabytes made it take two gigabytes). Passed over.
     static constexpr char kUnused[] = "iCCP\0iTXt\0pCAL\0sCAL\0sPLT\0tEXt\0zTXt\0eXIf";
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, reinterpret_cast<png_const_bytep>(kUnused),
-                                static_cast<int>(sizeof kUnused / 5));
+    png_set_keep_unknown_chunks(
+        png, PNG_HANDLE_CHUNK_NEVER, reinterpret_cast<png_const_bytep>(kUnused), static_cast<int>(sizeof kUnused / 5));
     png_read_info(png, info);
     requestTransformations(png, info, target);
 
@@ -122,8 +118,7 @@ std::int32_t loadPng(const Target& target, const char* fileName) {
     if (file == nullptr) return -1;
 
     png_byte signature[8];
-    if (std::fread(signature, sizeof signature, 1, file) != 1 ||
-        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+    if (std::fread(signature, sizeof signature, 1, file) != 1 || png_sig_cmp(signature, 0, sizeof signature) != 0) {
         std::fclose(file);
         return -1;
     }
@@ -151,9 +146,7 @@ std::int32_t loadPng(const Target& target, const char* fileName) {
 
 }  // namespace
 
-std::int32_t loadPngImage(Image& target, const char* fileName) {
-    return loadPng(Target{&target, nullptr}, fileName);
-}
+std::int32_t loadPngImage(Image& target, const char* fileName) { return loadPng(Target{&target, nullptr}, fileName); }
 
 std::int32_t loadPngGrey(GreyImage& target, const char* fileName) {
     return loadPng(Target{nullptr, &target}, fileName);

@@ -5,8 +5,7 @@
 
 namespace overseer {
 
-void RectOutline::setRect(std::int32_t x, std::int32_t y, std::int32_t width,
-                          std::int32_t height) {
+void RectOutline::setRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) {
         // An empty rectangle has no frame: the lines keep their colour but
         // draw nothing (the formulas below would give a two-pixel stub).

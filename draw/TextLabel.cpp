@@ -11,9 +11,7 @@ std::int32_t TextLabel::width() const {
     return sum;
 }
 
-std::int32_t TextLabel::height() const {
-    return font_ ? font_->glyphHeight() : 0;
-}
+std::int32_t TextLabel::height() const { return font_ ? font_->glyphHeight() : 0; }
 
 void TextLabel::draw(DrawingContextInterface& context) const {
     if (!font_) return;

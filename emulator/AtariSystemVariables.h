@@ -32,38 +32,38 @@ inline constexpr RamChunk kSystemVariables{kMemvalidAddress, kMemval3Address + 4
 // The values read from the range kSystemVariables, given in the Atari's byte
 // order.
 struct SystemVariables {
-  std::uint32_t memvalid = 0;
-  std::uint32_t phystop = 0;
-  std::uint32_t memval2 = 0;
-  std::uint32_t memval3 = 0;
+    std::uint32_t memvalid = 0;
+    std::uint32_t phystop = 0;
+    std::uint32_t memval2 = 0;
+    std::uint32_t memval3 = 0;
 
-  static SystemVariables decode(std::span<const std::uint8_t, kSystemVariables.length()> bytes) {
-    const auto at = [&](std::uint32_t address) {
-      const std::uint8_t* p = bytes.data() + (address - kSystemVariables.start);
-      return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-    };
-    return {at(kMemvalidAddress), at(kPhystopAddress), at(kMemval2Address), at(kMemval3Address)};
-  }
+    static SystemVariables decode(std::span<const std::uint8_t, kSystemVariables.length()> bytes) {
+        const auto at = [&](std::uint32_t address) {
+            const std::uint8_t* p = bytes.data() + (address - kSystemVariables.start);
+            return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+        };
+        return {at(kMemvalidAddress), at(kPhystopAddress), at(kMemval2Address), at(kMemval3Address)};
+    }
 
-  // The values written into the range kSystemVariables in the Atari's byte
-  // order, as the operating system writes them; the bytes between them are
-  // left as they are.
-  void encode(std::span<std::uint8_t, kSystemVariables.length()> bytes) const {
-    const auto put = [&](std::uint32_t address, std::uint32_t value) {
-      std::uint8_t* p = bytes.data() + (address - kSystemVariables.start);
-      for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-    };
-    put(kMemvalidAddress, memvalid);
-    put(kPhystopAddress, phystop);
-    put(kMemval2Address, memval2);
-    put(kMemval3Address, memval3);
-  }
+    // The values written into the range kSystemVariables in the Atari's byte
+    // order, as the operating system writes them; the bytes between them are
+    // left as they are.
+    void encode(std::span<std::uint8_t, kSystemVariables.length()> bytes) const {
+        const auto put = [&](std::uint32_t address, std::uint32_t value) {
+            std::uint8_t* p = bytes.data() + (address - kSystemVariables.start);
+            for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+        };
+        put(kMemvalidAddress, memvalid);
+        put(kPhystopAddress, phystop);
+        put(kMemval2Address, memval2);
+        put(kMemval3Address, memval3);
+    }
 
-  // The variables of a booted Atari with ramSize bytes of RAM.
-  static SystemVariables booted(std::uint32_t ramSize) { return {kMemvalid, ramSize, kMemval2, kMemval3}; }
+    // The variables of a booted Atari with ramSize bytes of RAM.
+    static SystemVariables booted(std::uint32_t ramSize) { return {kMemvalid, ramSize, kMemval2, kMemval3}; }
 
-  // The three magic numbers all stand.
-  bool valid() const { return memvalid == kMemvalid && memval2 == kMemval2 && memval3 == kMemval3; }
+    // The three magic numbers all stand.
+    bool valid() const { return memvalid == kMemvalid && memval2 == kMemval2 && memval3 == kMemval3; }
 };
 
 }  // namespace overseer

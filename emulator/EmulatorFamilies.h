@@ -15,14 +15,14 @@ namespace overseer {
 // case). The link, the tests, the benchmarks and the fuzz target all take them
 // from here.
 struct EmulatorFamily {
-  std::string_view name;
-  const EmulatorLayout* layout;
-  std::span<const std::string_view> namePrefixes;
+    std::string_view name;
+    const EmulatorLayout* layout;
+    std::span<const std::string_view> namePrefixes;
 
-  // Whether a process or module of this name is this emulator's.
-  bool claimsName(std::string_view name) const;
-  // Whether a process of this name, with these modules, runs this emulator.
-  bool claims(std::string_view processName, const std::vector<std::string>& modules) const;
+    // Whether a process or module of this name is this emulator's.
+    bool claimsName(std::string_view name) const;
+    // Whether a process of this name, with these modules, runs this emulator.
+    bool claims(std::string_view processName, const std::vector<std::string>& modules) const;
 };
 
 std::span<const EmulatorFamily> emulatorFamilies();

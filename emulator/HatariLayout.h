@@ -13,16 +13,16 @@ namespace overseer {
 // whole RAM fits in the region.
 
 class HatariLayout final : public EmulatorLayout {
- public:
-  static constexpr std::uint32_t kSmallestRam = 0x80000;
-  static constexpr std::uint32_t kLargestRam = 0xE00000;
-  static constexpr std::uint32_t kRamStep = 0x40000;
+public:
+    static constexpr std::uint32_t kSmallestRam = 0x80000;
+    static constexpr std::uint32_t kLargestRam = 0xE00000;
+    static constexpr std::uint32_t kRamStep = 0x40000;
 
-  std::string_view name() const override { return "hatari"; }
-  std::array<std::uint8_t, 4> anchor() const override;
-  std::uint64_t anchorAlignment() const override { return 16; }
-  std::uint64_t smallestBlock() const override { return kSmallestRam; }
-  std::optional<RamBlock> blockAt(RegionReader& reader, std::uint64_t anchorAddress) const override;
+    std::string_view name() const override { return "hatari"; }
+    std::array<std::uint8_t, 4> anchor() const override;
+    std::uint64_t anchorAlignment() const override { return 16; }
+    std::uint64_t smallestBlock() const override { return kSmallestRam; }
+    std::optional<RamBlock> blockAt(RegionReader& reader, std::uint64_t anchorAddress) const override;
 };
 
 const HatariLayout& hatariLayout();

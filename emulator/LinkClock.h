@@ -8,11 +8,11 @@ namespace overseer {
 // (the link waits only to see whether a RAM block changes). The program uses
 // the system's steady clock; a test gives a clock of its own.
 class LinkClock {
- public:
-  using TimePoint = std::chrono::steady_clock::time_point;
-  virtual ~LinkClock() = default;
-  virtual TimePoint now() = 0;
-  virtual void wait(std::chrono::milliseconds duration) = 0;
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~LinkClock() = default;
+    virtual TimePoint now() = 0;
+    virtual void wait(std::chrono::milliseconds duration) = 0;
 };
 
 // The system's steady clock and a real sleep; it lives as long as the program.

@@ -11,28 +11,28 @@ namespace overseer {
 // it: the address of the RAM image, how much RAM the Atari has, and which way
 // round the bytes lie.
 struct RamBlock {
-  // The layout that found it, for the player and for bug reports.
-  std::string_view layout;
-  // Where the RAM image begins in the emulator's address space.
-  std::uint64_t address = 0;
-  // The Atari's RAM size in bytes; the image is this long.
-  std::uint32_t ramSize = 0;
-  // Back to front (Atari address a at address + ramSize - 1 - a), or in the
-  // Atari's own order (Atari address a at address + a).
-  bool reversed = false;
-  // The layout found it by the Atari's system variables, which the link then
-  // checks on every tick.
-  bool checkSystemVariables = false;
-  // Bytes of 0xFF that lie just before the image (STEem's guard), which the
-  // link checks with the system variables: an allocator that frees the block
-  // writes over them.
-  std::uint32_t guardSize = 0;
+    // The layout that found it, for the player and for bug reports.
+    std::string_view layout;
+    // Where the RAM image begins in the emulator's address space.
+    std::uint64_t address = 0;
+    // The Atari's RAM size in bytes; the image is this long.
+    std::uint32_t ramSize = 0;
+    // Back to front (Atari address a at address + ramSize - 1 - a), or in the
+    // Atari's own order (Atari address a at address + a).
+    bool reversed = false;
+    // The layout found it by the Atari's system variables, which the link then
+    // checks on every tick.
+    bool checkSystemVariables = false;
+    // Bytes of 0xFF that lie just before the image (STEem's guard), which the
+    // link checks with the system variables: an allocator that frees the block
+    // writes over them.
+    std::uint32_t guardSize = 0;
 
-  // The emulator address of the lowest byte of the Atari range
-  // [start, start + length); the range must lie inside the RAM.
-  constexpr std::uint64_t addressOf(std::uint32_t start, std::uint32_t length) const {
-    return reversed ? address + ramSize - start - length : address + start;
-  }
+    // The emulator address of the lowest byte of the Atari range
+    // [start, start + length); the range must lie inside the RAM.
+    constexpr std::uint64_t addressOf(std::uint32_t start, std::uint32_t length) const {
+        return reversed ? address + ramSize - start - length : address + start;
+    }
 };
 
 }  // namespace overseer

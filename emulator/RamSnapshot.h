@@ -19,29 +19,29 @@ inline constexpr std::size_t kSnapshotSize = 0x100000;
 // sized once, filled with zeros, and never resized: its first byte keeps its
 // address for the whole run, and the game state holds a pointer to it.
 class RamSnapshot {
- public:
-  RamSnapshot() : bytes_(std::make_unique<std::uint8_t[]>(kSnapshotSize)) {}
+public:
+    RamSnapshot() : bytes_(std::make_unique<std::uint8_t[]>(kSnapshotSize)) {}
 
-  std::uint8_t* data() { return bytes_.get(); }
-  const std::uint8_t* data() const { return bytes_.get(); }
-  static constexpr std::size_t size() { return kSnapshotSize; }
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
+    static constexpr std::size_t size() { return kSnapshotSize; }
 
-  std::span<std::uint8_t, kSnapshotSize> bytes() {
-    return std::span<std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
-  }
-  std::span<const std::uint8_t, kSnapshotSize> bytes() const {
-    return std::span<const std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
-  }
+    std::span<std::uint8_t, kSnapshotSize> bytes() {
+        return std::span<std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
+    }
+    std::span<const std::uint8_t, kSnapshotSize> bytes() const {
+        return std::span<const std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
+    }
 
- private:
-  std::unique_ptr<std::uint8_t[]> bytes_;
+private:
+    std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
 // A range of Atari addresses: start included, end not.
 struct RamChunk {
-  std::uint32_t start;
-  std::uint32_t end;
-  constexpr std::uint32_t length() const { return end - start; }
+    std::uint32_t start;
+    std::uint32_t end;
+    constexpr std::uint32_t length() const { return end - start; }
 };
 
 // What the refresh copies on every tick instead of the whole RAM, in this

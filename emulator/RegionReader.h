@@ -11,25 +11,25 @@ namespace overseer {
 // would reach outside the region is refused before the system is asked, and
 // only a copy of every byte asked for counts.
 class RegionReader {
- public:
-  RegionReader(ProcessAccess& access, ProcessHandle process, const MemoryRegion& region)
-      : access_(access), process_(process), base_(region.base), size_(region.size) {}
+public:
+    RegionReader(ProcessAccess& access, ProcessHandle process, const MemoryRegion& region)
+        : access_(access), process_(process), base_(region.base), size_(region.size) {}
 
-  std::uint64_t base() const { return base_; }
-  std::uint64_t end() const { return base_ + size_; }
-  // The address lies in the region and length bytes from it do too.
-  bool holds(std::uint64_t address, std::uint64_t length) const {
-    return address >= base_ && address - base_ <= size_ && length <= size_ - (address - base_);
-  }
-  bool read(std::uint64_t address, void* buffer, std::size_t length) {
-    return holds(address, length) && access_.read(process_, address, buffer, length) == length;
-  }
+    std::uint64_t base() const { return base_; }
+    std::uint64_t end() const { return base_ + size_; }
+    // The address lies in the region and length bytes from it do too.
+    bool holds(std::uint64_t address, std::uint64_t length) const {
+        return address >= base_ && address - base_ <= size_ && length <= size_ - (address - base_);
+    }
+    bool read(std::uint64_t address, void* buffer, std::size_t length) {
+        return holds(address, length) && access_.read(process_, address, buffer, length) == length;
+    }
 
- private:
-  ProcessAccess& access_;
-  ProcessHandle process_;
-  std::uint64_t base_;
-  std::uint64_t size_;
+private:
+    ProcessAccess& access_;
+    ProcessHandle process_;
+    std::uint64_t base_;
+    std::uint64_t size_;
 };
 
 }  // namespace overseer

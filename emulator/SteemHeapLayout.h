@@ -12,18 +12,18 @@ namespace overseer {
 // one of those the emulator offers.
 
 class SteemHeapLayout final : public EmulatorLayout {
- public:
-  static constexpr std::uint64_t kGuardSize = 320;
-  static constexpr std::uint8_t kGuardByte = 0xFF;
+public:
+    static constexpr std::uint64_t kGuardSize = 320;
+    static constexpr std::uint8_t kGuardByte = 0xFF;
 
-  std::string_view name() const override { return "steem"; }
-  std::array<std::uint8_t, 4> anchor() const override;
-  std::uint64_t anchorAlignment() const override { return 4; }
-  std::uint64_t smallestBlock() const override;
-  std::optional<RamBlock> blockAt(RegionReader& reader, std::uint64_t anchorAddress) const override;
+    std::string_view name() const override { return "steem"; }
+    std::array<std::uint8_t, 4> anchor() const override;
+    std::uint64_t anchorAlignment() const override { return 4; }
+    std::uint64_t smallestBlock() const override;
+    std::optional<RamBlock> blockAt(RegionReader& reader, std::uint64_t anchorAddress) const override;
 
-  // The RAM sizes STEem offers.
-  static bool offeredSize(std::uint32_t size);
+    // The RAM sizes STEem offers.
+    static bool offeredSize(std::uint32_t size);
 };
 
 const SteemHeapLayout& steemHeapLayout();

@@ -17,12 +17,14 @@ inline std::vector<ScenarioBuilder> scenarios() {
     // connector and a lift up to a room above, items in piles and carriers.
     ScenarioBuilder indoor;
     indoor.indoor().party(2, 1, Facing::East).mission(3).planet(5).score(12345);
+    // clang-format off
     indoor.rows(0, 0, {"##############",
                        "#............#",
                        "##^#^#v##.#^##",
                        "#####.#.#.####",
                        "#####...#T####",
                        "#########B####"});
+    // clang-format on
     indoor.levelBlock(0, 1, 2).levelOffset(1, 0, 8);
     indoor.rows(0, 8, {"##########", "#...T.L..#", "##########"});
     indoor.door(2, 2, 8, 1, 7, 2).pile(5, 3, {{92, 7}, {101, 1}});

@@ -26,27 +26,27 @@ namespace {
 constexpr std::uint64_t kLargestRegion = 0x180000;
 
 void require(bool condition) {
-  if (!condition) std::abort();
+    if (!condition) std::abort();
 }
 
 struct Planted {
-  bool steem;
-  std::uint64_t anchor;  // where memvalid lies in the emulator
+    bool steem;
+    std::uint64_t anchor;  // where memvalid lies in the emulator
 };
 
 // Time that passes only by the link's own waits: a look that reads blocks
 // twice does not sleep.
 class FuzzClock final : public LinkClock {
- public:
-  TimePoint now() override { return at; }
-  void wait(std::chrono::milliseconds duration) override { at += duration; }
-  TimePoint at{};
+public:
+    TimePoint now() override { return at; }
+    void wait(std::chrono::milliseconds duration) override { at += duration; }
+    TimePoint at{};
 };
 
 // Where the search meets a block's memvalid.
 std::uint64_t anchorOf(const SteemMemory::Attachment& found) {
-  if (found.layout == "hatari") return found.address + kMemvalidAddress;
-  return found.address + found.ramSize - kMemvalidAddress - 4;
+    if (found.layout == "hatari") return found.address + kMemvalidAddress;
+    return found.address + found.ramSize - kMemvalidAddress - 4;
 }
 
 }  // namespace
@@ -55,92 +55,92 @@ std::uint64_t anchorOf(const SteemMemory::Attachment& found) {
 using namespace overseer;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
-  FakeProcessAccess fake;
-  fake.recordReads = false;
-  fake.highest = in.ConsumeBool() ? 0x7FFFFFFEFFFF : in.ConsumeIntegralInRange<std::uint64_t>(0, 0x40000000);
+    FuzzedDataProvider in(data, size);
+    FakeProcessAccess fake;
+    fake.recordReads = false;
+    fake.highest = in.ConsumeBool() ? 0x7FFFFFFEFFFF : in.ConsumeIntegralInRange<std::uint64_t>(0, 0x40000000);
 
-  static const char* const kNames[] = {"hatari", "steem", "Steem.exe", "emu"};
-  FakeProcessAccess::Process process;
-  process.processId = 10;
-  process.name = kNames[in.ConsumeIntegralInRange(0, 3)];
-  process.modules = {process.name};
+    static const char* const kNames[] = {"hatari", "steem", "Steem.exe", "emu"};
+    FakeProcessAccess::Process process;
+    process.processId = 10;
+    process.name = kNames[in.ConsumeIntegralInRange(0, 3)];
+    process.modules = {process.name};
 
-  // Regions in ascending order, with gaps (possibly none) between them.
-  std::uint64_t at = in.ConsumeIntegralInRange<std::uint64_t>(0, 0x10000000);
-  const int count = in.ConsumeIntegralInRange(0, 6);
-  for (int i = 0; i < count; ++i) {
-    const std::uint64_t size = in.ConsumeIntegralInRange<std::uint64_t>(1, kLargestRegion);
-    FakeProcessAccess::Region region(at, size, {}, in.ConsumeProbability<double>() < 0.8,
-                                     in.ConsumeProbability<double>() < 0.8);
-    // Its bytes: a fill, bytes of the input, and maybe fewer than the region holds.
-    const std::size_t held = in.ConsumeBool() ? size : in.ConsumeIntegralInRange<std::size_t>(0, size);
-    region.bytes.assign(held, in.ConsumeIntegral<std::uint8_t>());
-    const auto pattern = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 64));
-    const std::size_t where = held == 0 ? 0 : in.ConsumeIntegralInRange<std::size_t>(0, held - 1);
-    for (std::size_t k = 0; k < pattern.size() && where + k < held; ++k) region.bytes[where + k] = pattern[k];
-    process.regions.push_back(std::move(region));
-    at += size + (in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::uint64_t>(1, 0x100000));
-  }
-  if (in.ConsumeBool() && !process.regions.empty()) {
-    process.failingQueries.insert(process.regions[in.ConsumeIntegralInRange<std::size_t>(0, count - 1)].base);
-  }
-
-  // A block planted in one of them, where it fits.
-  std::optional<Planted> planted;
-  if (!process.regions.empty() && in.ConsumeBool()) {
-    const bool steem = in.ConsumeBool();
-    const std::uint32_t ramSize = in.ConsumeBool() ? 0x80000 : 0x100000;
-    auto& region = process.regions[in.ConsumeIntegralInRange<std::size_t>(0, process.regions.size() - 1)];
-    const std::uint64_t guard = steem ? SteemHeapLayout::kGuardSize : 0;
-    const std::uint64_t alignment = steem ? 4 : 16;
-    if (region.bytes.size() >= guard + ramSize) {
-      const std::uint64_t room = region.bytes.size() - guard - ramSize;
-      std::uint64_t offset = in.ConsumeIntegralInRange<std::uint64_t>(0, room);
-      offset -= (region.base + offset + guard) % alignment;
-      if (offset <= room && (region.base + offset + guard) % alignment == 0) {
-        std::vector<std::uint8_t> atari(ramSize, 0x5A);
-        SystemVariables::booted(ramSize).encode(std::span<std::uint8_t, kSystemVariables.length()>(
-            atari.data() + kSystemVariables.start, kSystemVariables.length()));
-        const auto start = region.bytes.begin() + static_cast<std::ptrdiff_t>(offset);
-        std::fill_n(start, guard, 0xFF);
-        if (steem) {
-          std::reverse_copy(atari.begin(), atari.end(), start + static_cast<std::ptrdiff_t>(guard));
-        } else {
-          std::copy(atari.begin(), atari.end(), start);
-        }
-        const std::uint64_t image = region.base + offset + guard;
-        const EmulatorFamily* family = familyClaiming(process.name);
-        const EmulatorLayout& layout =
-            steem ? static_cast<const EmulatorLayout&>(steemHeapLayout()) : hatariLayout();
-        const bool claimed = process.name == "emu" || (family != nullptr && family->layout == &layout);
-        const bool reachable = region.readable && region.privateMemory && region.base + region.size <= fake.highest &&
-                               process.failingQueries.empty();
-        if (claimed && reachable) {
-          planted = Planted{steem, steem ? image + ramSize - kMemvalidAddress - 4 : image + kMemvalidAddress};
-        }
-      }
+    // Regions in ascending order, with gaps (possibly none) between them.
+    std::uint64_t at = in.ConsumeIntegralInRange<std::uint64_t>(0, 0x10000000);
+    const int count = in.ConsumeIntegralInRange(0, 6);
+    for (int i = 0; i < count; ++i) {
+        const std::uint64_t size = in.ConsumeIntegralInRange<std::uint64_t>(1, kLargestRegion);
+        FakeProcessAccess::Region region(
+            at, size, {}, in.ConsumeProbability<double>() < 0.8, in.ConsumeProbability<double>() < 0.8);
+        // Its bytes: a fill, bytes of the input, and maybe fewer than the region holds.
+        const std::size_t held = in.ConsumeBool() ? size : in.ConsumeIntegralInRange<std::size_t>(0, size);
+        region.bytes.assign(held, in.ConsumeIntegral<std::uint8_t>());
+        const auto pattern = in.ConsumeBytes<std::uint8_t>(in.ConsumeIntegralInRange(0, 64));
+        const std::size_t where = held == 0 ? 0 : in.ConsumeIntegralInRange<std::size_t>(0, held - 1);
+        for (std::size_t k = 0; k < pattern.size() && where + k < held; ++k) region.bytes[where + k] = pattern[k];
+        process.regions.push_back(std::move(region));
+        at += size + (in.ConsumeBool() ? 0 : in.ConsumeIntegralInRange<std::uint64_t>(1, 0x100000));
     }
-  }
-  fake.addProcess(process);
+    if (in.ConsumeBool() && !process.regions.empty()) {
+        process.failingQueries.insert(process.regions[in.ConsumeIntegralInRange<std::size_t>(0, count - 1)].base);
+    }
 
-  try {
-    FuzzClock clock;
-    SteemMemory memory(&fake, "emu", nullptr, &clock);
-    const auto found = memory.attachment();
-    require(found.has_value());
-    if (planted && found->layout != "steem-region") require(anchorOf(*found) <= planted->anchor);
-    RamSnapshot snapshot;
-    memory.readAll(snapshot.data());
-    for (const RamChunk row : refreshChunks) memory.readChunk(snapshot.data(), row.start, row.length());
-    memory.stillAttached();
-    memory.reattach();
-  } catch (const std::runtime_error&) {
-    // Nothing found: only allowed when nothing was planted where the search
-    // looks.
-    require(!planted);
-  }
-  require(fake.outsideReads == 0);
-  require(fake.openHandles() == 0);
-  return 0;
+    // A block planted in one of them, where it fits.
+    std::optional<Planted> planted;
+    if (!process.regions.empty() && in.ConsumeBool()) {
+        const bool steem = in.ConsumeBool();
+        const std::uint32_t ramSize = in.ConsumeBool() ? 0x80000 : 0x100000;
+        auto& region = process.regions[in.ConsumeIntegralInRange<std::size_t>(0, process.regions.size() - 1)];
+        const std::uint64_t guard = steem ? SteemHeapLayout::kGuardSize : 0;
+        const std::uint64_t alignment = steem ? 4 : 16;
+        if (region.bytes.size() >= guard + ramSize) {
+            const std::uint64_t room = region.bytes.size() - guard - ramSize;
+            std::uint64_t offset = in.ConsumeIntegralInRange<std::uint64_t>(0, room);
+            offset -= (region.base + offset + guard) % alignment;
+            if (offset <= room && (region.base + offset + guard) % alignment == 0) {
+                std::vector<std::uint8_t> atari(ramSize, 0x5A);
+                SystemVariables::booted(ramSize).encode(std::span<std::uint8_t, kSystemVariables.length()>(
+                    atari.data() + kSystemVariables.start, kSystemVariables.length()));
+                const auto start = region.bytes.begin() + static_cast<std::ptrdiff_t>(offset);
+                std::fill_n(start, guard, 0xFF);
+                if (steem) {
+                    std::reverse_copy(atari.begin(), atari.end(), start + static_cast<std::ptrdiff_t>(guard));
+                } else {
+                    std::copy(atari.begin(), atari.end(), start);
+                }
+                const std::uint64_t image = region.base + offset + guard;
+                const EmulatorFamily* family = familyClaiming(process.name);
+                const EmulatorLayout& layout =
+                    steem ? static_cast<const EmulatorLayout&>(steemHeapLayout()) : hatariLayout();
+                const bool claimed = process.name == "emu" || (family != nullptr && family->layout == &layout);
+                const bool reachable = region.readable && region.privateMemory &&
+                                       region.base + region.size <= fake.highest && process.failingQueries.empty();
+                if (claimed && reachable) {
+                    planted = Planted{steem, steem ? image + ramSize - kMemvalidAddress - 4 : image + kMemvalidAddress};
+                }
+            }
+        }
+    }
+    fake.addProcess(process);
+
+    try {
+        FuzzClock clock;
+        SteemMemory memory(&fake, "emu", nullptr, &clock);
+        const auto found = memory.attachment();
+        require(found.has_value());
+        if (planted && found->layout != "steem-region") require(anchorOf(*found) <= planted->anchor);
+        RamSnapshot snapshot;
+        memory.readAll(snapshot.data());
+        for (const RamChunk row : refreshChunks) memory.readChunk(snapshot.data(), row.start, row.length());
+        memory.stillAttached();
+        memory.reattach();
+    } catch (const std::runtime_error&) {
+        // Nothing found: only allowed when nothing was planted where the search
+        // looks.
+        require(!planted);
+    }
+    require(fake.outsideReads == 0);
+    require(fake.openHandles() == 0);
+    return 0;
 }

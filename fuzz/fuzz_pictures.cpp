@@ -77,8 +77,8 @@ void useFont(const GreyImage& sheet) {
     Canvas canvas;
     for (const Font* font : {&plain, &twice, &halo}) {
         for (std::int32_t c = 0; c < 256; ++c)
-            font->drawGlyph(canvas.context, static_cast<std::uint8_t>(c), c % 64 - 10, c / 8 - 6,
-                            Colour(255, 255, 0, 255));
+            font->drawGlyph(
+                canvas.context, static_cast<std::uint8_t>(c), c % 64 - 10, c / 8 - 6, Colour(255, 255, 0, 255));
         TextLabel label;
         label.setFont(font);
         label.setPosition(-3, 2);

@@ -82,15 +82,20 @@ bool writePicture(const std::filesystem::path& path, const PictureSeed& seed) {
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(seed.width), static_cast<png_uint_32>(seed.height),
-                 seed.bitDepth, seed.colourType,
-                 seed.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png,
+                 info,
+                 static_cast<png_uint_32>(seed.width),
+                 static_cast<png_uint_32>(seed.height),
+                 seed.bitDepth,
+                 seed.colourType,
+                 seed.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_color palette[16];
     png_byte alphas[16];
     for (int i = 0; i < 16; ++i) {
-        palette[i] = png_color{static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16),
-                               static_cast<png_byte>(i * 5)};
+        palette[i] =
+            png_color{static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16), static_cast<png_byte>(i * 5)};
         alphas[i] = static_cast<png_byte>(i * 17);
     }
     if (seed.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 16);
@@ -106,8 +111,7 @@ bool writePicture(const std::filesystem::path& path, const PictureSeed& seed) {
 
     const int channels = png_get_channels(png, info);
     const std::size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(seed.height),
-                                            std::vector<png_byte>(rowBytes, 0));
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(seed.height), std::vector<png_byte>(rowBytes, 0));
     const int maxValue = seed.colourType == PNG_COLOR_TYPE_PALETTE ? 15 : (1 << seed.bitDepth) - 1;
     for (int y = 0; y < seed.height; ++y) {
         for (int x = 0; x < seed.width; ++x) {

@@ -79,8 +79,8 @@ void runViews(GameState& game, const std::uint8_t* header) {
     monitor.tick();
 
     static std::vector<std::uint32_t> mainPixels(GuiMaze::kMapWidth * (GuiMaze::kMapHeight + GuiMaze::kPanelHeight));
-    DrawingContextClipper mainContext(GuiMaze::kMapWidth, GuiMaze::kMapHeight + GuiMaze::kPanelHeight,
-                                      mainPixels.data());
+    DrawingContextClipper mainContext(
+        GuiMaze::kMapWidth, GuiMaze::kMapHeight + GuiMaze::kPanelHeight, mainPixels.data());
     maze.draw(mainContext);
     static std::vector<std::uint32_t> monitorPixels(GuiMonitor::kWidth * GuiMonitor::kHeight);
     DrawingContextClipper monitorContext(GuiMonitor::kWidth, GuiMonitor::kHeight, monitorPixels.data());

@@ -13,34 +13,34 @@ namespace overseer::layout {
 inline constexpr std::size_t kSnapshotSize = 1048576;
 
 // Markers.
-inline constexpr int kGameMarker = 626;          // "RATT-DOS" while the game runs
+inline constexpr int kGameMarker = 626;  // "RATT-DOS" while the game runs
 inline constexpr char kGameMarkerText[] = "RATT-DOS";
 inline constexpr int kGameMarkerLength = 8;
-inline constexpr int kStationMarker = 198398;    // "STATION" while on the station
+inline constexpr int kStationMarker = 198398;  // "STATION" while on the station
 inline constexpr char kStationMarkerText[] = "STATION";
 inline constexpr int kStationMarkerLength = 7;
 
 // Party.
-inline constexpr int kPartyX = 112104;           // u16
-inline constexpr int kPartyY = 112106;           // u16
-inline constexpr int kPartyFacing = 112109;      // u8, 0 north, 1 west, 2 south, 3 east
+inline constexpr int kPartyX = 112104;       // u16
+inline constexpr int kPartyY = 112106;       // u16
+inline constexpr int kPartyFacing = 112109;  // u8, 0 north, 1 west, 2 south, 3 east
 
 // Scalars.
-inline constexpr int kBaseMode = 125488;         // s16
-inline constexpr int kMission = 126854;          // u16, counted from 0
-inline constexpr int kPlanet = 126872;           // s16
-inline constexpr int kScore = 127064;            // u32
+inline constexpr int kBaseMode = 125488;  // s16
+inline constexpr int kMission = 126854;   // u16, counted from 0
+inline constexpr int kPlanet = 126872;    // s16
+inline constexpr int kScore = 127064;     // u32
 
 // The maze.
 inline constexpr int kMazeWidth = 64;
 inline constexpr int kMazeHeight = 32;
 inline constexpr int kMazeCells = kMazeWidth * kMazeHeight;
-inline constexpr int kMazeMap = 121320;          // one byte a cell, row-major
-inline constexpr int kExploredMap = 123400;      // bit 7 set = explored
+inline constexpr int kMazeMap = 121320;      // one byte a cell, row-major
+inline constexpr int kExploredMap = 123400;  // bit 7 set = explored
 inline constexpr int kExploredBit = 0x80;
 
 // Levels: the grid is cut into 4 x 4 blocks of 16 columns by 8 rows.
-inline constexpr int kLevelBlocks = 121284;      // 16 bytes, level 1..4 or 0
+inline constexpr int kLevelBlocks = 121284;  // 16 bytes, level 1..4 or 0
 inline constexpr int kLevelBlockWidth = 16;
 inline constexpr int kLevelBlockHeight = 8;
 inline constexpr int kLevelBlocksAcross = 4;
@@ -93,17 +93,17 @@ inline constexpr int kPileList = 114494;
 inline constexpr int kPileListSize = 2048;
 inline constexpr int kCarrierList = 116610;
 inline constexpr int kCarrierListSize = 4096;
-inline constexpr int kCarriedItems = 116542;     // 4-byte entries: -, kind, id (u16)
+inline constexpr int kCarriedItems = 116542;  // 4-byte entries: -, kind, id (u16)
 inline constexpr int kCarriedItemSize = 4;
-inline constexpr int kRecordHeaderSize = 4;      // x, y, length (s16)
-inline constexpr int kPileItemSize = 4;          // kind, id (u16), -
-inline constexpr int kCarrierHoldsBit = 0x80;    // in record byte 4
+inline constexpr int kRecordHeaderSize = 4;    // x, y, length (s16)
+inline constexpr int kPileItemSize = 4;        // kind, id (u16), -
+inline constexpr int kCarrierHoldsBit = 0x80;  // in record byte 4
 inline constexpr std::uint32_t kListEnd = 0x88828881;
 
 // Item kinds the program looks for.
-inline constexpr int kClipboardKind92 = 92;      // door key clipboard, key mode 2
-inline constexpr int kClipboardKind93 = 93;      // door key clipboard, key mode 3
+inline constexpr int kClipboardKind92 = 92;  // door key clipboard, key mode 2
+inline constexpr int kClipboardKind93 = 93;  // door key clipboard, key mode 3
 inline constexpr int kPostItemKind = 100;
 inline constexpr int kTerminalClipboardKind = 101;
 
-} // namespace overseer::layout
+}  // namespace overseer::layout

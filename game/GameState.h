@@ -45,9 +45,9 @@ public:
     // top-left level block holds a level, else Outdoor.
     LocationKind getLocationKind() const;
 
-    int getMission() const;            // u16, counted from 0
-    int getPlanet() const;             // s16
-    std::uint32_t getScore() const;    // u32
+    int getMission() const;          // u16, counted from 0
+    int getPlanet() const;           // s16
+    std::uint32_t getScore() const;  // u32
     void getPartyPosition(int& x, int& y) const;
     // 0 east, 1 north, 2 west, 3 south (the game stores 0 north, 1 west,
     // 2 south, 3 east).
@@ -94,7 +94,7 @@ public:
     // ---- Doors and fixtures ------------------------------------------------
     // Table indexes are not range-tested: callers loop from 0 to the count.
 
-    int getDoorCount() const;          // 32, also the count of barriers
+    int getDoorCount() const;  // 32, also the count of barriers
     bool isDoorValid(int i) const;
     void getDoor(int i, int& lx, int& ly, int& dx, int& dy) const;
     int getDoorKeyId(int i) const;
@@ -105,23 +105,23 @@ public:
     bool isBarrierValid(int i) const;
     void getBarrier(int i, int& px, int& py, int& bx, int& by) const;
 
-    int getSwitchDoorCount() const;    // 16
+    int getSwitchDoorCount() const;  // 16
     bool isSwitchDoorValid(int i) const;
     bool hasNoTrap(int i) const;
     void getSwitchDoorTrap(int i, int& x, int& y) const;
     void getSwitchDoorCell(int i, int& x, int& y) const;
     void getSwitchDoorSwitch(int i, int& x, int& y) const;
 
-    int getPanelCount() const;         // 8, terminals and code panels alike
+    int getPanelCount() const;  // 8, terminals and code panels alike
     bool isTerminalValid(int i) const;
     // Guarded cell first, then the terminal's own cell.
     void getTerminal(int i, int& gx, int& gy, int& x, int& y) const;
 
-    int getPostCount() const;          // 4
+    int getPostCount() const;  // 4
     bool isPostValid(int i) const;
     void getPost(int i, int& x, int& y) const;
 
-    int getWallMarkCount() const;      // 100
+    int getWallMarkCount() const;  // 100
     bool isWallMarkValid(int i) const;
     void getWallMark(int i, int& x, int& y) const;
     bool isWallMarkKind0(int i) const;
@@ -176,4 +176,4 @@ private:
     bool gameRunning_ = false;
 };
 
-} // namespace overseer
+}  // namespace overseer

@@ -13,4 +13,4 @@ struct LevelSpan {
     friend bool operator==(const LevelSpan&, const LevelSpan&) = default;
 };
 
-} // namespace overseer
+}  // namespace overseer

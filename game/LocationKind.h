@@ -12,4 +12,4 @@ enum LocationKind : int {
     Indoor = 2,
 };
 
-} // namespace overseer
+}  // namespace overseer

@@ -13,10 +13,10 @@ constexpr int kUnmarkedBit = 0x10;
 
 // Cell codes the map rules single out.
 constexpr int kFirstFreeCode = 26;
-constexpr int kFirstFixtureCode = 16;     // 16..23: wall fixtures open to one side
+constexpr int kFirstFixtureCode = 16;  // 16..23: wall fixtures open to one side
 constexpr int kLastFixtureCode = 23;
-constexpr int kFaceBitsMask = 0x0F;       // codes 1..15: faces carrying fixtures
-constexpr int kSideObjectCode = 46;       // solid object used from beside it
+constexpr int kFaceBitsMask = 0x0F;  // codes 1..15: faces carrying fixtures
+constexpr int kSideObjectCode = 46;  // solid object used from beside it
 constexpr int kOutdoorFirstFreeCode = 32;
 constexpr int kConnectorTop1 = 48;
 constexpr int kConnectorTop2 = 49;
@@ -39,60 +39,37 @@ constexpr int kNeighbourDy[4] = {1, 0, -1, 0};
 constexpr int kFaceDx[4] = {0, 1, 0, -1};
 constexpr int kFaceDy[4] = {-1, 0, 1, 0};
 
-} // namespace
+}  // namespace
 
-long long GameState::cellOffset(int x, int y) const
-{
-    return kMazeMap + static_cast<long long>(y) * kMazeWidth + x;
-}
+long long GameState::cellOffset(int x, int y) const { return kMazeMap + static_cast<long long>(y) * kMazeWidth + x; }
 
-long long GameState::levelBlockOffset(int x, int y) const
-{
+long long GameState::levelBlockOffset(int x, int y) const {
     // Arithmetic shifts, as the game's: a cell off the grid still names a
     // byte near the table.
     return kLevelBlocks + static_cast<long long>(x >> 4) + static_cast<long long>(y >> 3) * kLevelBlocksAcross;
 }
 
-int GameState::getCell(int x, int y) const
-{
-    return u8(cellOffset(x, y));
-}
+int GameState::getCell(int x, int y) const { return u8(cellOffset(x, y)); }
 
-bool GameState::isUnexplored(int x, int y) const
-{
+bool GameState::isUnexplored(int x, int y) const {
     return (u8(cellOffset(x, y) - kMazeMap + kExploredMap) & kExploredBit) == 0;
 }
 
-bool GameState::isSolidCode(int code)
-{
-    return code < kFirstFreeCode || code == 38 || code == 39 || code == 42 || code == 44
-        || code == kSideObjectCode;
+bool GameState::isSolidCode(int code) {
+    return code < kFirstFreeCode || code == 38 || code == 39 || code == 42 || code == 44 || code == kSideObjectCode;
 }
 
-bool GameState::isSolidCell(int x, int y) const
-{
-    return isSolidCode(getCell(x, y) & kCodeMask);
-}
+bool GameState::isSolidCell(int x, int y) const { return isSolidCode(getCell(x, y) & kCodeMask); }
 
-bool GameState::isOutdoorSolidCode(int code)
-{
-    return code < kOutdoorFirstFreeCode;
-}
+bool GameState::isOutdoorSolidCode(int code) { return code < kOutdoorFirstFreeCode; }
 
-bool GameState::isCellUnmarked(int x, int y) const
-{
-    return (getCell(x, y) & kUnmarkedBit) == 0;
-}
+bool GameState::isCellUnmarked(int x, int y) const { return (getCell(x, y) & kUnmarkedBit) == 0; }
 
-int GameState::getLevel(int x, int y) const
-{
-    return u8(levelBlockOffset(x, y));
-}
+int GameState::getLevel(int x, int y) const { return u8(levelBlockOffset(x, y)); }
 
 // Level L's upward displacement sits at index L - 1 of the two offset rows;
 // going down undoes the upward displacement of level L - 1.
-void GameState::stepLevel(int& x, int& y, int direction) const
-{
+void GameState::stepLevel(int& x, int& y, int direction) const {
     const int level = getLevel(x, y);
     if (direction > 0) {
         x += s16(kLevelOffsetsX + 2LL * (level - 1));
@@ -103,26 +80,18 @@ void GameState::stepLevel(int& x, int& y, int direction) const
     }
 }
 
-void GameState::stepUpLevel(int& x, int& y) const
-{
-    stepLevel(x, y, +1);
-}
+void GameState::stepUpLevel(int& x, int& y) const { stepLevel(x, y, +1); }
 
-void GameState::stepDownLevel(int& x, int& y) const
-{
-    stepLevel(x, y, -1);
-}
+void GameState::stepDownLevel(int& x, int& y) const { stepLevel(x, y, -1); }
 
-void GameState::findAccessCell(int& x, int& y) const
-{
+void GameState::findAccessCell(int& x, int& y) const {
     const int code = getCell(x, y) & kCodeMask;
     int ax = x;
     int ay = y;
     if (code >= 1 && code <= kFaceBitsMask) {
         // The lowest face that carries a fixture is the one it is used from.
         int face = 0;
-        while ((code & (1 << face)) == 0)
-            ++face;
+        while ((code & (1 << face)) == 0) ++face;
         ax += kFaceDx[face];
         ay += kFaceDy[face];
     } else if (code >= kFirstFixtureCode && code <= kLastFixtureCode) {
@@ -148,15 +117,13 @@ void GameState::findAccessCell(int& x, int& y) const
     }
 }
 
-void GameState::stepFacing(int& x, int& y) const
-{
+void GameState::stepFacing(int& x, int& y) const {
     const int side = getCell(x, y) & 3;
     x += kNeighbourDx[side];
     y += kNeighbourDy[side];
 }
 
-void GameState::getCellInFront(int& x, int& y) const
-{
+void GameState::getCellInFront(int& x, int& y) const {
     // Facing 0 east, 1 north, 2 west, 3 south.
     static constexpr int kFacingDx[4] = {1, 0, -1, 0};
     static constexpr int kFacingDy[4] = {0, -1, 0, 1};
@@ -166,13 +133,11 @@ void GameState::getCellInFront(int& x, int& y) const
     y += kFacingDy[facing];
 }
 
-void GameState::snapToLiftCell(int& x, int& y) const
-{
+void GameState::snapToLiftCell(int& x, int& y) const {
     for (int n = 0; n < 4; ++n) {
         const int nx = x + kNeighbourDx[n];
         const int ny = y + kNeighbourDy[n];
-        if (!isInMaze(nx, ny))
-            continue;
+        if (!isInMaze(nx, ny)) continue;
         const int code = getCell(nx, ny) & kCodeMask;
         if (code == kLiftCell1 || code == kLiftCell2) {
             x = nx;
@@ -182,8 +147,7 @@ void GameState::snapToLiftCell(int& x, int& y) const
     }
 }
 
-void GameState::collectLiftShafts(std::vector<LevelSpan>& shafts) const
-{
+void GameState::collectLiftShafts(std::vector<LevelSpan>& shafts) const {
     shafts.clear();
     int px = -1;
     int py = 0;
@@ -216,8 +180,7 @@ void GameState::collectLiftShafts(std::vector<LevelSpan>& shafts) const
     }
 }
 
-void GameState::measureLiftShaft(LevelSpan& span, int x, int y) const
-{
+void GameState::measureLiftShaft(LevelSpan& span, int x, int y) const {
     span = LevelSpan{x, y, 1};
     std::vector<LevelSpan> shafts;
     collectLiftShafts(shafts);
@@ -234,8 +197,7 @@ void GameState::measureLiftShaft(LevelSpan& span, int x, int y) const
     }
 }
 
-void GameState::measureConnector(LevelSpan& span, int x, int y) const
-{
+void GameState::measureConnector(LevelSpan& span, int x, int y) const {
     span = LevelSpan{x, y, 1};
     const int code = getCell(x, y) & kCodeMask;
     if (code == kConnectorTop1 || code == kConnectorTop2) {
@@ -252,8 +214,7 @@ void GameState::measureConnector(LevelSpan& span, int x, int y) const
         for (int steps = 0; steps < kMaxLevelWalk; ++steps) {
             stepUpLevel(ux, uy);
             ++span.count;
-            if ((getCell(ux, uy) & kCodeMask) != kConnectorMiddle)
-                break;
+            if ((getCell(ux, uy) & kCodeMask) != kConnectorMiddle) break;
         }
     } else if (code >= kConnectorBottom1 && code <= kConnectorBottom3) {
         span.count = 2;
@@ -262,4 +223,4 @@ void GameState::measureConnector(LevelSpan& span, int x, int y) const
     }
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -9,18 +9,14 @@ namespace {
 // The game spells a planet's name from three syllables picked by a hash of
 // the mission, the planet and the terminal's number.
 constexpr const char* kSyllables[3][16] = {
-    {"VI", "RUP", "YUL", "SCO", "PHY", "RAT", "QUE", "CHA",
-     "SY", "POC", "E", "EX", "DE", "LAP", "EL", "MID"},
-    {"SO", "SI", "LE", "NE", "SIC", "THA", "ENE", "INS",
-     "OO", "ES", "GIN", "CEP", "LTE", "PE", "DER", "S"},
-    {"DON", "S", "ING", "ST", "Y", "ED", "BERY", "SY",
-     "LUME", "TON", "FAR", "HAM", "KAL", "APE", "BEE", "INK"},
+    {"VI", "RUP", "YUL", "SCO", "PHY", "RAT", "QUE", "CHA", "SY", "POC", "E", "EX", "DE", "LAP", "EL", "MID"},
+    {"SO", "SI", "LE", "NE", "SIC", "THA", "ENE", "INS", "OO", "ES", "GIN", "CEP", "LTE", "PE", "DER", "S"},
+    {"DON", "S", "ING", "ST", "Y", "ED", "BERY", "SY", "LUME", "TON", "FAR", "HAM", "KAL", "APE", "BEE", "INK"},
 };
 
-} // namespace
+}  // namespace
 
-void GameState::getPlanetName(std::string& text, int i) const
-{
+void GameState::getPlanetName(std::string& text, int i) const {
     // h = 1309 (11 M + P) - 295 i + 663 in the game's 32-bit arithmetic;
     // computed unsigned so that it wraps as the game's does.
     const auto mission = static_cast<std::uint32_t>(getMission());
@@ -34,4 +30,4 @@ void GameState::getPlanetName(std::string& text, int i) const
     text += kSyllables[2][(h >> 8) & 15];
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -18,4 +18,4 @@ std::string executableDirectory();
 // else it shows the text in a box with this title.
 void writeToUser(const std::string& text, bool error, const char* boxTitle);
 
-} // namespace overseer::platform
+}  // namespace overseer::platform

@@ -124,4 +124,4 @@ void postQuit(int code);
 // Where no box can be shown the message goes to standard error.
 void showErrorBox(const char* text, const char* title);
 
-} // namespace overseer::platform
+}  // namespace overseer::platform

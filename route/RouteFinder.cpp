@@ -61,7 +61,7 @@ void RouteFinder::buildGraph(const RouteMap& map) {
     }
     w.nodeCell.resize(at(count));
     // A link with an end off the grid or on a blocked cell leads nowhere.
-    std::vector<int>& linkSlot = w.queue;   // scratch until the search: per node, its links' next slot
+    std::vector<int>& linkSlot = w.queue;  // scratch until the search: per node, its links' next slot
     linkSlot.assign(at(count), 0);
     int linkEnds = 0;
     for (const MapLink& link : map.links()) {
@@ -332,7 +332,7 @@ int RouteFinder::wantGoalsAndUnmet() {
     int unmetReachable = 0;
     for (const int b : w.unmetCells) {
         if (!isUnmet(b)) {
-            continue;   // met since
+            continue;  // met since
         }
         ++unmetReachable;
         if (w.visit[at(b)] != w.leg) {
@@ -379,7 +379,7 @@ bool RouteFinder::meetObstacles(int goal) {
 bool RouteFinder::crossesClosed(int node) {
     Workspace& w = work_;
     int depth = 0;
-    bool crosses = false;   // before the start: nothing
+    bool crosses = false;  // before the start: nothing
     for (int n = node; n != kNone; n = w.pred[at(n)]) {
         if (w.crossMark[at(n)] == w.leg) {
             crosses = w.crosses[at(n)] != 0;
@@ -401,7 +401,7 @@ bool RouteFinder::crossesClosed(int node) {
 // Grows the search a level at a time until one is found; −1 when none is.
 int RouteFinder::chooseGoal() {
     Workspace& w = work_;
-    int remaining = 0;   // reachable goals not looked at yet
+    int remaining = 0;  // reachable goals not looked at yet
     for (std::size_t i = w.goals.size(); i-- > 0;) {
         const int g = w.goals[i];
         if (g == kNone) {
@@ -463,7 +463,7 @@ bool RouteFinder::findRoute(const RouteMap& map, int x0, int y0, int x1, int y1)
     w.leg = 0;
     markReachable(current);
     placeTargets(map);
-    std::vector<RouteAction> pending;   // actions for the first step of the next leg
+    std::vector<RouteAction> pending;  // actions for the first step of the next leg
 
     for (;;) {
         startLeg(current);

@@ -9,8 +9,8 @@ namespace overseer {
 // Something to do on arriving at a route cell. (x, y) is the thing itself
 // (the clipboard's cell, the control's cell), not the cell stood on.
 struct RouteAction {
-    static constexpr int kUseControl = 0;   // "Open door"
-    static constexpr int kGetItem = 1;      // "Get clipboard"
+    static constexpr int kUseControl = 0;  // "Open door"
+    static constexpr int kGetItem = 1;     // "Get clipboard"
 
     int x = 0;
     int y = 0;
@@ -56,48 +56,48 @@ private:
     // still meet, and to the shortest way that meets none.
     struct Workspace {
         // The graph.
-        std::vector<int> cellToNode;   // per cell: its node, or −1
-        std::vector<int> nodeCell;     // per node: its cell
-        std::vector<int> edgeStart;    // per node: first of its neighbours in edges
-        std::vector<int> edges;        // neighbours: up, left, right, down, then links
+        std::vector<int> cellToNode;           // per cell: its node, or −1
+        std::vector<int> nodeCell;             // per node: its cell
+        std::vector<int> edgeStart;            // per node: first of its neighbours in edges
+        std::vector<int> edges;                // neighbours: up, left, right, down, then links
         std::vector<unsigned char> reachable;  // per node: reachable from the route's start
         // One leg's search; a node belongs to it when visit holds the leg's number.
         std::vector<int> visit;
-        std::vector<int> dist;         // steps from the leg's start
-        std::vector<int> pred;         // where the search came from (−1 at the start)
+        std::vector<int> dist;                  // steps from the leg's start
+        std::vector<int> pred;                  // where the search came from (−1 at the start)
         std::vector<unsigned char> unmetOnWay;  // its way passes a closed obstacle not met yet
         std::vector<unsigned char> wanted;      // not reached yet: a goal, an unmet obstacle
         std::vector<int> wantedNodes;           // where wanted may be set
-        std::vector<int> queue;        // reached nodes in order; expanded up to head
-        std::vector<int> seenMark;     // leg whose walk for unmet obstacles passed it
-        std::vector<int> crossMark;    // leg for which crosses holds
-        std::vector<unsigned char> crosses;  // its way crosses a closed obstacle
-        std::vector<int> goalMark;     // leg in which it is a goal
-        std::vector<int> goalRank;     // its first place in that leg's goal list
-        std::vector<int> chain;        // scratch: a way walked backwards
-        std::vector<int> path;         // the leg being walked
+        std::vector<int> queue;                 // reached nodes in order; expanded up to head
+        std::vector<int> seenMark;              // leg whose walk for unmet obstacles passed it
+        std::vector<int> crossMark;             // leg for which crosses holds
+        std::vector<unsigned char> crosses;     // its way crosses a closed obstacle
+        std::vector<int> goalMark;              // leg in which it is a goal
+        std::vector<int> goalRank;              // its first place in that leg's goal list
+        std::vector<int> chain;                 // scratch: a way walked backwards
+        std::vector<int> path;                  // the leg being walked
         int leg = 0;
         int head = 0;
         int tail = 0;
-        int goalsLeft = 0;             // wanted goals not reached yet
-        int unmetLeft = 0;             // wanted unmet obstacles not reached yet
-        int unmetQueued = 0;           // queued nodes whose way passes an unmet obstacle
-        int unmetToMeet = 0;           // reachable unmet obstacles not met in this pass yet
-        bool metInPass = false;        // some obstacle was met in this pass
+        int goalsLeft = 0;       // wanted goals not reached yet
+        int unmetLeft = 0;       // wanted unmet obstacles not reached yet
+        int unmetQueued = 0;     // queued nodes whose way passes an unmet obstacle
+        int unmetToMeet = 0;     // reachable unmet obstacles not met in this pass yet
+        bool metInPass = false;  // some obstacle was met in this pass
         // The obstacles: the search's own copies and where they stand.
         std::vector<RouteTarget> targets;
-        std::vector<unsigned char> open;   // per target: met on the way, still to be dealt with
-        std::vector<int> openList;     // the open targets in ascending order
-        std::vector<int> goalNode;     // per target: node of its goal cell, or −1
-        std::vector<int> blockingNode; // per target: node of its blocking cell, or −1
-        std::vector<int> trapNode;     // per target: node of its trap's approach, or −1
+        std::vector<unsigned char> open;    // per target: met on the way, still to be dealt with
+        std::vector<int> openList;          // the open targets in ascending order
+        std::vector<int> goalNode;          // per target: node of its goal cell, or −1
+        std::vector<int> blockingNode;      // per target: node of its blocking cell, or −1
+        std::vector<int> trapNode;          // per target: node of its trap's approach, or −1
         std::vector<int> nextSameBlocking;  // per target: next higher one with the same blocking node
         std::vector<int> nextSameTrap;      // per target: next higher one with the same trap node
-        std::vector<int> blockingAt;   // per node: lowest target blocking there, or −1
-        std::vector<int> trapAt;       // per node: lowest armed target whose trap is there, or −1
-        std::vector<int> unmetCells;   // reachable cells of unmet obstacles (some may have been met since)
-        bool unmetStale = true;        // unmetCells must be gathered anew
-        std::vector<int> goals;        // the leg's goal list: the goal, then open targets' goals
+        std::vector<int> blockingAt;        // per node: lowest target blocking there, or −1
+        std::vector<int> trapAt;            // per node: lowest armed target whose trap is there, or −1
+        std::vector<int> unmetCells;        // reachable cells of unmet obstacles (some may have been met since)
+        bool unmetStale = true;             // unmetCells must be gathered anew
+        std::vector<int> goals;             // the leg's goal list: the goal, then open targets' goals
     };
 
     void buildGraph(const RouteMap& map);

@@ -135,8 +135,8 @@ void RouteMapBuilder::addTargets(RouteMap& map, bool doorClipboards, bool termin
         int iy = -1;
         const int keyMode = game_->getDoorKeyMode(i);
         if (doorClipboards && (keyMode & kKeyModeClipboardBit) != 0) {
-            game_->findItem(ix, iy, layout::kClipboardKind92 + (keyMode & kKeyModeKindBit), game_->getDoorKeyId(i),
-                            false);
+            game_->findItem(
+                ix, iy, layout::kClipboardKind92 + (keyMode & kKeyModeKindBit), game_->getDoorKeyId(i), false);
         }
         RouteTarget target;
         target.initBlocking(dx, dy, lx, ly, ix, iy);

@@ -22,7 +22,7 @@ public:
     static constexpr int kItem = 3;
     static constexpr int kPositionCount = 4;
 
-    static constexpr int kArmed = 0;     // a trap has not shut it yet: it does not block
+    static constexpr int kArmed = 0;  // a trap has not shut it yet: it does not block
     static constexpr int kBlocks = 1;
     static constexpr int kResolved = 2;
 

@@ -18,7 +18,7 @@ constexpr int kFaceSouth = 4;
 constexpr int kFaceWest = 8;
 constexpr int kFixtureSouth = 16;  // wall fixtures, by the side they open to
 constexpr int kFixtureNorth = 18;
-constexpr int kSwitchSouth = 20;   // wall switches
+constexpr int kSwitchSouth = 20;  // wall switches
 constexpr int kSwitchNorth = 22;
 constexpr int kCrate = 38;
 constexpr int kMachine = 42;
@@ -44,6 +44,7 @@ constexpr int kUpY[4] = {0, 16, 0, 0};
 // with no code here are plain floor markers the code below looks up.
 const std::vector<std::vector<std::string>> kPlans = {
     {
+        // clang-format off
         "##################v######w######",
         "#.....#...K...#.......#........#",
         "#.....#.......#.......#.....O..#",
@@ -60,8 +61,10 @@ const std::vector<std::vector<std::string>> kPlans = {
         "#.....#............@..#...######",
         "#.....#...............#...######",
         "################################",
+        // clang-format on
     },
     {
+        // clang-format off
         "################################",
         "#.........#....O.....#......R..#",
         "#.........#..........#.........m",
@@ -78,8 +81,10 @@ const std::vector<std::vector<std::string>> kPlans = {
         "######.......@........##########",
         "######................##########",
         "#####################^##########",
+        // clang-format on
     },
     {
+        // clang-format off
         "#################n##############",
         "##..K......##........###########",
         "##.........##........###########",
@@ -96,8 +101,10 @@ const std::vector<std::vector<std::string>> kPlans = {
         "##########............##########",
         "##########............##########",
         "################################",
+        // clang-format on
     },
     {
+        // clang-format off
         "################################",
         "#####............#####.......###",
         "#####.....j......#####.......###",
@@ -114,53 +121,76 @@ const std::vector<std::vector<std::string>> kPlans = {
         "###............#####......F.####",
         "###............#####........####",
         "################################",
+        // clang-format on
     },
 };
 
 const std::vector<std::map<char, int>> kLegends = {
-    {{'v', kFixtureSouth}, {'w', kFaceSouth}, {'x', kFaceSouth}, {'y', kFaceNorth}, {'K', kCodePanel},
-     {'A', kFixtureSouth}, {'B', kFixtureSouth}, {'C', kFixtureNorth}, {'3', kStairsBottom}},
-    {{'R', kRoundCodePanel}, {'m', kFaceWest}, {'D', kFixtureSouth}, {'E', kSwitchSouth},
-     {'5', kStairsBottomOther}, {'4', kStairsTop}, {'^', kFixtureNorth}},
-    {{'n', kFaceSouth}, {'K', kCodePanel}, {'Q', kFaceSouth}, {'=', DemoBase::kGuardedShutCode},
-     {'M', kStairsMiddle}, {'h', kFixtureNorth}, {'S', kSwitchNorth}, {'6', kStairsBottomThird}},
-    {{'Q', kFaceSouth}, {'=', DemoBase::kGuardedShutCode}, {'1', kStairsTopOther}, {'w', kFaceNorth},
-     {'G', kFixtureNorth}, {'T', kStairsTop}},
+    {{'v', kFixtureSouth},
+     {'w', kFaceSouth},
+     {'x', kFaceSouth},
+     {'y', kFaceNorth},
+     {'K', kCodePanel},
+     {'A', kFixtureSouth},
+     {'B', kFixtureSouth},
+     {'C', kFixtureNorth},
+     {'3', kStairsBottom}},
+    {{'R', kRoundCodePanel},
+     {'m', kFaceWest},
+     {'D', kFixtureSouth},
+     {'E', kSwitchSouth},
+     {'5', kStairsBottomOther},
+     {'4', kStairsTop},
+     {'^', kFixtureNorth}},
+    {{'n', kFaceSouth},
+     {'K', kCodePanel},
+     {'Q', kFaceSouth},
+     {'=', DemoBase::kGuardedShutCode},
+     {'M', kStairsMiddle},
+     {'h', kFixtureNorth},
+     {'S', kSwitchNorth},
+     {'6', kStairsBottomThird}},
+    {{'Q', kFaceSouth},
+     {'=', DemoBase::kGuardedShutCode},
+     {'1', kStairsTopOther},
+     {'w', kFaceNorth},
+     {'G', kFixtureNorth},
+     {'T', kStairsTop}},
 };
 
 // Characters every plan shares.
 const std::map<char, int> kCommonLegend = {
-    {'#', kWall}, {'.', kFloor}, {'O', kObject}, {'@', kObject}, {'X', kMachine}, {'P', kPassage},
-    {'L', kLift},  {'%', kCrate}, {'u', kBarrel},
+    {'#', kWall},
+    {'.', kFloor},
+    {'O', kObject},
+    {'@', kObject},
+    {'X', kMachine},
+    {'P', kPassage},
+    {'L', kLift},
+    {'%', kCrate},
+    {'u', kBarrel},
 };
 
-int codeOf(int level, char c)
-{
+int codeOf(int level, char c) {
     const auto& own = kLegends[static_cast<std::size_t>(level - 1)];
-    if (const auto it = own.find(c); it != own.end())
-        return it->second;
-    if (const auto it = kCommonLegend.find(c); it != kCommonLegend.end())
-        return it->second;
+    if (const auto it = own.find(c); it != own.end()) return it->second;
+    if (const auto it = kCommonLegend.find(c); it != kCommonLegend.end()) return it->second;
     return kFloor;
 }
 
-bool isTaken(const DemoBaseState& state, ItemRef item)
-{
-    return std::any_of(state.taken.begin(), state.taken.end(),
-                       [&](const ItemRef& t) { return t.kind == item.kind && t.id == item.id; });
+bool isTaken(const DemoBaseState& state, ItemRef item) {
+    return std::any_of(state.taken.begin(), state.taken.end(), [&](const ItemRef& t) {
+        return t.kind == item.kind && t.id == item.id;
+    });
 }
 
-bool flag(const std::vector<bool>& flags, std::size_t i)
-{
-    return i < flags.size() && flags[i];
-}
+bool flag(const std::vector<bool>& flags, std::size_t i) { return i < flags.size() && flags[i]; }
 
 constexpr int kUnusedCell = 0xFF;
 
-} // namespace
+}  // namespace
 
-DemoBase::DemoBase() : plans_(kPlans)
-{
+DemoBase::DemoBase() : plans_(kPlans) {
     for (std::size_t l = 0; l < plans_.size(); ++l) {
         if (plans_[l].size() != static_cast<std::size_t>(kLevelHeight))
             throw std::logic_error("DemoBase: a level plan has the wrong number of rows");
@@ -209,8 +239,12 @@ DemoBase::DemoBase() : plans_(kPlans)
     };
     posts_ = {find(1, 'O'), find(2, 'O'), find(4, 'O')};
     marks_ = {
-        {find(1, 'w'), 0}, {find(1, 'x'), 1}, {find(1, 'y'), 0},
-        {find(2, 'm'), 1}, {find(3, 'n'), 0}, {find(4, 'w'), 1},
+        {find(1, 'w'), 0},
+        {find(1, 'x'), 1},
+        {find(1, 'y'), 0},
+        {find(2, 'm'), 1},
+        {find(3, 'n'), 0},
+        {find(4, 'w'), 1},
     };
     panels_ = {
         {find(1, 'K'), ScenarioBuilder::codeWordFor(1, 3, 0, 2)},
@@ -219,15 +253,12 @@ DemoBase::DemoBase() : plans_(kPlans)
     };
 }
 
-DemoCell DemoBase::levelOrigin(int level)
-{
+DemoCell DemoBase::levelOrigin(int level) {
     return {((level - 1) % 2) * kLevelWidth, ((level - 1) / 2) * kLevelHeight};
 }
 
-DemoCell DemoBase::find(int level, char marker) const
-{
-    if (level < 1 || level > static_cast<int>(plans_.size()))
-        throw std::logic_error("DemoBase: no such level");
+DemoCell DemoBase::find(int level, char marker) const {
+    if (level < 1 || level > static_cast<int>(plans_.size())) throw std::logic_error("DemoBase: no such level");
     const DemoCell origin = levelOrigin(level);
     DemoCell found;
     int count = 0;
@@ -245,8 +276,7 @@ DemoCell DemoBase::find(int level, char marker) const
     return found;
 }
 
-DemoBaseState DemoBase::initialState() const
-{
+DemoBaseState DemoBase::initialState() const {
     DemoBaseState state;
     state.doorOpen.assign(doors_.size(), false);
     state.switchDoorOpen.assign(switchDoors_.size(), false);
@@ -256,8 +286,7 @@ DemoBaseState DemoBase::initialState() const
     return state;
 }
 
-ScenarioBuilder DemoBase::build(const DemoBaseState& state) const
-{
+ScenarioBuilder DemoBase::build(const DemoBaseState& state) const {
     ScenarioBuilder b;
     b.indoor().mission(kDemoMission).planet(kDemoPlanet).exploreAll();
     b.party(entrance().x, entrance().y, Facing::South);
@@ -265,15 +294,13 @@ ScenarioBuilder DemoBase::build(const DemoBaseState& state) const
     for (int level = 1; level <= static_cast<int>(plans_.size()); ++level) {
         const auto& plan = plans_[static_cast<std::size_t>(level - 1)];
         for (const std::string& row : plan)
-            for (char c : row)
-                b.legend(c, codeOf(level, c));
+            for (char c : row) b.legend(c, codeOf(level, c));
         const DemoCell origin = levelOrigin(level);
         b.rows(origin.x, origin.y, plan);
         const int bx = origin.x / layout::kLevelBlockWidth;
         const int by = origin.y / layout::kLevelBlockHeight;
         for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx)
-                b.levelBlock(bx + dx, by + dy, level);
+            for (int dx = 0; dx < 2; ++dx) b.levelBlock(bx + dx, by + dy, level);
         b.levelOffset(level, kUpX[level - 1], kUpY[level - 1]);
     }
 
@@ -309,20 +336,15 @@ ScenarioBuilder DemoBase::build(const DemoBaseState& state) const
         b.terminal(t.cell.x, t.cell.y, t.guarded.x, t.guarded.y);
         b.cell(t.guarded.x, t.guarded.y, flag(state.terminalUsed, i) ? kGuardedOpenCode : kGuardedShutCode);
     }
-    for (const DemoCell& p : posts_)
-        b.post(p.x, p.y);
-    for (const Mark& m : marks_)
-        b.wallMark(m.at.x, m.at.y, m.kind);
-    for (const Panel& p : panels_)
-        b.codePanel(p.at.x, p.at.y, p.codeWord);
+    for (const DemoCell& p : posts_) b.post(p.x, p.y);
+    for (const Mark& m : marks_) b.wallMark(m.at.x, m.at.y, m.kind);
+    for (const Panel& p : panels_) b.codePanel(p.at.x, p.at.y, p.codeWord);
 
     for (const Pile& p : piles_) {
         std::vector<ItemRef> left;
         for (const ItemRef& item : p.items)
-            if (!isTaken(state, item))
-                left.push_back(item);
-        if (!left.empty())
-            b.pile(p.at.x, p.at.y, left);
+            if (!isTaken(state, item)) left.push_back(item);
+        if (!left.empty()) b.pile(p.at.x, p.at.y, left);
     }
     for (const Carrier& c : carriers_) {
         if (c.item && !isTaken(state, *c.item))
@@ -341,15 +363,11 @@ constexpr int kOutdoorRough = 30;
 constexpr int kOutdoorGround = 32;
 constexpr int kOutdoorPath = 34;
 
-} // namespace
+}  // namespace
 
-DemoCell demoOutdoorLanding()
-{
-    return {6, 5};
-}
+DemoCell demoOutdoorLanding() { return {6, 5}; }
 
-ScenarioBuilder demoOutdoor()
-{
+ScenarioBuilder demoOutdoor() {
     ScenarioBuilder b;
     b.outdoor().mission(kDemoMission).planet(kDemoPlanet).exploreAll();
     b.fill(kOutdoorGround);
@@ -369,42 +387,31 @@ ScenarioBuilder demoOutdoor()
     return b;
 }
 
-ScenarioBuilder demoStation()
-{
+ScenarioBuilder demoStation() {
     ScenarioBuilder b;
     b.station().mission(kDemoMission).planet(kDemoPlanet);
     return b;
 }
 
-ScenarioBuilder demoBase()
-{
+ScenarioBuilder demoBase() {
     const DemoBase base;
     return base.build(base.initialState());
 }
 
-ScenarioBuilder demoNoGame()
-{
+ScenarioBuilder demoNoGame() {
     ScenarioBuilder b;
     b.gameRunning(false).outdoor();
     return b;
 }
 
-std::vector<std::string> demoScenarioNames()
-{
-    return {"base", "outdoor", "station", "no-game"};
-}
+std::vector<std::string> demoScenarioNames() { return {"base", "outdoor", "station", "no-game"}; }
 
-std::optional<ScenarioBuilder> demoScenario(std::string_view name)
-{
-    if (name == "base")
-        return demoBase();
-    if (name == "outdoor")
-        return demoOutdoor();
-    if (name == "station")
-        return demoStation();
-    if (name == "no-game")
-        return demoNoGame();
+std::optional<ScenarioBuilder> demoScenario(std::string_view name) {
+    if (name == "base") return demoBase();
+    if (name == "outdoor") return demoOutdoor();
+    if (name == "station") return demoStation();
+    if (name == "no-game") return demoNoGame();
     return std::nullopt;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -23,8 +23,8 @@ struct DemoBaseState {
     std::vector<bool> switchDoorOpen;  // opened by its switch
     std::vector<bool> trapSprung;      // its trap plate has shut the door
     std::vector<bool> barrierOpen;
-    std::vector<bool> terminalUsed;    // its guarded cell is marked open
-    std::vector<ItemRef> taken;        // items picked up, wherever they lay
+    std::vector<bool> terminalUsed;  // its guarded cell is marked open
+    std::vector<ItemRef> taken;      // items picked up, wherever they lay
 };
 
 // The demo's indoor base: four levels of 32 × 16 cells, one in each quarter

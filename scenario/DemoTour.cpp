@@ -35,23 +35,16 @@ constexpr int kLastFixture = 23;
 constexpr int kDx[4] = {0, 1, 0, -1};  // north, east, south, west
 constexpr int kDy[4] = {-1, 0, 1, 0};
 
-int cellIndex(int x, int y)
-{
-    return y * layout::kMazeWidth + x;
-}
+int cellIndex(int x, int y) { return y * layout::kMazeWidth + x; }
 
 // The facing that looks from one cell to a neighbour (the same facing for
 // anything else).
-Facing facingTowards(int fromX, int fromY, int toX, int toY, Facing otherwise)
-{
+Facing facingTowards(int fromX, int fromY, int toX, int toY, Facing otherwise) {
     const int dx = toX - fromX;
     const int dy = toY - fromY;
-    if (std::abs(dx) + std::abs(dy) != 1)
-        return otherwise;
-    if (dx == 1)
-        return Facing::East;
-    if (dx == -1)
-        return Facing::West;
+    if (std::abs(dx) + std::abs(dy) != 1) return otherwise;
+    if (dx == 1) return Facing::East;
+    if (dx == -1) return Facing::West;
     return dy < 0 ? Facing::North : Facing::South;
 }
 
@@ -60,8 +53,7 @@ struct Snapshot {
     std::vector<std::uint8_t> ram;
     GameState game;
 
-    explicit Snapshot(const ScenarioBuilder& b) : ram(b.build())
-    {
+    explicit Snapshot(const ScenarioBuilder& b) : ram(b.build()) {
         game.attach(ram.data());
         game.detectGame();
     }
@@ -69,12 +61,10 @@ struct Snapshot {
 
 // Cells the party cannot walk onto or through, besides walls: closed doors,
 // barriers, shut switch doors and guarded cells not yet opened.
-std::vector<bool> obstacleCells(const GameState& g)
-{
+std::vector<bool> obstacleCells(const GameState& g) {
     std::vector<bool> shut(layout::kMazeCells, false);
     auto mark = [&shut](int x, int y) {
-        if (isInMaze(x, y))
-            shut[static_cast<std::size_t>(cellIndex(x, y))] = true;
+        if (isInMaze(x, y)) shut[static_cast<std::size_t>(cellIndex(x, y))] = true;
     };
     int ax = 0, ay = 0, bx = 0, by = 0;
     for (int i = 0; i < g.getDoorCount(); ++i) {
@@ -96,8 +86,7 @@ std::vector<bool> obstacleCells(const GameState& g)
     for (int i = 0; i < g.getPanelCount(); ++i) {
         if (g.isTerminalValid(i)) {
             g.getTerminal(i, bx, by, ax, ay);
-            if (isInMaze(bx, by) && g.isCellUnmarked(bx, by))
-                mark(bx, by);
+            if (isInMaze(bx, by) && g.isCellUnmarked(bx, by)) mark(bx, by);
         }
     }
     return shut;
@@ -105,24 +94,18 @@ std::vector<bool> obstacleCells(const GameState& g)
 
 // The shortest walk between two cells of an area, by the four neighbours and
 // (indoors) the stairs and lift stops; empty when there is none.
-std::vector<DemoCell> shortestWalk(const GameState& g, bool indoor, DemoCell from, DemoCell to)
-{
+std::vector<DemoCell> shortestWalk(const GameState& g, bool indoor, DemoCell from, DemoCell to) {
     const std::vector<bool> shut = indoor ? obstacleCells(g) : std::vector<bool>(layout::kMazeCells, false);
     auto free = [&](int x, int y) {
-        if (!isInMaze(x, y) || shut[static_cast<std::size_t>(cellIndex(x, y))])
-            return false;
+        if (!isInMaze(x, y) || shut[static_cast<std::size_t>(cellIndex(x, y))]) return false;
         const int code = g.getCell(x, y) & kCodeMask;
-        if (!indoor)
-            return !GameState::isOutdoorSolidCode(code);
-        if (GameState::isSolidCode(code))
-            return false;
-        if (code != kPassageCode)
-            return true;
+        if (!indoor) return !GameState::isOutdoorSolidCode(code);
+        if (GameState::isSolidCode(code)) return false;
+        if (code != kPassageCode) return true;
         for (int d = 0; d < 4; ++d) {
             const int nx = x + kDx[d];
             const int ny = y + kDy[d];
-            if (isInMaze(nx, ny) && (g.getCell(nx, ny) & kCodeMask) == kPassageKeyCode)
-                return true;
+            if (isInMaze(nx, ny) && (g.getCell(nx, ny) & kCodeMask) == kPassageKeyCode) return true;
         }
         return false;
     };
@@ -159,8 +142,7 @@ std::vector<DemoCell> shortestWalk(const GameState& g, bool indoor, DemoCell fro
         }
     }
 
-    if (!free(from.x, from.y) || !free(to.x, to.y))
-        return {};
+    if (!free(from.x, from.y) || !free(to.x, to.y)) return {};
     std::vector<int> parent(layout::kMazeCells, -1);
     const int start = cellIndex(from.x, from.y);
     const int goal = cellIndex(to.x, to.y);
@@ -173,10 +155,8 @@ std::vector<DemoCell> shortestWalk(const GameState& g, bool indoor, DemoCell fro
         const int y = c / layout::kMazeWidth;
         std::vector<int> next;
         for (int d = 0; d < 4; ++d)
-            if (free(x + kDx[d], y + kDy[d]))
-                next.push_back(cellIndex(x + kDx[d], y + kDy[d]));
-        for (int n : links[static_cast<std::size_t>(c)])
-            next.push_back(n);
+            if (free(x + kDx[d], y + kDy[d])) next.push_back(cellIndex(x + kDx[d], y + kDy[d]));
+        for (int n : links[static_cast<std::size_t>(c)]) next.push_back(n);
         for (int n : next) {
             if (parent[static_cast<std::size_t>(n)] < 0) {
                 parent[static_cast<std::size_t>(n)] = c;
@@ -184,8 +164,7 @@ std::vector<DemoCell> shortestWalk(const GameState& g, bool indoor, DemoCell fro
             }
         }
     }
-    if (parent[static_cast<std::size_t>(goal)] < 0)
-        return {};
+    if (parent[static_cast<std::size_t>(goal)] < 0) return {};
     std::vector<DemoCell> walk;
     for (int c = goal; c != start; c = parent[static_cast<std::size_t>(c)])
         walk.push_back({c % layout::kMazeWidth, c / layout::kMazeWidth});
@@ -193,29 +172,24 @@ std::vector<DemoCell> shortestWalk(const GameState& g, bool indoor, DemoCell fro
     return walk;
 }
 
-} // namespace
+}  // namespace
 
 // Writes the tour into a DemoTour, step by step, as a script reads.
 class TourScript {
 public:
     explicit TourScript(DemoTour& tour) : tour_(tour), base_(tour.base_) {}
 
-    void noGame(int frames)
-    {
+    void noGame(int frames) {
         leave(TourPlace::NoGame);
-        for (int i = 0; i < frames; ++i)
-            emit();
+        for (int i = 0; i < frames; ++i) emit();
     }
 
-    void station(int frames)
-    {
+    void station(int frames) {
         leave(TourPlace::Station);
-        for (int i = 0; i < frames; ++i)
-            emit();
+        for (int i = 0; i < frames; ++i) emit();
     }
 
-    void enterBase()
-    {
+    void enterBase() {
         place_ = TourPlace::Base;
         state_ = base_.initialState();
         pushState();
@@ -227,8 +201,7 @@ public:
         emit();
     }
 
-    void enterOutdoor()
-    {
+    void enterOutdoor() {
         place_ = TourPlace::Outdoor;
         tour_state_ = -1;
         newVisit();
@@ -239,17 +212,13 @@ public:
         emit();
     }
 
-    void wait(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            emit();
+    void wait(int frames) {
+        for (int i = 0; i < frames; ++i) emit();
     }
 
-    void walkTo(DemoCell to)
-    {
+    void walkTo(DemoCell to) {
         const Snapshot s(current());
-        const std::vector<DemoCell> walk =
-            shortestWalk(s.game, place_ == TourPlace::Base, {x_, y_}, to);
+        const std::vector<DemoCell> walk = shortestWalk(s.game, place_ == TourPlace::Base, {x_, y_}, to);
         if (walk.empty() && !(to == DemoCell{x_, y_}))
             throw std::logic_error("DemoTour: no walk from (" + std::to_string(x_) + ", " + std::to_string(y_) +
                                    ") to (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")");
@@ -258,27 +227,23 @@ public:
             x_ = c.x;
             y_ = c.y;
             emit();
-            if (place_ == TourPlace::Base)
-                stepOnPlates();
+            if (place_ == TourPlace::Base) stepOnPlates();
         }
     }
 
     // Walks to where a wall fixture or object is used from and turns to it.
-    void goToUse(DemoCell thing)
-    {
+    void goToUse(DemoCell thing) {
         const Snapshot s(current());
         int ax = thing.x, ay = thing.y;
         s.game.findAccessCell(ax, ay);
-        if (ax < 0)
-            throw std::logic_error("DemoTour: a thing that cannot be used from anywhere");
+        if (ax < 0) throw std::logic_error("DemoTour: a thing that cannot be used from anywhere");
         walkTo({ax, ay});
         face(thing);
     }
 
     // Walks next to a floor cell (a code panel) from the side given and
     // turns to it.
-    void lookAt(DemoCell thing, Facing from)
-    {
+    void lookAt(DemoCell thing, Facing from) {
         const int f = static_cast<int>(from);
         // One step back from the thing against the facing.
         static constexpr int kStepX[4] = {1, 0, -1, 0};
@@ -288,8 +253,7 @@ public:
         wait(kLook);
     }
 
-    void face(DemoCell thing)
-    {
+    void face(DemoCell thing) {
         const Facing f = facingTowards(x_, y_, thing.x, thing.y, facing_);
         if (f != facing_) {
             facing_ = f;
@@ -297,13 +261,11 @@ public:
         }
     }
 
-    void takeItem(ItemRef item)
-    {
+    void takeItem(ItemRef item) {
         const Snapshot s(current());
         int ix = -1, iy = -1;
         s.game.findItem(ix, iy, item.kind, item.id, false);
-        if (ix < 0)
-            throw std::logic_error("DemoTour: an item to take that lies nowhere");
+        if (ix < 0) throw std::logic_error("DemoTour: an item to take that lies nowhere");
         const int code = s.game.getCell(ix, iy) & kCodeMask;
         if (code >= kFirstFixture && code <= kLastFixture)
             goToUse({ix, iy});
@@ -315,8 +277,7 @@ public:
         wait(1);
     }
 
-    void openDoor(std::size_t i)
-    {
+    void openDoor(std::size_t i) {
         goToUse(base_.doors().at(i).lock);
         wait(kBeat);
         state_.doorOpen.at(i) = true;
@@ -324,8 +285,7 @@ public:
         wait(1);
     }
 
-    void useSwitch(std::size_t i)
-    {
+    void useSwitch(std::size_t i) {
         goToUse(base_.switchDoors().at(i).control);
         wait(kBeat);
         state_.switchDoorOpen.at(i) = true;
@@ -333,8 +293,7 @@ public:
         wait(1);
     }
 
-    void useTerminal(std::size_t i)
-    {
+    void useTerminal(std::size_t i) {
         goToUse(base_.terminals().at(i).cell);
         wait(kLook);
         state_.terminalUsed.at(i) = true;
@@ -344,8 +303,7 @@ public:
 
 private:
     // Plates act as the party arrives on them.
-    void stepOnPlates()
-    {
+    void stepOnPlates() {
         const auto& switches = base_.switchDoors();
         for (std::size_t i = 0; i < switches.size(); ++i) {
             if (switches[i].trap == DemoCell{x_, y_} && !state_.trapSprung[i] && !state_.switchDoorOpen[i]) {
@@ -362,40 +320,32 @@ private:
         }
     }
 
-    void changed()
-    {
+    void changed() {
         score_ += kScoreStep;
         pushState();
         emit();
     }
 
-    void pushState()
-    {
+    void pushState() {
         tour_.states_.push_back(state_);
         tour_state_ = static_cast<int>(tour_.states_.size()) - 1;
     }
 
-    void leave(TourPlace place)
-    {
+    void leave(TourPlace place) {
         place_ = place;
         tour_state_ = -1;
         visit_ = -1;
     }
 
-    void newVisit()
-    {
+    void newVisit() {
         tour_.firstSeen_.emplace_back(layout::kMazeCells, INT_MAX);
         visit_ = static_cast<int>(tour_.firstSeen_.size()) - 1;
     }
 
     // The area as it is now, to find the way in.
-    ScenarioBuilder current() const
-    {
-        return place_ == TourPlace::Base ? base_.build(state_) : demoOutdoor();
-    }
+    ScenarioBuilder current() const { return place_ == TourPlace::Base ? base_.build(state_) : demoOutdoor(); }
 
-    void emit()
-    {
+    void emit() {
         TourFrame f;
         f.place = place_;
         f.x = x_;
@@ -406,14 +356,12 @@ private:
         f.score = score_;
         const int index = static_cast<int>(tour_.frames_.size());
         tour_.frames_.push_back(f);
-        if (visit_ >= 0)
-            explore(index);
+        if (visit_ >= 0) explore(index);
     }
 
     // Cells around the party become explored: outdoors all within sight,
     // indoors those on the party's own level.
-    void explore(int frame)
-    {
+    void explore(int frame) {
         const bool indoor = place_ == TourPlace::Base;
         const int sight = indoor ? kBaseSight : kOutdoorSight;
         const int levelWidth = DemoBase::kLevelWidth;
@@ -421,10 +369,8 @@ private:
         auto& seen = tour_.firstSeen_[static_cast<std::size_t>(visit_)];
         for (int y = y_ - sight; y <= y_ + sight; ++y) {
             for (int x = x_ - sight; x <= x_ + sight; ++x) {
-                if (!isInMaze(x, y))
-                    continue;
-                if (indoor && (x / levelWidth != x_ / levelWidth || y / levelHeight != y_ / levelHeight))
-                    continue;
+                if (!isInMaze(x, y)) continue;
+                if (indoor && (x / levelWidth != x_ / levelWidth || y / levelHeight != y_ / levelHeight)) continue;
                 int& first = seen[static_cast<std::size_t>(cellIndex(x, y))];
                 first = std::min(first, frame);
             }
@@ -443,8 +389,7 @@ private:
     std::uint32_t score_ = kStartScore;
 };
 
-DemoTour::DemoTour()
-{
+DemoTour::DemoTour() {
     TourScript s(*this);
     const DemoBase& b = base_;
     s.noGame(kNoGameFrames);
@@ -507,51 +452,50 @@ DemoTour::DemoTour()
     s.station(kStationFrames);
 
     s.enterOutdoor();
-    for (const DemoCell c : {DemoCell{28, 3}, DemoCell{58, 5}, DemoCell{60, 28}, DemoCell{30, 29}, DemoCell{5, 28},
-                             DemoCell{3, 13}, demoOutdoorLanding()})
+    for (const DemoCell c : {DemoCell{28, 3},
+                             DemoCell{58, 5},
+                             DemoCell{60, 28},
+                             DemoCell{30, 29},
+                             DemoCell{5, 28},
+                             DemoCell{3, 13},
+                             demoOutdoorLanding()})
         s.walkTo(c);
     s.wait(kBeat);
 }
 
-int DemoTour::frameAt(std::int64_t millis, double cellsPerSecond) const
-{
-    if (!(cellsPerSecond > 0) || millis <= 0)
-        return 0;
+int DemoTour::frameAt(std::int64_t millis, double cellsPerSecond) const {
+    if (!(cellsPerSecond > 0) || millis <= 0) return 0;
     const double steps = std::floor(static_cast<double>(millis) * cellsPerSecond / 1000.0);
     const long long loop = frameCount() - loopStart();
-    if (steps < loopStart())
-        return static_cast<int>(steps);
+    if (steps < loopStart()) return static_cast<int>(steps);
     const long long past = static_cast<long long>(std::fmod(steps - loopStart(), static_cast<double>(loop)));
     return loopStart() + static_cast<int>(past);
 }
 
-ScenarioBuilder DemoTour::scenario(int i) const
-{
+ScenarioBuilder DemoTour::scenario(int i) const {
     const TourFrame& f = frame(i);
     ScenarioBuilder b;
     switch (f.place) {
-    case TourPlace::NoGame:
-        return demoNoGame();
-    case TourPlace::Station:
-        b = demoStation();
-        break;
-    case TourPlace::Base:
-        b = base_.build(states_[static_cast<std::size_t>(f.state)]);
-        break;
-    case TourPlace::Outdoor:
-        b = demoOutdoor();
-        break;
+        case TourPlace::NoGame:
+            return demoNoGame();
+        case TourPlace::Station:
+            b = demoStation();
+            break;
+        case TourPlace::Base:
+            b = base_.build(states_[static_cast<std::size_t>(f.state)]);
+            break;
+        case TourPlace::Outdoor:
+            b = demoOutdoor();
+            break;
     }
     b.score(f.score);
-    if (f.place == TourPlace::Station)
-        return b;
+    if (f.place == TourPlace::Station) return b;
     b.party(f.x, f.y, f.facing);
     b.exploreAll(false);
     const auto& seen = firstSeen_[static_cast<std::size_t>(f.visit)];
     for (int y = 0; y < layout::kMazeHeight; ++y)
         for (int x = 0; x < layout::kMazeWidth; ++x)
-            if (seen[static_cast<std::size_t>(cellIndex(x, y))] <= i)
-                b.explored(x, y);
+            if (seen[static_cast<std::size_t>(cellIndex(x, y))] <= i) b.explored(x, y);
     return b;
 }
 

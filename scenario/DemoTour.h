@@ -50,10 +50,7 @@ public:
     std::vector<std::uint8_t> ram(int frame) const { return scenario(frame).build(); }
 
     const DemoBase& base() const { return base_; }
-    const DemoBaseState& baseState(int stateIndex) const
-    {
-        return states_[static_cast<std::size_t>(stateIndex)];
-    }
+    const DemoBaseState& baseState(int stateIndex) const { return states_[static_cast<std::size_t>(stateIndex)]; }
 
 private:
     friend class TourScript;

@@ -9,8 +9,8 @@ namespace overseer {
 namespace {
 
 constexpr int kFloor = 32;
-constexpr int kFacesSouth = 16;   // a wall fixture used from the cell below it
-constexpr int kFacesNorth = 18;   // a wall fixture used from the cell above it
+constexpr int kFacesSouth = 16;  // a wall fixture used from the cell below it
+constexpr int kFacesNorth = 18;  // a wall fixture used from the cell above it
 constexpr int kLift = 54;
 
 constexpr int kFirstX = 1;
@@ -22,10 +22,14 @@ struct Corridor {
     bool east;
 };
 constexpr std::array<Corridor, 8> kCorridors = {{
-    {1, true}, {4, false},     // level 1
-    {12, true}, {9, false},    // level 2
-    {17, true}, {20, false},   // level 3
-    {28, true}, {25, false},   // level 4
+    {1, true},
+    {4, false},  // level 1
+    {12, true},
+    {9, false},  // level 2
+    {17, true},
+    {20, false},  // level 3
+    {28, true},
+    {25, false},  // level 4
 }};
 
 // The connector between the two corridors of each level, at the east end.
@@ -39,7 +43,7 @@ constexpr std::array<int, 4> kHallRows = {6, 14, 22, 30};
 constexpr int kHallFirstX = 8;
 constexpr int kHallLastX = 56;
 constexpr std::array<int, 4> kHallShaftColumns = {10, 20, 30, 40};
-constexpr int kShortShaftColumn = 50;   // three stops: the table holds 25
+constexpr int kShortShaftColumn = 50;  // three stops: the table holds 25
 
 // Each corridor holds eleven obstacles five cells apart from the fifth cell
 // on: a door (D), a barrier (B), a switch door (S) or a terminal (T).
@@ -95,36 +99,38 @@ ScenarioBuilder DenseIndoor::build() {
             const int x4 = stepX(c, s0 + 4);
             freeFloor.emplace_back(x0, c.y);
             switch (kSlotPlan[j]) {
-            case 'D': {
-                const int mode = 2 + (doors & 1);
-                const int keyId = doors + 1;
-                s.cell(x0, above, kFacesSouth).pile(x0, above, {{92 + (mode & 1), keyId}});
-                s.cell(x2, below, kFacesNorth).door(x2, below, x4, c.y, keyId, mode);
-                ++doors;
-                break;
-            }
-            case 'B':
-                s.barrier(stepX(c, s0 + 1), c.y, stepX(c, s0 + 3), c.y);
-                break;
-            case 'S':
-                s.cell(x0, below, kFacesNorth);
-                if (switches % 2 == 0)
-                    s.switchDoor(x4, c.y, x0, below, x2, c.y);
-                else
-                    s.switchDoor(x4, c.y, x0, below);
-                ++switches;
-                break;
-            case 'T':
-                s.cell(x0, above, kFacesSouth).pile(x0, above, {{101, terminals}});
-                s.cell(x2, below, kFacesNorth).terminal(x2, below, x4, c.y);
-                ++terminals;
-                break;
+                case 'D': {
+                    const int mode = 2 + (doors & 1);
+                    const int keyId = doors + 1;
+                    s.cell(x0, above, kFacesSouth).pile(x0, above, {{92 + (mode & 1), keyId}});
+                    s.cell(x2, below, kFacesNorth).door(x2, below, x4, c.y, keyId, mode);
+                    ++doors;
+                    break;
+                }
+                case 'B':
+                    s.barrier(stepX(c, s0 + 1), c.y, stepX(c, s0 + 3), c.y);
+                    break;
+                case 'S':
+                    s.cell(x0, below, kFacesNorth);
+                    if (switches % 2 == 0)
+                        s.switchDoor(x4, c.y, x0, below, x2, c.y);
+                    else
+                        s.switchDoor(x4, c.y, x0, below);
+                    ++switches;
+                    break;
+                case 'T':
+                    s.cell(x0, above, kFacesSouth).pile(x0, above, {{101, terminals}});
+                    s.cell(x2, below, kFacesNorth).terminal(x2, below, x4, c.y);
+                    ++terminals;
+                    break;
             }
             // Code panels and wall marks on the walls left bare.
             if (kSlotPlan[j] != 'D' && kSlotPlan[j] != 'T' && panels < 8) {
                 s.cell(x2, above, kFacesSouth)
-                    .codePanel(x2, above, ScenarioBuilder::codeWordFor(panels % 4, (panels + 1) % 4, (panels + 2) % 4,
-                                                                       (panels + 3) % 4));
+                    .codePanel(
+                        x2,
+                        above,
+                        ScenarioBuilder::codeWordFor(panels % 4, (panels + 1) % 4, (panels + 2) % 4, (panels + 3) % 4));
                 ++panels;
             }
             for (const int y : {above, below})
@@ -139,7 +145,8 @@ ScenarioBuilder DenseIndoor::build() {
         const auto [x, y] = freeFloor[i % freeFloor.size()];
         std::vector<ItemRef> items;
         for (int k = 0; k < perPile; ++k)
-            items.push_back(ItemRef{static_cast<int>(1 + (i * 7 + static_cast<std::size_t>(k)) % 90), static_cast<int>(i)});
+            items.push_back(
+                ItemRef{static_cast<int>(1 + (i * 7 + static_cast<std::size_t>(k)) % 90), static_cast<int>(i)});
         try {
             s.pile(x, y, items);
         } catch (const std::length_error&) {

@@ -28,9 +28,11 @@ struct ItemRef {
 //
 //   ScenarioBuilder b;
 //   b.indoor().party(3, 4, Facing::North)
+// clang-format off
 //    .rows(0, 0, {"#####",
 //                 "#...#",
 //                 "#.v.#"})
+// clang-format on
 //    .door(2, 2, 2, 3, /*keyId*/ 7, /*keyMode*/ 2);
 //   std::vector<std::uint8_t> ram = b.build();
 //
@@ -45,9 +47,9 @@ public:
 
     // ---- Markers, place and scalars ----------------------------------------
     ScenarioBuilder& gameRunning(bool running = true);  // writes "RATT-DOS" or not
-    ScenarioBuilder& station();    // "STATION" marker
-    ScenarioBuilder& outdoor();    // empty level block table
-    ScenarioBuilder& indoor();     // every block without a level gets level 1
+    ScenarioBuilder& station();                         // "STATION" marker
+    ScenarioBuilder& outdoor();                         // empty level block table
+    ScenarioBuilder& indoor();                          // every block without a level gets level 1
     ScenarioBuilder& mission(int m);
     ScenarioBuilder& planet(int p);
     ScenarioBuilder& score(std::uint32_t s);
@@ -155,12 +157,11 @@ private:
     std::vector<std::pair<int, int>> levelOffsets_;
     std::vector<std::pair<int, int>> liftStops_;
     std::map<char, int> legend_;
-    std::vector<std::vector<std::uint8_t>> doors_, barriers_, switchDoors_, terminals_, posts_, wallMarks_,
-        codePanels_;
+    std::vector<std::vector<std::uint8_t>> doors_, barriers_, switchDoors_, terminals_, posts_, wallMarks_, codePanels_;
     std::vector<Record> piles_, carriers_;
     std::map<int, ItemRef> carried_;
     int nextCarried_ = 0;
     std::vector<std::pair<int, std::uint8_t>> pokes_;
 };
 
-} // namespace overseer
+}  // namespace overseer

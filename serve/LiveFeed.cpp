@@ -47,7 +47,7 @@ std::string event(uint64_t seq, const std::string& pieces) {
 // publisher waits this long after the first before it takes them.
 constexpr auto kGather = std::chrono::milliseconds(3);
 
-} // namespace
+}  // namespace
 
 LiveFeed::LiveFeed(std::function<void()> wake) : wakeLoop(std::move(wake)) {
     for (int p = 0; p < kPictures; ++p) {
@@ -184,7 +184,9 @@ std::optional<std::string> LiveFeed::state(Clock::time_point deadline) {
     return stateText;
 }
 
-std::pair<int32_t, int32_t> LiveFeed::size(Picture picture) { return {widths[picture].load(), heights[picture].load()}; }
+std::pair<int32_t, int32_t> LiveFeed::size(Picture picture) {
+    return {widths[picture].load(), heights[picture].load()};
+}
 
 std::string LiveFeed::pieces(Picture picture, const Frame& frame, const std::vector<Rect>& rects) {
     std::string text;
@@ -239,8 +241,8 @@ void LiveFeed::publish() {
             for (const Rect& r : list) {
                 for (int32_t row = r.y; row < r.y + r.h; ++row) {
                     const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(f.width) + r.x;
-                    std::memcpy(t.pixels.data() + at, f.pixels.data() + at,
-                                static_cast<std::size_t>(r.w) * sizeof(uint32_t));
+                    std::memcpy(
+                        t.pixels.data() + at, f.pixels.data() + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
                 }
             }
             any = true;
@@ -282,12 +284,12 @@ void LiveFeed::publish() {
             for (const Rect& r : pieceRects[p]) {
                 for (int32_t row = r.y; row < r.y + r.h; ++row) {
                     const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.width) + r.x;
-                    std::memcpy(v.pixels.data() + at, t.pixels.data() + at,
-                                static_cast<std::size_t>(r.w) * sizeof(uint32_t));
+                    std::memcpy(
+                        v.pixels.data() + at, t.pixels.data() + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
                 }
             }
-            v.whole = v.whole || (pieceRects[p].size() == 1 && pieceRects[p][0].w == t.width &&
-                                  pieceRects[p][0].h == t.height);
+            v.whole = v.whole ||
+                      (pieceRects[p].size() == 1 && pieceRects[p][0].w == t.width && pieceRects[p][0].h == t.height);
         }
         if (text.empty()) {
             continue;
@@ -301,7 +303,8 @@ void LiveFeed::publish() {
     }
 }
 
-std::vector<LiveFeed::Rect> LiveFeed::changedTiles(const Frame& now, const Frame& shown, const std::vector<Rect>& dirty) {
+std::vector<LiveFeed::Rect> LiveFeed::changedTiles(const Frame& now, const Frame& shown,
+                                                   const std::vector<Rect>& dirty) {
     // Viewers without a whole picture yet get the whole picture at once.
     if (!shown.whole || shown.width != now.width || shown.height != now.height) {
         for (const Rect& r : dirty) {
@@ -335,7 +338,8 @@ std::vector<LiveFeed::Rect> LiveFeed::changedTiles(const Frame& now, const Frame
                 const int32_t w = std::min(kTileWidth, now.width - x);
                 for (int32_t row = y; row < y + h && !differs; ++row) {
                     const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(now.width) + x;
-                    differs = std::memcmp(now.pixels.data() + at, shown.pixels.data() + at,
+                    differs = std::memcmp(now.pixels.data() + at,
+                                          shown.pixels.data() + at,
                                           static_cast<std::size_t>(w) * sizeof(uint32_t)) != 0;
                 }
             }
@@ -401,7 +405,8 @@ std::optional<std::string> LiveFeed::updatesAfter(uint64_t& seen, Clock::time_po
         l.unlock();
         std::string text;
         for (int p = 0; p < kPictures; ++p) {
-            const std::string part = pieces(static_cast<Picture>(p), copies[p], {{0, 0, copies[p].width, copies[p].height}});
+            const std::string part =
+                pieces(static_cast<Picture>(p), copies[p], {{0, 0, copies[p].width, copies[p].height}});
             text += (text.empty() || part.empty() ? "" : ",") + part;
         }
         l.lock();
@@ -419,4 +424,4 @@ void LiveFeed::stop() {
     answered.notify_all();
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -148,4 +148,4 @@ private:
     uint64_t wholeSeq = 0;
 };
 
-} // namespace overseer
+}  // namespace overseer

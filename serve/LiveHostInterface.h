@@ -21,4 +21,4 @@ protected:
     ~LiveHostInterface() = default;
 };
 
-} // namespace overseer
+}  // namespace overseer

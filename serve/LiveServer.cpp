@@ -17,8 +17,12 @@ struct Route {
     const char* path;
     const char* method;
 };
-constexpr Route kRoutes[] = {{"/", "GET"},           {"/monitor", "GET"},    {"/map.png", "GET"},
-                             {"/monitor.png", "GET"}, {"/state.json", "GET"}, {"/events", "GET"},
+constexpr Route kRoutes[] = {{"/", "GET"},
+                             {"/monitor", "GET"},
+                             {"/map.png", "GET"},
+                             {"/monitor.png", "GET"},
+                             {"/state.json", "GET"},
+                             {"/events", "GET"},
                              {"/click", "POST"}};
 
 const Route* findRoute(const std::string& path) {
@@ -69,7 +73,7 @@ std::string lastSocketError() {
 #endif
 }
 
-} // namespace
+}  // namespace
 
 LiveServer::LiveServer(const ServeAddress& where, LiveFeed& liveFeed, LiveServerLimits limitsGiven)
     : address(where), feed(liveFeed), limits(limitsGiven), server(std::make_unique<httplib::Server>()) {
@@ -291,4 +295,4 @@ void LiveServer::routes() {
     });
 }
 
-} // namespace overseer
+}  // namespace overseer

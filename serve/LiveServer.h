@@ -43,7 +43,6 @@ struct LiveServerLimits {
 // On an address other than the loopback every request carries ?token=.
 class LiveServer {
 public:
-
     // The token is asked for only when the address is not the loopback.
     LiveServer(const ServeAddress& address, LiveFeed& feed, LiveServerLimits limits = {});
     ~LiveServer();
@@ -79,4 +78,4 @@ private:
     bool started = false;
 };
 
-} // namespace overseer
+}  // namespace overseer

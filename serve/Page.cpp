@@ -96,11 +96,11 @@ canvases[0].addEventListener("click", (event) => {
 </html>
 )PAGE";
 
-} // namespace
+}  // namespace
 
 const std::string& livePage() {
     static const std::string page(kPage);
     return page;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -9,4 +9,4 @@ namespace overseer {
 // scaled to the browser's width, at /monitor the monitor alone at its size.
 const std::string& livePage();
 
-} // namespace overseer
+}  // namespace overseer

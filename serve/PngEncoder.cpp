@@ -16,7 +16,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void noFlush(png_structp) {}
 
-} // namespace
+}  // namespace
 
 std::string encodePng(const uint32_t* pixels, int32_t stride, int32_t x, int32_t y, int32_t width, int32_t height) {
     std::string out;
@@ -37,8 +37,15 @@ std::string encodePng(const uint32_t* pixels, int32_t stride, int32_t x, int32_t
     }
     png_set_write_fn(png, &out, appendBytes, noFlush);
     png_set_compression_level(png, 3);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png,
+                 info,
+                 static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(height),
+                 8,
+                 PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int32_t r = 0; r < height; ++r) {
         const uint32_t* source = pixels + static_cast<std::size_t>(y + r) * static_cast<std::size_t>(stride) + x;
@@ -55,4 +62,4 @@ std::string encodePng(const uint32_t* pixels, int32_t stride, int32_t x, int32_t
     return out;
 }
 
-} // namespace overseer
+}  // namespace overseer

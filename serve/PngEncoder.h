@@ -11,4 +11,4 @@ namespace overseer {
 // flat colours. Empty when libpng fails.
 std::string encodePng(const uint32_t* pixels, int32_t stride, int32_t x, int32_t y, int32_t width, int32_t height);
 
-} // namespace overseer
+}  // namespace overseer

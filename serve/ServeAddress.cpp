@@ -36,7 +36,7 @@ bool dottedQuad(const std::string& text) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ServeAddress::loopback() const { return host.rfind("127.", 0) == 0; }
 
@@ -62,4 +62,4 @@ std::optional<ServeAddress> parseServeAddress(const std::string& text) {
     return address;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -21,4 +21,4 @@ struct ServeAddress {
 // localhost:8470); nullopt when it is not one.
 std::optional<ServeAddress> parseServeAddress(const std::string& text);
 
-} // namespace overseer
+}  // namespace overseer

@@ -11,28 +11,21 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json lineJson(const AxisLine& line)
-{
+Json lineJson(const AxisLine& line) {
     return Json::array({line.vertical() ? 1 : 0, line.x(), line.y(), line.length()});
 }
 
-Json rectJson(const FilledRect& rect)
-{
-    return Json::array({rect.x(), rect.y(), rect.width(), rect.height()});
-}
+Json rectJson(const FilledRect& rect) { return Json::array({rect.x(), rect.y(), rect.width(), rect.height()}); }
 
-Json routeMapJson(const RouteMap& map)
-{
+Json routeMapJson(const RouteMap& map) {
     Json blocked = Json::array();
     for (int y = 0; y < GuiMaze::kMapRows; ++y) {
         std::string row;
-        for (int x = 0; x < GuiMaze::kMapColumns; ++x)
-            row += map.isBlocked(x, y) ? '1' : '0';
+        for (int x = 0; x < GuiMaze::kMapColumns; ++x) row += map.isBlocked(x, y) ? '1' : '0';
         blocked.push_back(row);
     }
     Json links = Json::array();
-    for (const MapLink& link : map.links())
-        links.push_back(Json::array({link.x1, link.y1, link.x2, link.y2}));
+    for (const MapLink& link : map.links()) links.push_back(Json::array({link.x1, link.y1, link.x2, link.y2}));
     Json targets = Json::array();
     for (const RouteTarget& target : map.targets()) {
         Json positions = Json::array();
@@ -50,8 +43,7 @@ Json routeMapJson(const RouteMap& map)
     return Json{{"blocked", blocked}, {"links", links}, {"targets", targets}};
 }
 
-Json routeJson(const RouteFinder& finder)
-{
+Json routeJson(const RouteFinder& finder) {
     Json route = Json::array();
     for (int i = 0; i < finder.stepCount(); ++i) {
         const RouteStep& step = finder.step(i);
@@ -63,8 +55,7 @@ Json routeJson(const RouteFinder& finder)
     return route;
 }
 
-Json cellsJson(const GuiMaze& maze)
-{
+Json cellsJson(const GuiMaze& maze) {
     Json cells = Json::array();
     for (int y = 0; y < GuiMaze::kMapRows; ++y) {
         for (int x = 0; x < GuiMaze::kMapColumns; ++x) {
@@ -77,19 +68,15 @@ Json cellsJson(const GuiMaze& maze)
     return cells;
 }
 
-Json pointsJson(const SmoothPolygon& polygon)
-{
+Json pointsJson(const SmoothPolygon& polygon) {
     Json points = Json::array();
-    for (const PointF& p : polygon.points())
-        points.push_back(Json::array({p.x, p.y}));
+    for (const PointF& p : polygon.points()) points.push_back(Json::array({p.x, p.y}));
     return points;
 }
 
-Json monitorJson(const GuiMonitor& monitor)
-{
+Json monitorJson(const GuiMonitor& monitor) {
     Json labels = Json::array();
-    for (int i = 0; i < GuiMonitor::kActionLabelCount; ++i)
-        labels.push_back(monitor.getActionLabel(i).text());
+    for (int i = 0; i < GuiMonitor::kActionLabelCount; ++i) labels.push_back(monitor.getActionLabel(i).text());
     return Json{{"showRoute", monitor.isRouteShown()},
                 {"stepArrow", pointsJson(monitor.getStepArrow())},
                 {"showActionArrow", monitor.isActionArrowShown()},
@@ -101,10 +88,9 @@ Json monitorJson(const GuiMonitor& monitor)
                 {"planet", monitor.getPlanetLabel().text()}};
 }
 
-} // namespace
+}  // namespace
 
-Json stateAccount(const GameState& game, GuiMaze& maze, const GuiMonitor& monitor)
-{
+Json stateAccount(const GameState& game, GuiMaze& maze, const GuiMonitor& monitor) {
     Json out;
     int px = -1;
     int py = -1;
@@ -121,12 +107,10 @@ Json stateAccount(const GameState& game, GuiMaze& maze, const GuiMonitor& monito
     out["route"] = routeJson(*maze.getRouteFinder());
     out["cells"] = cellsJson(maze);
     Json lines = Json::array();
-    for (const AxisLine& line : maze.getRouteLines())
-        lines.push_back(lineJson(line));
+    for (const AxisLine& line : maze.getRouteLines()) lines.push_back(lineJson(line));
     out["routeLines"] = lines;
     Json dots = Json::array();
-    for (const FilledRect& dot : maze.getRouteDots())
-        dots.push_back(rectJson(dot));
+    for (const FilledRect& dot : maze.getRouteDots()) dots.push_back(rectJson(dot));
     out["routeDots"] = dots;
     int tx = 0;
     int ty = 0;
@@ -162,4 +146,4 @@ Json stateAccount(const GameState& game, GuiMaze& maze, const GuiMonitor& monito
     return out;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -15,4 +15,4 @@ namespace overseer {
 // const: some of its getters are not.)
 nlohmann::ordered_json stateAccount(const GameState& game, GuiMaze& maze, const GuiMonitor& monitor);
 
-} // namespace overseer
+}  // namespace overseer

@@ -47,4 +47,4 @@ bool sameToken(std::string_view given, std::string_view expected) {
     return difference == 0;
 }
 
-} // namespace overseer
+}  // namespace overseer

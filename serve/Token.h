@@ -13,4 +13,4 @@ std::string randomToken();
 // never on where they first differ.
 bool sameToken(std::string_view given, std::string_view expected);
 
-} // namespace overseer
+}  // namespace overseer

@@ -20,4 +20,4 @@ protected:
     ~DrawableInterface() = default;
 };
 
-} // namespace overseer
+}  // namespace overseer

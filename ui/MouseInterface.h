@@ -28,4 +28,4 @@ protected:
     ~MouseInterface() = default;
 };
 
-} // namespace overseer
+}  // namespace overseer

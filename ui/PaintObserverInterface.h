@@ -16,4 +16,4 @@ protected:
     ~PaintObserverInterface() = default;
 };
 
-} // namespace overseer
+}  // namespace overseer

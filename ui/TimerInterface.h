@@ -12,4 +12,4 @@ protected:
     ~TimerInterface() = default;
 };
 
-} // namespace overseer
+}  // namespace overseer

@@ -20,16 +20,14 @@ std::string& windowClassName() {
 // The id of every window's one timer.
 constexpr uint32_t kTimerId = 1;
 
-} // namespace
+}  // namespace
 
-Window::Window(platform::ModuleInstance instance, const char* title, int32_t w, int32_t h,
-               uint32_t extendedStyle)
+Window::Window(platform::ModuleInstance instance, const char* title, int32_t w, int32_t h, uint32_t extendedStyle)
     : width(w), height(h) {
     // 1. Register the window class once for the whole process.
     if (windowClassName().empty()) {
         char name[32];
-        std::snprintf(name, sizeof name, "Nonsense%08X",
-                      static_cast<unsigned>(reinterpret_cast<uintptr_t>(instance)));
+        std::snprintf(name, sizeof name, "Nonsense%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(instance)));
         if (!platform::registerWindowClass(name, instance)) {
             throw std::runtime_error("Cannot register window class name.");
         }
@@ -109,8 +107,8 @@ void Window::onPaint(const platform::Rect& dirty) {
         return;
     }
     // 1. Limit the repaint rectangle to the frame buffer.
-    platform::Rect r{std::max(dirty.left, 0), std::max(dirty.top, 0), std::min(dirty.right, width),
-                     std::min(dirty.bottom, height)};
+    platform::Rect r{
+        std::max(dirty.left, 0), std::max(dirty.top, 0), std::min(dirty.right, width), std::min(dirty.bottom, height)};
     if (r.empty()) {
         return;
     }
@@ -146,4 +144,4 @@ void Window::onMouseButton(int32_t buttons) {
 
 int runMessageLoop() { return platform::runMessageLoop(); }
 
-} // namespace overseer
+}  // namespace overseer

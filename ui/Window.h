@@ -29,8 +29,7 @@ public:
     // Creates the window, hidden, with a client area of exactly width x height,
     // and its frame buffer. Throws std::runtime_error: "Cannot register window
     // class name." or "Cannot create window.".
-    Window(platform::ModuleInstance instance, const char* title, int32_t width, int32_t height,
-           uint32_t extendedStyle);
+    Window(platform::ModuleInstance instance, const char* title, int32_t width, int32_t height, uint32_t extendedStyle);
     // Releases the frame buffer and the platform window.
     ~Window();
 
@@ -96,4 +95,4 @@ private:
 // the loop is told to quit; returns its code.
 int runMessageLoop();
 
-} // namespace overseer
+}  // namespace overseer

@@ -20,4 +20,4 @@ protected:
     ~WindowInterface() = default;
 };
 
-} // namespace overseer
+}  // namespace overseer

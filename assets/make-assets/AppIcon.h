@@ -10,8 +10,8 @@ namespace overseer::assets {
 // from the party to a framed target cell. Bytes red, green, blue, alpha, not
 // premultiplied; the tile's corners are transparent.
 struct AppIconPicture {
-  int size = 0;
-  std::vector<std::uint8_t> rgba;
+    int size = 0;
+    std::vector<std::uint8_t> rgba;
 };
 
 // The icon drawn for a square of size x size pixels.

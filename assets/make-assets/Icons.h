@@ -10,9 +10,9 @@ constexpr int kIconCount = 53;
 // The icon grid of icons.png: 8 icons a row, bytes red, green, blue, alpha with
 // the colours stored blended over white.
 struct IconSheetPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
 };
 
 IconSheetPicture makeIconSheet();

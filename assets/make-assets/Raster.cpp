@@ -13,106 +13,104 @@ namespace {
 constexpr int kSamples = 8;  // per pixel along each axis
 
 float segmentDistance(float px, float py, float x0, float y0, float x1, float y1) {
-  float dx = x1 - x0;
-  float dy = y1 - y0;
-  float length2 = dx * dx + dy * dy;
-  float t = 0.0f;
-  if (length2 > 0.0f) {
-    t = ((px - x0) * dx + (py - y0) * dy) / length2;
-    t = std::clamp(t, 0.0f, 1.0f);
-  }
-  float ex = px - (x0 + t * dx);
-  float ey = py - (y0 + t * dy);
-  return std::sqrt(ex * ex + ey * ey);
+    float dx = x1 - x0;
+    float dy = y1 - y0;
+    float length2 = dx * dx + dy * dy;
+    float t = 0.0f;
+    if (length2 > 0.0f) {
+        t = ((px - x0) * dx + (py - y0) * dy) / length2;
+        t = std::clamp(t, 0.0f, 1.0f);
+    }
+    float ex = px - (x0 + t * dx);
+    float ey = py - (y0 + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
 }
 
-std::uint8_t toByte(float v) {
-  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
 
 Shape rect(float x0, float y0, float x1, float y1) {
-  return [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+    return [=](float x, float y) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
 }
 
 Shape circle(float cx, float cy, float r) {
-  return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
 }
 
 Shape ellipse(float cx, float cy, float rx, float ry) {
-  return [=](float x, float y) {
-    float u = (x - cx) / rx;
-    float v = (y - cy) / ry;
-    return u * u + v * v <= 1.0f;
-  };
+    return [=](float x, float y) {
+        float u = (x - cx) / rx;
+        float v = (y - cy) / ry;
+        return u * u + v * v <= 1.0f;
+    };
 }
 
 Shape ring(float cx, float cy, float inner, float outer) {
-  return [=](float x, float y) {
-    float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-    return d2 <= outer * outer && d2 >= inner * inner;
-  };
+    return [=](float x, float y) {
+        float d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return d2 <= outer * outer && d2 >= inner * inner;
+    };
 }
 
 Shape segment(float x0, float y0, float x1, float y1, float halfWidth) {
-  return [=](float x, float y) { return segmentDistance(x, y, x0, y0, x1, y1) <= halfWidth; };
+    return [=](float x, float y) { return segmentDistance(x, y, x0, y0, x1, y1) <= halfWidth; };
 }
 
 Shape polyline(const std::vector<std::pair<float, float>>& points, float halfWidth) {
-  return [=](float x, float y) {
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-      if (segmentDistance(x, y, points[i].first, points[i].second, points[i + 1].first,
-                          points[i + 1].second) <= halfWidth) {
-        return true;
-      }
-    }
-    return false;
-  };
+    return [=](float x, float y) {
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            if (segmentDistance(x, y, points[i].first, points[i].second, points[i + 1].first, points[i + 1].second) <=
+                halfWidth) {
+                return true;
+            }
+        }
+        return false;
+    };
 }
 
 Shape polygon(const std::vector<std::pair<float, float>>& points) {
-  return [=](float x, float y) {
-    bool inside = false;
-    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-      auto [xi, yi] = points[i];
-      auto [xj, yj] = points[j];
-      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
-        inside = !inside;
-      }
-    }
-    return inside;
-  };
+    return [=](float x, float y) {
+        bool inside = false;
+        for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            auto [xi, yi] = points[i];
+            auto [xj, yj] = points[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    };
 }
 
 Shape unite(Shape a, Shape b) {
-  return [=](float x, float y) { return a(x, y) || b(x, y); };
+    return [=](float x, float y) { return a(x, y) || b(x, y); };
 }
 
 Shape subtract(Shape a, Shape b) {
-  return [=](float x, float y) { return a(x, y) && !b(x, y); };
+    return [=](float x, float y) { return a(x, y) && !b(x, y); };
 }
 
 Shape intersect(Shape a, Shape b) {
-  return [=](float x, float y) { return a(x, y) && b(x, y); };
+    return [=](float x, float y) { return a(x, y) && b(x, y); };
 }
 
 std::vector<float> coverage(const Shape& shape, int width, int height) {
-  std::vector<float> result(static_cast<std::size_t>(width) * height, 0.0f);
-  for (int j = 0; j < height; ++j) {
-    for (int i = 0; i < width; ++i) {
-      int hits = 0;
-      for (int sy = 0; sy < kSamples; ++sy) {
-        for (int sx = 0; sx < kSamples; ++sx) {
-          float x = static_cast<float>(i) + (static_cast<float>(sx) + 0.5f) / kSamples;
-          float y = static_cast<float>(j) + (static_cast<float>(sy) + 0.5f) / kSamples;
-          hits += shape(x, y) ? 1 : 0;
+    std::vector<float> result(static_cast<std::size_t>(width) * height, 0.0f);
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i) {
+            int hits = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    float x = static_cast<float>(i) + (static_cast<float>(sx) + 0.5f) / kSamples;
+                    float y = static_cast<float>(j) + (static_cast<float>(sy) + 0.5f) / kSamples;
+                    hits += shape(x, y) ? 1 : 0;
+                }
+            }
+            result[static_cast<std::size_t>(j) * width + i] = static_cast<float>(hits) / (kSamples * kSamples);
         }
-      }
-      result[static_cast<std::size_t>(j) * width + i] = static_cast<float>(hits) / (kSamples * kSamples);
     }
-  }
-  return result;
+    return result;
 }
 
 Canvas::Canvas(int width, int height)
@@ -124,99 +122,106 @@ Canvas::Canvas(int width, int height)
       a_(r_.size(), 0.0f) {}
 
 void Canvas::fill(const Shape& shape, Rgb colour, float opacity) {
-  std::vector<float> cover = coverage(shape, width_, height_);
-  for (std::size_t i = 0; i < cover.size(); ++i) {
-    float k = cover[i] * opacity;
-    r_[i] = colour.r / 255.0f * k + r_[i] * (1.0f - k);
-    g_[i] = colour.g / 255.0f * k + g_[i] * (1.0f - k);
-    b_[i] = colour.b / 255.0f * k + b_[i] * (1.0f - k);
-    a_[i] = k + a_[i] * (1.0f - k);
-  }
+    std::vector<float> cover = coverage(shape, width_, height_);
+    for (std::size_t i = 0; i < cover.size(); ++i) {
+        float k = cover[i] * opacity;
+        r_[i] = colour.r / 255.0f * k + r_[i] * (1.0f - k);
+        g_[i] = colour.g / 255.0f * k + g_[i] * (1.0f - k);
+        b_[i] = colour.b / 255.0f * k + b_[i] * (1.0f - k);
+        a_[i] = k + a_[i] * (1.0f - k);
+    }
 }
 
 void Canvas::place(const Canvas& other, int x, int y) {
-  for (int j = 0; j < other.height_; ++j) {
-    for (int i = 0; i < other.width_; ++i) {
-      int tx = x + i;
-      int ty = y + j;
-      if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
-      std::size_t s = static_cast<std::size_t>(j) * other.width_ + i;
-      std::size_t t = static_cast<std::size_t>(ty) * width_ + tx;
-      r_[t] = other.r_[s];
-      g_[t] = other.g_[s];
-      b_[t] = other.b_[s];
-      a_[t] = other.a_[s];
+    for (int j = 0; j < other.height_; ++j) {
+        for (int i = 0; i < other.width_; ++i) {
+            int tx = x + i;
+            int ty = y + j;
+            if (tx < 0 || ty < 0 || tx >= width_ || ty >= height_) continue;
+            std::size_t s = static_cast<std::size_t>(j) * other.width_ + i;
+            std::size_t t = static_cast<std::size_t>(ty) * width_ + tx;
+            r_[t] = other.r_[s];
+            g_[t] = other.g_[s];
+            b_[t] = other.b_[s];
+            a_[t] = other.a_[s];
+        }
     }
-  }
 }
 
 std::vector<std::uint8_t> Canvas::rgbaOverWhite() const {
-  // Premultiplied colour plus white behind the uncovered part: the colour
-  // blended over white, which the program's matte removal turns back.
-  std::vector<std::uint8_t> out;
-  out.reserve(r_.size() * 4);
-  for (std::size_t i = 0; i < r_.size(); ++i) {
-    float white = 1.0f - a_[i];
-    out.push_back(toByte(r_[i] + white));
-    out.push_back(toByte(g_[i] + white));
-    out.push_back(toByte(b_[i] + white));
-    out.push_back(toByte(a_[i]));
-  }
-  return out;
+    // Premultiplied colour plus white behind the uncovered part: the colour
+    // blended over white, which the program's matte removal turns back.
+    std::vector<std::uint8_t> out;
+    out.reserve(r_.size() * 4);
+    for (std::size_t i = 0; i < r_.size(); ++i) {
+        float white = 1.0f - a_[i];
+        out.push_back(toByte(r_[i] + white));
+        out.push_back(toByte(g_[i] + white));
+        out.push_back(toByte(b_[i] + white));
+        out.push_back(toByte(a_[i]));
+    }
+    return out;
 }
 
 std::vector<std::uint8_t> Canvas::rgbaStraight() const {
-  std::vector<std::uint8_t> out;
-  out.reserve(r_.size() * 4);
-  for (std::size_t i = 0; i < r_.size(); ++i) {
-    const float a = a_[i];
-    const float k = a > 0.0f ? 1.0f / a : 0.0f;
-    out.push_back(toByte(r_[i] * k));
-    out.push_back(toByte(g_[i] * k));
-    out.push_back(toByte(b_[i] * k));
-    out.push_back(toByte(a));
-  }
-  return out;
+    std::vector<std::uint8_t> out;
+    out.reserve(r_.size() * 4);
+    for (std::size_t i = 0; i < r_.size(); ++i) {
+        const float a = a_[i];
+        const float k = a > 0.0f ? 1.0f / a : 0.0f;
+        out.push_back(toByte(r_[i] * k));
+        out.push_back(toByte(g_[i] * k));
+        out.push_back(toByte(b_[i] * k));
+        out.push_back(toByte(a));
+    }
+    return out;
 }
 
 namespace {
 
 int writePng(const std::string& path, int width, int height, int colourType, int channels,
              const std::vector<std::uint8_t>& bytes) {
-  if (bytes.size() != static_cast<std::size_t>(width) * height * channels) return -1;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return -1;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  volatile int status = -1;
-  std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-      rows[static_cast<std::size_t>(y)] =
-          const_cast<png_bytep>(bytes.data() + static_cast<std::size_t>(y) * width * channels);
+    if (bytes.size() != static_cast<std::size_t>(width) * height * channels) return -1;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return -1;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    volatile int status = -1;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png,
+                     info,
+                     static_cast<png_uint_32>(width),
+                     static_cast<png_uint_32>(height),
+                     8,
+                     colourType,
+                     PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_set_compression_level(png, 9);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            rows[static_cast<std::size_t>(y)] =
+                const_cast<png_bytep>(bytes.data() + static_cast<std::size_t>(y) * width * channels);
+        }
+        png_write_image(png, rows.data());
+        png_write_end(png, nullptr);
+        status = 0;
     }
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    status = 0;
-  }
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) status = -1;
-  return status;
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) status = -1;
+    return status;
 }
 
 }  // namespace
 
 int writePngRgba(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
-  return writePng(path, width, height, PNG_COLOR_TYPE_RGB_ALPHA, 4, rgba);
+    return writePng(path, width, height, PNG_COLOR_TYPE_RGB_ALPHA, 4, rgba);
 }
 
 int writePngGrey(const std::string& path, int width, int height, const std::vector<std::uint8_t>& grey) {
-  return writePng(path, width, height, PNG_COLOR_TYPE_GRAY, 1, grey);
+    return writePng(path, width, height, PNG_COLOR_TYPE_GRAY, 1, grey);
 }
 
 }  // namespace overseer::assets

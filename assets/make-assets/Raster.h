@@ -30,30 +30,30 @@ Shape subtract(Shape a, Shape b);
 Shape intersect(Shape a, Shape b);
 
 struct Rgb {
-  float r, g, b;
+    float r, g, b;
 };
 
 // A colour picture with premultiplied channels 0..1 and coverage alpha 0..1.
 class Canvas {
- public:
-  Canvas(int width, int height);
-  int width() const { return width_; }
-  int height() const { return height_; }
+public:
+    Canvas(int width, int height);
+    int width() const { return width_; }
+    int height() const { return height_; }
 
-  // Paints colour over the picture where the shape lies, with the given opacity.
-  void fill(const Shape& shape, Rgb colour, float opacity = 1.0f);
-  // Copies another canvas into this one with its top-left corner at (x, y).
-  void place(const Canvas& other, int x, int y);
+    // Paints colour over the picture where the shape lies, with the given opacity.
+    void fill(const Shape& shape, Rgb colour, float opacity = 1.0f);
+    // Copies another canvas into this one with its top-left corner at (x, y).
+    void place(const Canvas& other, int x, int y);
 
-  // Bytes red, green, blue, alpha; colours stored blended over white.
-  std::vector<std::uint8_t> rgbaOverWhite() const;
-  // Bytes red, green, blue, alpha; colours as they are (not premultiplied),
-  // for pictures shown over any background, like the application icon.
-  std::vector<std::uint8_t> rgbaStraight() const;
+    // Bytes red, green, blue, alpha; colours stored blended over white.
+    std::vector<std::uint8_t> rgbaOverWhite() const;
+    // Bytes red, green, blue, alpha; colours as they are (not premultiplied),
+    // for pictures shown over any background, like the application icon.
+    std::vector<std::uint8_t> rgbaStraight() const;
 
- private:
-  int width_, height_;
-  std::vector<float> r_, g_, b_, a_;
+private:
+    int width_, height_;
+    std::vector<float> r_, g_, b_, a_;
 };
 
 // Coverage of a shape, 0..1 per pixel, row by row.

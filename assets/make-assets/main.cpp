@@ -14,25 +14,25 @@
 #include "Typeface.h"
 
 int main(int argc, char** argv) {
-  using namespace overseer::assets;
-  std::string folder = argc > 1 ? argv[1] : ".";
-  IconSheetPicture icons = makeIconSheet();
-  if (writePngRgba(folder + "/icons.png", icons.width, icons.height, icons.rgba) != 0) {
-    std::fprintf(stderr, "make-assets: cannot write %s/icons.png\n", folder.c_str());
-    return 1;
-  }
-  FontSheet font = makeFontSheet();
-  if (writePngGrey(folder + "/font.png", font.width, font.height, font.grey) != 0) {
-    std::fprintf(stderr, "make-assets: cannot write %s/font.png\n", folder.c_str());
-    return 1;
-  }
-  for (int size : {48, 64, 128}) {
-    AppIconPicture icon = makeAppIcon(size);
-    const std::string path = folder + "/overseer-" + std::to_string(size) + ".png";
-    if (writePngRgba(path, icon.size, icon.size, icon.rgba) != 0) {
-      std::fprintf(stderr, "make-assets: cannot write %s\n", path.c_str());
-      return 1;
+    using namespace overseer::assets;
+    std::string folder = argc > 1 ? argv[1] : ".";
+    IconSheetPicture icons = makeIconSheet();
+    if (writePngRgba(folder + "/icons.png", icons.width, icons.height, icons.rgba) != 0) {
+        std::fprintf(stderr, "make-assets: cannot write %s/icons.png\n", folder.c_str());
+        return 1;
     }
-  }
-  return 0;
+    FontSheet font = makeFontSheet();
+    if (writePngGrey(folder + "/font.png", font.width, font.height, font.grey) != 0) {
+        std::fprintf(stderr, "make-assets: cannot write %s/font.png\n", folder.c_str());
+        return 1;
+    }
+    for (int size : {48, 64, 128}) {
+        AppIconPicture icon = makeAppIcon(size);
+        const std::string path = folder + "/overseer-" + std::to_string(size) + ".png";
+        if (writePngRgba(path, icon.size, icon.size, icon.rgba) != 0) {
+            std::fprintf(stderr, "make-assets: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -49,9 +49,9 @@ constexpr std::size_t MiB = 1024 * 1024;
 constexpr double kTickSeconds = 0.5;
 
 void atariRam(std::uint8_t* atari, std::uint32_t size) {
-  for (std::size_t a = 0; a < size; ++a) atari[a] = static_cast<std::uint8_t>(a * 5 + a / 253);
-  SystemVariables::booted(size).encode(
-      std::span<std::uint8_t, kSystemVariables.length()>(atari + kSystemVariables.start, kSystemVariables.length()));
+    for (std::size_t a = 0; a < size; ++a) atari[a] = static_cast<std::uint8_t>(a * 5 + a / 253);
+    SystemVariables::booted(size).encode(
+        std::span<std::uint8_t, kSystemVariables.length()>(atari + kSystemVariables.start, kSystemVariables.length()));
 }
 
 // A child process that maps `regions` private regions of 12 MiB, every page
@@ -59,98 +59,101 @@ void atariRam(std::uint8_t* atari, std::uint32_t size) {
 // the bytes of an Atari RAM in Hatari's layout in the last one when asked,
 // and waits to be killed.
 class Child {
- public:
-  Child(int regions, bool withBlock, bool steem = false) {
-    int ready[2];
-    if (::pipe(ready) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-      ::prctl(PR_SET_NAME, "hatari");
-      std::uint64_t image = 0;
-      for (int r = 0; r < regions; ++r) {
-        // A page of no access between regions keeps them apart.
-        auto* p = static_cast<std::uint8_t*>(::mmap(nullptr, 12 * MiB + 4096, PROT_READ | PROT_WRITE,
-                                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        ::mprotect(p + 12 * MiB, 4096, PROT_NONE);
-        for (std::size_t i = 0; i < 12 * MiB; ++i) p[i] = static_cast<std::uint8_t>(i * 131 + r);
-        // The system hands out mappings downwards: the first is the farthest.
-        if (withBlock && r == 0) {
-          // Written in place: a copy freed elsewhere would still hold it.
-          const std::size_t at = 12 * MiB - 0x100000 - 0x1000;
-          atariRam(p + at, 0x100000);
-          if (steem) {
-            std::memset(p + at - SteemHeapLayout::kGuardSize, SteemHeapLayout::kGuardByte, SteemHeapLayout::kGuardSize);
-            std::reverse(p + at, p + at + 0x100000);
-          }
-          image = reinterpret_cast<std::uintptr_t>(p + at);
+public:
+    Child(int regions, bool withBlock, bool steem = false) {
+        int ready[2];
+        if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            ::prctl(PR_SET_NAME, "hatari");
+            std::uint64_t image = 0;
+            for (int r = 0; r < regions; ++r) {
+                // A page of no access between regions keeps them apart.
+                auto* p = static_cast<std::uint8_t*>(
+                    ::mmap(nullptr, 12 * MiB + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+                ::mprotect(p + 12 * MiB, 4096, PROT_NONE);
+                for (std::size_t i = 0; i < 12 * MiB; ++i) p[i] = static_cast<std::uint8_t>(i * 131 + r);
+                // The system hands out mappings downwards: the first is the farthest.
+                if (withBlock && r == 0) {
+                    // Written in place: a copy freed elsewhere would still hold it.
+                    const std::size_t at = 12 * MiB - 0x100000 - 0x1000;
+                    atariRam(p + at, 0x100000);
+                    if (steem) {
+                        std::memset(p + at - SteemHeapLayout::kGuardSize,
+                                    SteemHeapLayout::kGuardByte,
+                                    SteemHeapLayout::kGuardSize);
+                        std::reverse(p + at, p + at + 0x100000);
+                    }
+                    image = reinterpret_cast<std::uintptr_t>(p + at);
+                }
+            }
+            if (::write(ready[1], &image, sizeof image) != sizeof image) ::_exit(1);
+            for (;;) ::pause();
         }
-      }
-      if (::write(ready[1], &image, sizeof image) != sizeof image) ::_exit(1);
-      for (;;) ::pause();
+        ::close(ready[1]);
+        if (::read(ready[0], &image_, sizeof image_) != sizeof image_) throw std::runtime_error("child");
+        ::close(ready[0]);
     }
-    ::close(ready[1]);
-    if (::read(ready[0], &image_, sizeof image_) != sizeof image_) throw std::runtime_error("child");
-    ::close(ready[0]);
-  }
-  ~Child() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  int pid() const { return pid_; }
-  std::uint64_t image() const { return image_; }
+    ~Child() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    int pid() const { return pid_; }
+    std::uint64_t image() const { return image_; }
 
- private:
-  int pid_ = -1;
-  std::uint64_t image_ = 0;
+private:
+    int pid_ = -1;
+    std::uint64_t image_ = 0;
 };
 
 const std::array<const EmulatorLayout*, 2> kLayouts{&steemHeapLayout(), &hatariLayout()};
 
 void lookOver(benchmark::State& state, bool withBlock) {
-  const int regions = static_cast<int>(state.range(0));
-  const Child child(regions, withBlock);
-  ProcessAccess& access = systemProcessAccess();
-  const ProcessHandle process = access.open(child.pid());
-  if (process == kNoProcess) {
-    state.SkipWithError("cannot open the child");
-    return;
-  }
-  const std::clock_t start = std::clock();
-  for (auto _ : state) {
-    std::uint64_t budget = ContentSearch::kSearchBudget;
-    const auto blocks = searchByContent(access, process, kLayouts, budget).blocks;
-    if (blocks.empty() == withBlock || (withBlock && blocks.front().address != child.image())) {
-      state.SkipWithError("the look found the wrong thing");
-      break;
+    const int regions = static_cast<int>(state.range(0));
+    const Child child(regions, withBlock);
+    ProcessAccess& access = systemProcessAccess();
+    const ProcessHandle process = access.open(child.pid());
+    if (process == kNoProcess) {
+        state.SkipWithError("cannot open the child");
+        return;
     }
-  }
-  const double cpuPerLook =
-      static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
-  access.close(process);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * regions * 12 * static_cast<std::int64_t>(MiB));
-  state.counters["MiB"] = regions * 12.0;
-  // Of one core, were such a look made on every 500 ms tick.
-  state.counters["core_%_at_one_look_a_tick"] = 100.0 * cpuPerLook / kTickSeconds;
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        std::uint64_t budget = ContentSearch::kSearchBudget;
+        const auto blocks = searchByContent(access, process, kLayouts, budget).blocks;
+        if (blocks.empty() == withBlock || (withBlock && blocks.front().address != child.image())) {
+            state.SkipWithError("the look found the wrong thing");
+            break;
+        }
+    }
+    const double cpuPerLook =
+        static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
+    access.close(process);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * regions * 12 *
+                            static_cast<std::int64_t>(MiB));
+    state.counters["MiB"] = regions * 12.0;
+    // Of one core, were such a look made on every 500 ms tick.
+    state.counters["core_%_at_one_look_a_tick"] = 100.0 * cpuPerLook / kTickSeconds;
 }
 
 // What a tick's look costs while nothing is there: at most the link's budget
 // of bytes, going on where the last look stopped, as reattach does.
 void BM_LookOnATickWhileNothingIsThere(benchmark::State& state) {
-  const Child child(static_cast<int>(state.range(0)), false);
-  ProcessAccess& access = systemProcessAccess();
-  const ProcessHandle process = access.open(child.pid());
-  SearchCursor cursor;
-  const std::clock_t start = std::clock();
-  for (auto _ : state) {
-    std::uint64_t budget = SteemMemory::kLookBudget;
-    const auto result = searchByContent(access, process, kLayouts, budget, cursor);
-    cursor = result.resume.value_or(SearchCursor{});
-  }
-  const double cpuPerLook =
-      static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
-  access.close(process);
-  state.counters["core_%"] = 100.0 * cpuPerLook / kTickSeconds;
+    const Child child(static_cast<int>(state.range(0)), false);
+    ProcessAccess& access = systemProcessAccess();
+    const ProcessHandle process = access.open(child.pid());
+    SearchCursor cursor;
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        std::uint64_t budget = SteemMemory::kLookBudget;
+        const auto result = searchByContent(access, process, kLayouts, budget, cursor);
+        cursor = result.resume.value_or(SearchCursor{});
+    }
+    const double cpuPerLook =
+        static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
+    access.close(process);
+    state.counters["core_%"] = 100.0 * cpuPerLook / kTickSeconds;
 }
 BENCHMARK(BM_LookOnATickWhileNothingIsThere)->Arg(8)->Unit(benchmark::kMillisecond);
 
@@ -161,79 +164,80 @@ BENCHMARK(BM_LookOnATickWhileNothingIsThere)->Arg(8)->Unit(benchmark::kMilliseco
 // other people's on this machine are kept out of its sight, and so is the
 // benchmark itself (which holds a copy of nothing, but is the child's parent).
 void BM_TickWithTheEmulatorClosed(benchmark::State& state) {
-  int childId = 0;
-  FilteredProcessAccess access([&](const ProcessEntry& e) {
-    const bool emulator = familyClaiming(e.name) != nullptr;
-    return !(emulator && e.processId != childId) && e.processId != ::getpid();
-  });
-  std::optional<SteemMemory> memory;
-  {
-    const Child child(1, true);
-    childId = child.pid();
-    memory.emplace(&access, "", nullptr);
-    if (memory->processId() != child.pid()) {
-      state.SkipWithError("not attached to the child");
-      return;
+    int childId = 0;
+    FilteredProcessAccess access([&](const ProcessEntry& e) {
+        const bool emulator = familyClaiming(e.name) != nullptr;
+        return !(emulator && e.processId != childId) && e.processId != ::getpid();
+    });
+    std::optional<SteemMemory> memory;
+    {
+        const Child child(1, true);
+        childId = child.pid();
+        memory.emplace(&access, "", nullptr);
+        if (memory->processId() != child.pid()) {
+            state.SkipWithError("not attached to the child");
+            return;
+        }
     }
-  }
-  const auto processes = systemProcessAccess().processes();
-  double cpu = 0;
-  for (auto _ : state) {
-    ::usleep(500000);
-    const std::clock_t start = std::clock();
-    if (memory->reattach() == 0) {
-      state.SkipWithError("an emulator appeared");
-      break;
+    const auto processes = systemProcessAccess().processes();
+    double cpu = 0;
+    for (auto _ : state) {
+        ::usleep(500000);
+        const std::clock_t start = std::clock();
+        if (memory->reattach() == 0) {
+            state.SkipWithError("an emulator appeared");
+            break;
+        }
+        cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     }
-    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  }
-  state.counters["processes"] = static_cast<double>(processes ? processes->size() : 0);
-  state.counters["cpu_us_per_tick"] = 1e6 * cpu / static_cast<double>(state.iterations());
-  state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
+    state.counters["processes"] = static_cast<double>(processes ? processes->size() : 0);
+    state.counters["cpu_us_per_tick"] = 1e6 * cpu / static_cast<double>(state.iterations());
+    state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
 }
 BENCHMARK(BM_TickWithTheEmulatorClosed)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The process list alone, taken every 500 ms as a tick takes it.
 void BM_ProcessListEveryTick(benchmark::State& state) {
-  LinuxProcessAccess access;
-  access.processes();
-  double cpu = 0;
-  std::size_t count = 0;
-  for (auto _ : state) {
-    ::usleep(500000);
-    const std::clock_t start = std::clock();
-    count = access.processes()->size();
-    cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  }
-  state.counters["processes"] = static_cast<double>(count);
-  state.counters["cpu_us_per_tick"] = 1e6 * cpu / static_cast<double>(state.iterations());
-  state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
+    LinuxProcessAccess access;
+    access.processes();
+    double cpu = 0;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        ::usleep(500000);
+        const std::clock_t start = std::clock();
+        count = access.processes()->size();
+        cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    state.counters["processes"] = static_cast<double>(count);
+    state.counters["cpu_us_per_tick"] = 1e6 * cpu / static_cast<double>(state.iterations());
+    state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
 }
 BENCHMARK(BM_ProcessListEveryTick)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The reads alone, without looking at the bytes.
 void BM_ReadsAlone(benchmark::State& state) {
-  const Child child(static_cast<int>(state.range(0)), false);
-  ProcessAccess& access = systemProcessAccess();
-  const ProcessHandle process = access.open(child.pid());
-  std::vector<std::uint8_t> window(ContentSearch::kWindow);
-  std::vector<MemoryRegion> regions;
-  for (std::uint64_t a = 0; a < access.highestAddress();) {
-    const auto r = access.region(process, a);
-    if (!r) break;
-    if (r->readable && r->privateMemory && r->size >= 0x80000) regions.push_back(*r);
-    a = r->base + r->size;
-  }
-  std::uint64_t bytes = 0;
-  for (auto _ : state) {
-    for (const MemoryRegion& r : regions) {
-      for (std::uint64_t at = r.base; at < r.base + r.size; at += window.size()) {
-        bytes += access.read(process, at, window.data(), std::min<std::uint64_t>(window.size(), r.base + r.size - at));
-      }
+    const Child child(static_cast<int>(state.range(0)), false);
+    ProcessAccess& access = systemProcessAccess();
+    const ProcessHandle process = access.open(child.pid());
+    std::vector<std::uint8_t> window(ContentSearch::kWindow);
+    std::vector<MemoryRegion> regions;
+    for (std::uint64_t a = 0; a < access.highestAddress();) {
+        const auto r = access.region(process, a);
+        if (!r) break;
+        if (r->readable && r->privateMemory && r->size >= 0x80000) regions.push_back(*r);
+        a = r->base + r->size;
     }
-  }
-  access.close(process);
-  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    std::uint64_t bytes = 0;
+    for (auto _ : state) {
+        for (const MemoryRegion& r : regions) {
+            for (std::uint64_t at = r.base; at < r.base + r.size; at += window.size()) {
+                bytes += access.read(
+                    process, at, window.data(), std::min<std::uint64_t>(window.size(), r.base + r.size - at));
+            }
+        }
+    }
+    access.close(process);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_ReadsAlone)->Arg(8)->Unit(benchmark::kMillisecond);
 
@@ -249,68 +253,68 @@ BENCHMARK(BM_LookThatFindsHatariAtTheEnd)->Arg(8)->Unit(benchmark::kMillisecond)
 // apart, and takes the live one: its wall time is the wait and the reads, its
 // CPU time the reads alone.
 void BM_LookWithTwoCandidateBlocks(benchmark::State& state) {
-  int ready[2];
-  if (::pipe(ready) != 0) throw std::runtime_error("pipe");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::prctl(PR_SET_NAME, "hatari");
-    std::uint8_t* blocks[2];
-    for (auto& p : blocks) {
-      p = static_cast<std::uint8_t*>(::mmap(nullptr, 0x40F000 + 4096, PROT_READ | PROT_WRITE,
-                                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-      ::mprotect(p + 0x40F000, 4096, PROT_NONE);
-      atariRam(p + 16, 0x100000);
+    int ready[2];
+    if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_NAME, "hatari");
+        std::uint8_t* blocks[2];
+        for (auto& p : blocks) {
+            p = static_cast<std::uint8_t*>(
+                ::mmap(nullptr, 0x40F000 + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            ::mprotect(p + 0x40F000, 4096, PROT_NONE);
+            atariRam(p + 16, 0x100000);
+        }
+        std::uint8_t* live = std::max(blocks[0], blocks[1]) + 16;
+        const std::uint64_t image = reinterpret_cast<std::uintptr_t>(live);
+        if (::write(ready[1], &image, sizeof image) != sizeof image) ::_exit(1);
+        for (std::uint32_t frames = 0;; ++frames) {
+            live[kFrclockAddress + 3] = static_cast<std::uint8_t>(frames);
+            ::usleep(1000);
+        }
     }
-    std::uint8_t* live = std::max(blocks[0], blocks[1]) + 16;
-    const std::uint64_t image = reinterpret_cast<std::uintptr_t>(live);
-    if (::write(ready[1], &image, sizeof image) != sizeof image) ::_exit(1);
-    for (std::uint32_t frames = 0;; ++frames) {
-      live[kFrclockAddress + 3] = static_cast<std::uint8_t>(frames);
-      ::usleep(1000);
+    ::close(ready[1]);
+    std::uint64_t live = 0;
+    if (::read(ready[0], &live, sizeof live) != sizeof live) throw std::runtime_error("child");
+    ::close(ready[0]);
+    FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == pid; });
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        SteemMemory memory(&only, "", nullptr);
+        if (memory.ramAddress() != live) {
+            state.SkipWithError("the look did not take the live block");
+            break;
+        }
     }
-  }
-  ::close(ready[1]);
-  std::uint64_t live = 0;
-  if (::read(ready[0], &live, sizeof live) != sizeof live) throw std::runtime_error("child");
-  ::close(ready[0]);
-  FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == pid; });
-  const std::clock_t start = std::clock();
-  for (auto _ : state) {
-    SteemMemory memory(&only, "", nullptr);
-    if (memory.ramAddress() != live) {
-      state.SkipWithError("the look did not take the live block");
-      break;
-    }
-  }
-  state.counters["cpu_ms_per_look"] =
-      1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
+    state.counters["cpu_ms_per_look"] =
+        1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 BENCHMARK(BM_LookWithTwoCandidateBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The three refresh chunks and the check of the system variables, through
 // the link, from a block in each byte order.
 void chunks(benchmark::State& state, bool steem, bool check) {
-  const Child child(1, true, steem);
-  // The link attached as the program attaches, shown only the child (named
-  // hatari; told the name as the player's, so STEem's layout is looked for too).
-  FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == child.pid(); });
-  SteemMemory memory(&only, "hatari", nullptr);
-  if (memory.ramAddress() != child.image()) {
-    state.SkipWithError(("not attached to the child's block: " + std::to_string(memory.ramAddress().value_or(0)) +
-                         " for " + std::to_string(child.image()))
-                            .c_str());
-    return;
-  }
-  RamSnapshot snapshot;
-  for (auto _ : state) {
-    if (check && !memory.stillAttached()) state.SkipWithError("the block lost its variables");
-    for (const RamChunk& row : refreshChunks) {
-      if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) state.SkipWithError("a read failed");
+    const Child child(1, true, steem);
+    // The link attached as the program attaches, shown only the child (named
+    // hatari; told the name as the player's, so STEem's layout is looked for too).
+    FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == child.pid(); });
+    SteemMemory memory(&only, "hatari", nullptr);
+    if (memory.ramAddress() != child.image()) {
+        state.SkipWithError(("not attached to the child's block: " + std::to_string(memory.ramAddress().value_or(0)) +
+                             " for " + std::to_string(child.image()))
+                                .c_str());
+        return;
     }
-    benchmark::DoNotOptimize(snapshot.data());
-  }
+    RamSnapshot snapshot;
+    for (auto _ : state) {
+        if (check && !memory.stillAttached()) state.SkipWithError("the block lost its variables");
+        for (const RamChunk& row : refreshChunks) {
+            if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) state.SkipWithError("a read failed");
+        }
+        benchmark::DoNotOptimize(snapshot.data());
+    }
 }
 
 void BM_ChunksBackToFront(benchmark::State& state) { chunks(state, true, false); }
@@ -322,12 +326,13 @@ BENCHMARK(BM_ChunksAndVariablesCheck)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same 16,416 bytes copied inside this process.
 void BM_ChunkCopyFloor(benchmark::State& state) {
-  std::vector<std::uint8_t> from(kSnapshotSize, 1);
-  std::vector<std::uint8_t> to(kSnapshotSize);
-  for (auto _ : state) {
-    for (const RamChunk& row : refreshChunks) std::memcpy(to.data() + row.start, from.data() + row.start, row.length());
-    benchmark::DoNotOptimize(to.data());
-  }
+    std::vector<std::uint8_t> from(kSnapshotSize, 1);
+    std::vector<std::uint8_t> to(kSnapshotSize);
+    for (auto _ : state) {
+        for (const RamChunk& row : refreshChunks)
+            std::memcpy(to.data() + row.start, from.data() + row.start, row.length());
+        benchmark::DoNotOptimize(to.data());
+    }
 }
 BENCHMARK(BM_ChunkCopyFloor)->Unit(benchmark::kMicrosecond);
 

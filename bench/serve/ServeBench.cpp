@@ -228,5 +228,5 @@ void BM_ChangeToViewers(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeToViewers)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

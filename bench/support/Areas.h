@@ -42,8 +42,8 @@ inline BenchArea& sparseArea() {
 }
 
 inline BenchArea& denseArea() {
-    static BenchArea area(DenseIndoor::build(), DenseIndoor::kStartX, DenseIndoor::kStartY, DenseIndoor::kGoalX,
-                          DenseIndoor::kGoalY);
+    static BenchArea area(
+        DenseIndoor::build(), DenseIndoor::kStartX, DenseIndoor::kStartY, DenseIndoor::kGoalX, DenseIndoor::kGoalY);
     return area;
 }
 

@@ -4,9 +4,7 @@
 
 #include "scenario/DenseIndoor.h"
 
-namespace overseer {
-
-}  // namespace overseer
+namespace overseer {}  // namespace overseer
 
 using namespace overseer;
 

@@ -99,5 +99,5 @@ void BM_MonitorPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_MonitorPaint);
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

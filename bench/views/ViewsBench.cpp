@@ -226,7 +226,9 @@ BENCHMARK(BM_MonitorTickUnchanged)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond
 // as the platform does when the event has been handled.
 class PaintingWindow final : public WindowInterface {
 public:
-    PaintingWindow() : pixels_(static_cast<std::size_t>(kMainWidth) * kMainHeight), context_(kMainWidth, kMainHeight, pixels_.data()) {}
+    PaintingWindow()
+        : pixels_(static_cast<std::size_t>(kMainWidth) * kMainHeight),
+          context_(kMainWidth, kMainHeight, pixels_.data()) {}
     void invalidate(int32_t x, int32_t y, int32_t w, int32_t h) override { pending_.push_back({x, y, w, h}); }
     void startTimer(int32_t) override {}
     void stopTimer() override {}
@@ -360,8 +362,8 @@ void paintMaze(Views& v, DrawingContextClipper& context) { v.maze.draw(context);
 void midRouteCell(Views& v, DrawingContextClipper& context) {
     const RouteFinder& route = *v.maze.getRouteFinder();
     const RouteStep& step = route.step(route.stepCount() / 2);
-    context.setViewport(0, 0, step.x * GuiMaze::kCellSize, step.y * GuiMaze::kCellSize, GuiMaze::kCellSize,
-                        GuiMaze::kCellSize);
+    context.setViewport(
+        0, 0, step.x * GuiMaze::kCellSize, step.y * GuiMaze::kCellSize, GuiMaze::kCellSize, GuiMaze::kCellSize);
 }
 void tickAndPaintMonitor(Views& v, DrawingContextClipper& context) {
     v.monitor.tick();

@@ -41,4 +41,4 @@ void writeToUser(const std::string& text, bool error, const char* /*boxTitle*/) 
     std::fflush(stream);
 }
 
-} // namespace overseer::platform
+}  // namespace overseer::platform

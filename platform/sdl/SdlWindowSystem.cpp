@@ -29,10 +29,10 @@ struct NativeWindowData {
     SDL_Window* sdl = nullptr;  // none once the user closed the window
     Uint32 id = 0;
     WindowEventsInterface* handler = nullptr;
-    int32_t width = 0;          // the client size, in client pixels
+    int32_t width = 0;  // the client size, in client pixels
     int32_t height = 0;
-    int32_t zoom = 1;           // screen pixels per client pixel, each way
-    std::vector<Rect> dirty;    // the rectangles waiting for a paint
+    int32_t zoom = 1;         // screen pixels per client pixel, each way
+    std::vector<Rect> dirty;  // the rectangles waiting for a paint
     // While a paint runs: the screen rectangles copied so far, handed to the
     // window system together when the paint ends.
     bool painting = false;
@@ -121,21 +121,16 @@ Rect unite(const Rect& a, const Rect& b) {
     if (b.empty()) {
         return a;
     }
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 Rect wholeClientArea(NativeWindowData* w) { return {0, 0, w->width, w->height}; }
 
 // A screen position in client pixels: divided by the zoom, rounding down.
-int32_t unzoom(int32_t v, int32_t zoom) {
-    return v >= 0 ? v / zoom : -((-v + zoom - 1) / zoom);
-}
+int32_t unzoom(int32_t v, int32_t zoom) { return v >= 0 ? v / zoom : -((-v + zoom - 1) / zoom); }
 
 // The window's size on screen for its client size and zoom.
-void applyWindowSize(NativeWindowData* w) {
-    SDL_SetWindowSize(w->sdl, w->width * w->zoom, w->height * w->zoom);
-}
+void applyWindowSize(NativeWindowData* w) { SDL_SetWindowSize(w->sdl, w->width * w->zoom, w->height * w->zoom); }
 
 void removeTimers(NativeWindowData* w) {
     auto& timers = loop().timers;
@@ -202,77 +197,77 @@ void dispatch(const SDL_Event& e) {
         return;
     }
     switch (e.type) {
-    case SDL_QUIT:
-        postQuit(0);
-        break;
-    case SDL_SYSWMEVENT: {
+        case SDL_QUIT:
+            postQuit(0);
+            break;
+        case SDL_SYSWMEVENT: {
 #if defined(SDL_VIDEO_DRIVER_X11)
-        // SDL reports the X event before the button event it makes of it.
-        const SDL_SysWMmsg* msg = e.syswm.msg;
-        if (msg && msg->subsystem == SDL_SYSWM_X11) {
-            const XEvent& x = msg->msg.x11.event;
-            if (x.type == ButtonPress || x.type == ButtonRelease) {
-                loop().buttonModifiers =
-                    ((x.xbutton.state & ShiftMask) ? 16 : 0) | ((x.xbutton.state & ControlMask) ? 32 : 0);
+            // SDL reports the X event before the button event it makes of it.
+            const SDL_SysWMmsg* msg = e.syswm.msg;
+            if (msg && msg->subsystem == SDL_SYSWM_X11) {
+                const XEvent& x = msg->msg.x11.event;
+                if (x.type == ButtonPress || x.type == ButtonRelease) {
+                    loop().buttonModifiers =
+                        ((x.xbutton.state & ShiftMask) ? 16 : 0) | ((x.xbutton.state & ControlMask) ? 32 : 0);
+                }
             }
-        }
 #endif
-        break;
-    }
-    case SDL_WINDOWEVENT: {
-        NativeWindowData* w = findWindow(e.window.windowID);
-        if (!w) {
             break;
         }
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            closeWindow(w);
+        case SDL_WINDOWEVENT: {
+            NativeWindowData* w = findWindow(e.window.windowID);
+            if (!w) {
+                break;
+            }
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    closeWindow(w);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    // The window surface lost its content: everything needs painting.
+                    invalidate(w, wholeClientArea(w));
+                    break;
+                default:
+                    break;
+            }
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The window surface lost its content: everything needs painting.
-            invalidate(w, wholeClientArea(w));
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) {
+                break;
+            }
+            loop().buttons = e.motion.state;
+            NativeWindowData* w = findWindow(e.motion.windowID);
+            if (w && w->handler) {
+                // Positions travel as two unsigned 16-bit halves of one word, in
+                // client pixels.
+                w->handler->onMouseMove(unzoom(e.motion.x, w->zoom) & 0xFFFF, unzoom(e.motion.y, w->zoom) & 0xFFFF);
+            }
             break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) {
+                break;
+            }
+            const Uint8 b = e.button.button;
+            if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) {
+                break;  // the extra buttons have no message of their own
+            }
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                loop().buttons |= SDL_BUTTON(b);
+            } else {
+                loop().buttons &= ~SDL_BUTTON(b);
+            }
+            NativeWindowData* w = findWindow(e.button.windowID);
+            if (w && w->handler) {
+                w->handler->onMouseButton(buttonState());
+            }
+            break;
+        }
         default:
             break;
-        }
-        break;
-    }
-    case SDL_MOUSEMOTION: {
-        if (e.motion.which == SDL_TOUCH_MOUSEID) {
-            break;
-        }
-        loop().buttons = e.motion.state;
-        NativeWindowData* w = findWindow(e.motion.windowID);
-        if (w && w->handler) {
-            // Positions travel as two unsigned 16-bit halves of one word, in
-            // client pixels.
-            w->handler->onMouseMove(unzoom(e.motion.x, w->zoom) & 0xFFFF, unzoom(e.motion.y, w->zoom) & 0xFFFF);
-        }
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (e.button.which == SDL_TOUCH_MOUSEID) {
-            break;
-        }
-        const Uint8 b = e.button.button;
-        if (b != SDL_BUTTON_LEFT && b != SDL_BUTTON_RIGHT && b != SDL_BUTTON_MIDDLE) {
-            break;  // the extra buttons have no message of their own
-        }
-        if (e.type == SDL_MOUSEBUTTONDOWN) {
-            loop().buttons |= SDL_BUTTON(b);
-        } else {
-            loop().buttons &= ~SDL_BUTTON(b);
-        }
-        NativeWindowData* w = findWindow(e.button.windowID);
-        if (w && w->handler) {
-            w->handler->onMouseButton(buttonState());
-        }
-        break;
-    }
-    default:
-        break;
     }
 }
 
@@ -296,8 +291,8 @@ bool deliverIdleWork() {
     }
     const Uint64 now = SDL_GetTicks64();
     auto& timers = loop().timers;
-    auto next = std::min_element(timers.begin(), timers.end(),
-                                 [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    auto next =
+        std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
     if (next == timers.end() || next->due > now) {
         return false;
     }
@@ -327,7 +322,7 @@ int msUntilNextTimer() {
     return due <= now ? 0 : static_cast<int>(std::min<Uint64>(due - now, 1000000));
 }
 
-} // namespace
+}  // namespace
 
 ModuleInstance currentModule() { return nullptr; }
 
@@ -355,8 +350,7 @@ NativeWindow createWindow(const char* title, int32_t width, int32_t height, uint
     if (exStyle & kExStyleTopmost) {
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     }
-    SDL_Window* sdl =
-        SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    SDL_Window* sdl = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, flags);
     if (!sdl) {
         return nullptr;
     }
@@ -477,15 +471,14 @@ namespace {
 // with each pixel repeated zoom times each way; dst is the screen rectangle,
 // src times the zoom cut to the surface. Both surfaces have the same 32-bit
 // format.
-void copyZoomed(const SDL_Surface* frame, const SDL_Rect& src, SDL_Surface* screen, const SDL_Rect& dst,
-                int32_t zoom) {
+void copyZoomed(const SDL_Surface* frame, const SDL_Rect& src, SDL_Surface* screen, const SDL_Rect& dst, int32_t zoom) {
     for (int sy = 0; sy < src.h; ++sy) {
         const int top = sy * zoom;
         if (top >= dst.h) {
             break;
         }
         const auto* from = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(frame->pixels) +
-                                                              static_cast<ptrdiff_t>(src.y + sy) * frame->pitch) +
+                                                             static_cast<ptrdiff_t>(src.y + sy) * frame->pitch) +
                            src.x;
         auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) +
                                                   static_cast<ptrdiff_t>(dst.y + top) * screen->pitch) +
@@ -500,7 +493,7 @@ void copyZoomed(const SDL_Surface* frame, const SDL_Rect& src, SDL_Surface* scre
     }
 }
 
-} // namespace
+}  // namespace
 
 void copyToScreen(NativeWindow w, NativeBitmap b, const Rect& rect) {
     if (!w->sdl || !b || rect.empty()) {
@@ -565,7 +558,9 @@ void invalidate(NativeWindow w, const Rect& asked) {
         return;
     }
     // Only what the client area holds.
-    const Rect rect{std::max(asked.left, 0), std::max(asked.top, 0), std::min(asked.right, w->width),
+    const Rect rect{std::max(asked.left, 0),
+                    std::max(asked.top, 0),
+                    std::min(asked.right, w->width),
                     std::min(asked.bottom, w->height)};
     if (rect.empty()) {
         return;
@@ -613,9 +608,9 @@ uint32_t startTimer(NativeWindow w, uint32_t id, uint32_t periodMs) {
 
 void stopTimer(NativeWindow w, uint32_t id) {
     auto& timers = loop().timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [w, id](const Timer& t) { return t.window == w && t.id == id; }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(), [w, id](const Timer& t) { return t.window == w && t.id == id; }),
+        timers.end());
 }
 
 namespace {
@@ -697,7 +692,7 @@ int runX11Loop(Display* display) {
 }
 #endif
 
-} // namespace
+}  // namespace
 
 void setWakeHandler(LoopWakeInterface* handler) {
     WakeState& w = wake();
@@ -774,7 +769,7 @@ void showErrorBox(const char* text, const char* title) {
     }
 }
 
-} // namespace overseer::platform
+}  // namespace overseer::platform
 
 // Builds with the leak checker: the bus library that SDL opens for its own
 // purposes keeps a read buffer of its connection set-up until the process ends.

@@ -49,7 +49,7 @@ bool writeAll(HANDLE handle, const std::string& text) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void writeToUser(const std::string& text, bool error, const char* boxTitle) {
     // 1. A redirection, or the handles Wine gives a program started from a
@@ -62,8 +62,8 @@ void writeToUser(const std::string& text, bool error, const char* boxTitle) {
     //    not wait for a graphical program, so the text may follow its next
     //    prompt line.
     if (::AttachConsole(ATTACH_PARENT_PROCESS)) {
-        const HANDLE console = ::CreateFileA("CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                             OPEN_EXISTING, 0, nullptr);
+        const HANDLE console = ::CreateFileA(
+            "CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         bool written = false;
         if (console != INVALID_HANDLE_VALUE) {
             written = writeAll(console, text);
@@ -78,4 +78,4 @@ void writeToUser(const std::string& text, bool error, const char* boxTitle) {
     ::MessageBoxA(nullptr, text.c_str(), boxTitle, MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
 }
 
-} // namespace overseer::platform
+}  // namespace overseer::platform

@@ -75,7 +75,9 @@ PaintState& currentPaint() {
 SIZE outerSize(HWND hwnd, int32_t width, int32_t height) {
     RECT r;
     ::SetRect(&r, 0, 0, width, height);
-    ::AdjustWindowRectEx(&r, static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_STYLE)), ::GetMenu(hwnd) != nullptr,
+    ::AdjustWindowRectEx(&r,
+                         static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_STYLE)),
+                         ::GetMenu(hwnd) != nullptr,
                          static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_EXSTYLE)));
     return {r.right - r.left, r.bottom - r.top};
 }
@@ -119,7 +121,8 @@ std::vector<RECT> updateRects(HWND hwnd, const RECT& bounds) {
     if (region && ::GetUpdateRgn(hwnd, region, FALSE) == COMPLEXREGION) {
         const DWORD bytes = ::GetRegionData(region, 0, nullptr);
         std::vector<unsigned char> data(bytes);
-        if (bytes >= sizeof(RGNDATAHEADER) && ::GetRegionData(region, bytes, reinterpret_cast<RGNDATA*>(data.data())) == bytes) {
+        if (bytes >= sizeof(RGNDATAHEADER) &&
+            ::GetRegionData(region, bytes, reinterpret_cast<RGNDATA*>(data.data())) == bytes) {
             const auto* header = reinterpret_cast<const RGNDATAHEADER*>(data.data());
             if (header->nCount <= kMaxRects && sizeof(RGNDATAHEADER) + header->nCount * sizeof(RECT) <= bytes) {
                 const auto* first = reinterpret_cast<const RECT*>(data.data() + header->dwSize);
@@ -178,49 +181,49 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         return ::DefWindowProcA(hwnd, message, wParam, lParam);
     }
     switch (message) {
-    case WM_DESTROY:
-        ::PostQuitMessage(0);
-        return 0;
-    case WM_PAINT:
-        paint(hwnd, handler);
-        return 0;
-    case WM_TIMER:
-        handler->onTimer(static_cast<uint32_t>(wParam));
-        return 0;
-    case WM_MOUSEMOVE: {
-        // The position word's two 16-bit halves, in client pixels, taken as
-        // unsigned.
-        const NativeWindowData* w = findWindow(hwnd);
-        const int32_t zoom = w ? w->zoom : 1;
-        const auto x = static_cast<int16_t>(lParam & 0xFFFF);
-        const auto y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
-        handler->onMouseMove(unzoom(x, zoom) & 0xFFFF, unzoom(y, zoom) & 0xFFFF);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-        handler->onMouseButton(buttonState(wParam));
-        return 0;
-    case WM_SIZING:
-        // The border does not move: the dragged rectangle keeps the outer size
-        // of the client size the window has.
-        if (NativeWindowData* w = findWindow(hwnd)) {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            const SIZE size = outerSize(hwnd, w->width * w->zoom, w->height * w->zoom);
-            r->right = r->left + size.cx;
-            r->bottom = r->top + size.cy;
+        case WM_DESTROY:
+            ::PostQuitMessage(0);
+            return 0;
+        case WM_PAINT:
+            paint(hwnd, handler);
+            return 0;
+        case WM_TIMER:
+            handler->onTimer(static_cast<uint32_t>(wParam));
+            return 0;
+        case WM_MOUSEMOVE: {
+            // The position word's two 16-bit halves, in client pixels, taken as
+            // unsigned.
+            const NativeWindowData* w = findWindow(hwnd);
+            const int32_t zoom = w ? w->zoom : 1;
+            const auto x = static_cast<int16_t>(lParam & 0xFFFF);
+            const auto y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+            handler->onMouseMove(unzoom(x, zoom) & 0xFFFF, unzoom(y, zoom) & 0xFFFF);
+            return 0;
         }
-        return TRUE;
-    default:
-        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+            handler->onMouseButton(buttonState(wParam));
+            return 0;
+        case WM_SIZING:
+            // The border does not move: the dragged rectangle keeps the outer size
+            // of the client size the window has.
+            if (NativeWindowData* w = findWindow(hwnd)) {
+                auto* r = reinterpret_cast<RECT*>(lParam);
+                const SIZE size = outerSize(hwnd, w->width * w->zoom, w->height * w->zoom);
+                r->right = r->left + size.cx;
+                r->bottom = r->top + size.cy;
+            }
+            return TRUE;
+        default:
+            return ::DefWindowProcA(hwnd, message, wParam, lParam);
     }
 }
 
-} // namespace
+}  // namespace
 
 ModuleInstance currentModule() { return ::GetModuleHandleA(nullptr); }
 
@@ -241,8 +244,18 @@ bool registerWindowClass(const char* className, ModuleInstance instance) {
 
 NativeWindow createWindow(const char* title, int32_t width, int32_t height, uint32_t exStyle) {
     const ClassState& cls = windowClass();
-    HWND hwnd = ::CreateWindowExA(exStyle, cls.name.c_str(), title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, width, height, nullptr, nullptr, cls.instance, nullptr);
+    HWND hwnd = ::CreateWindowExA(exStyle,
+                                  cls.name.c_str(),
+                                  title,
+                                  WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT,
+                                  CW_USEDEFAULT,
+                                  width,
+                                  height,
+                                  nullptr,
+                                  nullptr,
+                                  cls.instance,
+                                  nullptr);
     if (!hwnd) {
         return nullptr;
     }
@@ -389,8 +402,17 @@ void copyToScreen(NativeWindow w, NativeBitmap b, const Rect& rect) {
         if (z == 1) {
             ::BitBlt(screen, rect.left, rect.top, width, height, memory, rect.left, rect.top, SRCCOPY);
         } else {
-            ::StretchBlt(screen, rect.left * z, rect.top * z, width * z, height * z, memory, rect.left, rect.top,
-                         width, height, SRCCOPY);
+            ::StretchBlt(screen,
+                         rect.left * z,
+                         rect.top * z,
+                         width * z,
+                         height * z,
+                         memory,
+                         rect.left,
+                         rect.top,
+                         width,
+                         height,
+                         SRCCOPY);
         }
     };
     const PaintState& p = currentPaint();
@@ -452,7 +474,7 @@ LoopWakeInterface* wakeHandler = nullptr;
 DWORD loopThread = 0;
 std::atomic<bool> wakePending{false};
 
-} // namespace
+}  // namespace
 
 void setWakeHandler(LoopWakeInterface* handler) {
     loopThread = ::GetCurrentThreadId();
@@ -492,4 +514,4 @@ void showErrorBox(const char* text, const char* title) {
     }
 }
 
-} // namespace overseer::platform
+}  // namespace overseer::platform

@@ -23,41 +23,41 @@ constexpr std::uint64_t kHighestAddress = std::numeric_limits<std::int64_t>::max
 
 // The whole of a /proc file, read until its end (the kernel reports no size).
 std::optional<std::string> readProcFile(int directory, const char* name) {
-  const int fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char block[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
+    const int fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char block[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(block, static_cast<std::size_t>(n));
     }
-    if (n == 0) break;
-    text.append(block, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
+    ::close(fd);
+    return text;
 }
 
 std::optional<int> parseProcessId(std::string_view name) {
-  int value = 0;
-  const char* last = name.data() + name.size();
-  const auto [ptr, ec] = std::from_chars(name.data(), last, value);
-  if (ec != std::errc() || ptr != last || value <= 0) return std::nullopt;
-  return value;
+    int value = 0;
+    const char* last = name.data() + name.size();
+    const auto [ptr, ec] = std::from_chars(name.data(), last, value);
+    if (ec != std::errc() || ptr != last || value <= 0) return std::nullopt;
+    return value;
 }
 
 }  // namespace
 
 ProcessAccess& systemProcessAccess() {
-  static LinuxProcessAccess access;
-  return access;
+    static LinuxProcessAccess access;
+    return access;
 }
 
 LinuxProcessAccess::~LinuxProcessAccess() {
-  while (!open_.empty()) close(open_.begin()->first);
+    while (!open_.empty()) close(open_.begin()->first);
 }
 
 namespace {
@@ -65,258 +65,258 @@ namespace {
 // The last process id the system gave out, from the last field of
 // /proc/loadavg ("0.10 0.20 0.30 1/123 4567").
 std::optional<int> lastGivenOut() {
-  const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[128];
-  const ssize_t n = ::read(fd, text, sizeof text - 1);
-  ::close(fd);
-  if (n <= 0) return std::nullopt;
-  std::string_view line(text, static_cast<std::size_t>(n));
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
-  const std::size_t space = line.rfind(' ');
-  if (space == std::string_view::npos) return std::nullopt;
-  return parseProcessId(line.substr(space + 1));
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    std::string_view line(text, static_cast<std::size_t>(n));
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
+    const std::size_t space = line.rfind(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    return parseProcessId(line.substr(space + 1));
 }
 
 // Name and start time from /proc/PID/stat: "PID (NAME) S PPID ..." with the
 // start time the 22nd field; the name may hold spaces and parentheses.
 std::optional<std::pair<std::string, std::uint64_t>> readStat(int processId) {
-  const std::string path = "/proc/" + std::to_string(processId) + "/stat";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char text[1024];
-  const ssize_t n = ::read(fd, text, sizeof text);
-  ::close(fd);
-  if (n <= 0) return std::nullopt;
-  const std::string_view stat(text, static_cast<std::size_t>(n));
-  const std::size_t open = stat.find('(');
-  const std::size_t close = stat.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
-  std::string name(stat.substr(open + 1, close - open - 1));
-  // Fields 3 onwards follow the name; the start time is the 20th of them.
-  std::string_view rest = stat.substr(close + 1);
-  std::uint64_t startTime = 0;
-  for (int field = 3; field <= 22; ++field) {
-    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
-    const std::size_t end = std::min(rest.find(' '), rest.size());
-    if (field == 22) {
-      std::from_chars(rest.data(), rest.data() + end, startTime);
+    const std::string path = "/proc/" + std::to_string(processId) + "/stat";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[1024];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (n <= 0) return std::nullopt;
+    const std::string_view stat(text, static_cast<std::size_t>(n));
+    const std::size_t open = stat.find('(');
+    const std::size_t close = stat.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    std::string name(stat.substr(open + 1, close - open - 1));
+    // Fields 3 onwards follow the name; the start time is the 20th of them.
+    std::string_view rest = stat.substr(close + 1);
+    std::uint64_t startTime = 0;
+    for (int field = 3; field <= 22; ++field) {
+        rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        if (field == 22) {
+            std::from_chars(rest.data(), rest.data() + end, startTime);
+        }
+        rest.remove_prefix(end);
     }
-    rest.remove_prefix(end);
-  }
-  return std::make_pair(std::move(name), startTime);
+    return std::make_pair(std::move(name), startTime);
 }
 
 // Whether the id may have been given out between the two last ids (the
 // system gives ids out upwards and wraps round).
 bool givenOutBetween(int id, int since, int last) {
-  return since <= last ? id > since && id <= last : id > since || id <= last;
+    return since <= last ? id > since && id <= last : id > since || id <= last;
 }
 
 }  // namespace
 
 std::optional<std::string> LinuxProcessAccess::readName(int processId) {
-  const std::string path = "/proc/" + std::to_string(processId) + "/comm";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  char buffer[64];
-  const ssize_t n = ::read(fd, buffer, sizeof buffer);
-  ::close(fd);
-  if (n < 0) return std::nullopt;
-  std::string name(buffer, static_cast<std::size_t>(n));
-  if (!name.empty() && name.back() == '\n') name.pop_back();
-  return name;
+    const std::string path = "/proc/" + std::to_string(processId) + "/comm";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char buffer[64];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    std::string name(buffer, static_cast<std::size_t>(n));
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
 }
 
 bool LinuxProcessAccess::rescan(std::optional<int> since, std::optional<int> last) {
-  DIR* proc = ::opendir("/proc");
-  if (proc == nullptr) return false;
-  std::vector<int> ids;
-  while (const dirent* entry = ::readdir(proc)) {
-    if (const auto id = parseProcessId(entry->d_name)) ids.push_back(*id);
-  }
-  ::closedir(proc);
-  std::sort(ids.begin(), ids.end());
-
-  std::map<int, Listed> listed;
-  for (const int id : ids) {
-    const auto kept = listed_.find(id);
-    const bool maybeNew = !since || !last || givenOutBetween(id, *since, *last);
-    if (kept != listed_.end() && !maybeNew) {
-      // A young process may have been listed between its fork and its exec:
-      // its name is read again here too, not only on calls with nothing new,
-      // which a busy system may never have.
-      Listed entry = kept->second;
-      if (entry.youngCalls > 0) {
-        --entry.youngCalls;
-        const auto name = readName(id);
-        if (!name) continue;  // gone
-        entry.name = *name;
-      }
-      listed.emplace_hint(listed.end(), id, std::move(entry));
-      continue;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return false;
+    std::vector<int> ids;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (const auto id = parseProcessId(entry->d_name)) ids.push_back(*id);
     }
-    const auto stat = readStat(id);
-    if (!stat) continue;  // gone since the directory was listed
-    Listed entry{stat->first, stat->second, kYoungCalls};
-    if (kept != listed_.end() && kept->second.startTime == entry.startTime) entry.youngCalls = kept->second.youngCalls;
-    listed.emplace_hint(listed.end(), id, std::move(entry));
-  }
-  listed_ = std::move(listed);
-  return true;
+    ::closedir(proc);
+    std::sort(ids.begin(), ids.end());
+
+    std::map<int, Listed> listed;
+    for (const int id : ids) {
+        const auto kept = listed_.find(id);
+        const bool maybeNew = !since || !last || givenOutBetween(id, *since, *last);
+        if (kept != listed_.end() && !maybeNew) {
+            // A young process may have been listed between its fork and its exec:
+            // its name is read again here too, not only on calls with nothing new,
+            // which a busy system may never have.
+            Listed entry = kept->second;
+            if (entry.youngCalls > 0) {
+                --entry.youngCalls;
+                const auto name = readName(id);
+                if (!name) continue;  // gone
+                entry.name = *name;
+            }
+            listed.emplace_hint(listed.end(), id, std::move(entry));
+            continue;
+        }
+        const auto stat = readStat(id);
+        if (!stat) continue;  // gone since the directory was listed
+        Listed entry{stat->first, stat->second, kYoungCalls};
+        if (kept != listed_.end() && kept->second.startTime == entry.startTime)
+            entry.youngCalls = kept->second.youngCalls;
+        listed.emplace_hint(listed.end(), id, std::move(entry));
+    }
+    listed_ = std::move(listed);
+    return true;
 }
 
 std::optional<std::vector<ProcessEntry>> LinuxProcessAccess::processes() {
-  const std::optional<int> last = lastGivenOut();
-  if (listed_.empty() || !last || last != lastGivenOut_ || ++callsSinceRescan_ >= kRescanEvery) {
-    if (!rescan(listed_.empty() ? std::nullopt : lastGivenOut_, last)) return std::nullopt;
-    lastGivenOut_ = last;
-    callsSinceRescan_ = 0;
-  } else {
-    // Nothing started since the last call. The young ones' names, and a few
-    // of the others' in turn, are read again; a process found gone leaves.
-    const int turn = std::max<int>(1, static_cast<int>(listed_.size()) / kRescanEvery + 1);
-    int checked = 0;
-    auto next = listed_.lower_bound(nextRenameCheck_);
-    for (auto it = listed_.begin(); it != listed_.end();) {
-      const bool inTurn = it == next && checked < turn;
-      if (it->second.youngCalls == 0 && !inTurn) {
-        ++it;
-        continue;
-      }
-      if (inTurn) ++checked;
-      if (it == next) ++next;
-      if (it->second.youngCalls > 0) --it->second.youngCalls;
-      if (auto name = readName(it->first)) {
-        it->second.name = std::move(*name);
-        ++it;
-      } else {
-        it = listed_.erase(it);
-      }
+    const std::optional<int> last = lastGivenOut();
+    if (listed_.empty() || !last || last != lastGivenOut_ || ++callsSinceRescan_ >= kRescanEvery) {
+        if (!rescan(listed_.empty() ? std::nullopt : lastGivenOut_, last)) return std::nullopt;
+        lastGivenOut_ = last;
+        callsSinceRescan_ = 0;
+    } else {
+        // Nothing started since the last call. The young ones' names, and a few
+        // of the others' in turn, are read again; a process found gone leaves.
+        const int turn = std::max<int>(1, static_cast<int>(listed_.size()) / kRescanEvery + 1);
+        int checked = 0;
+        auto next = listed_.lower_bound(nextRenameCheck_);
+        for (auto it = listed_.begin(); it != listed_.end();) {
+            const bool inTurn = it == next && checked < turn;
+            if (it->second.youngCalls == 0 && !inTurn) {
+                ++it;
+                continue;
+            }
+            if (inTurn) ++checked;
+            if (it == next) ++next;
+            if (it->second.youngCalls > 0) --it->second.youngCalls;
+            if (auto name = readName(it->first)) {
+                it->second.name = std::move(*name);
+                ++it;
+            } else {
+                it = listed_.erase(it);
+            }
+        }
+        nextRenameCheck_ = next == listed_.end() ? 0 : next->first;
     }
-    nextRenameCheck_ = next == listed_.end() ? 0 : next->first;
-  }
-  std::vector<ProcessEntry> list;
-  list.reserve(listed_.size());
-  for (const auto& [id, entry] : listed_) list.push_back({id, entry.name, entry.startTime});
-  return list;
+    std::vector<ProcessEntry> list;
+    list.reserve(listed_.size());
+    for (const auto& [id, entry] : listed_) list.push_back({id, entry.name, entry.startTime});
+    return list;
 }
 
 ProcessHandle LinuxProcessAccess::open(int processId) {
-  const std::string path = "/proc/" + std::to_string(processId);
-  const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return kNoProcess;
-  // Read access only: never ask for more than reading needs.
-  const int mem = ::openat(directory, "mem", O_RDONLY | O_CLOEXEC);
-  if (mem < 0) {
-    ::close(directory);
-    return kNoProcess;
-  }
-  OpenProcess opened;
-  opened.processId = processId;
-  opened.directory = directory;
-  open_[mem] = std::move(opened);
-  return mem;
+    const std::string path = "/proc/" + std::to_string(processId);
+    const int directory = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) return kNoProcess;
+    // Read access only: never ask for more than reading needs.
+    const int mem = ::openat(directory, "mem", O_RDONLY | O_CLOEXEC);
+    if (mem < 0) {
+        ::close(directory);
+        return kNoProcess;
+    }
+    OpenProcess opened;
+    opened.processId = processId;
+    opened.directory = directory;
+    open_[mem] = std::move(opened);
+    return mem;
 }
 
 LinuxProcessAccess::OpenProcess* LinuxProcessAccess::find(ProcessHandle process) {
-  const auto it = open_.find(process);
-  return it == open_.end() ? nullptr : &it->second;
+    const auto it = open_.find(process);
+    return it == open_.end() ? nullptr : &it->second;
 }
 
 int LinuxProcessAccess::processId(ProcessHandle process) {
-  const OpenProcess* opened = find(process);
-  return opened != nullptr ? opened->processId : 0;
+    const OpenProcess* opened = find(process);
+    return opened != nullptr ? opened->processId : 0;
 }
 
 bool LinuxProcessAccess::readMaps(OpenProcess& opened) {
-  if (look_ != 0 && opened.parsedInLook == look_) return true;
-  const auto text = readProcFile(opened.directory, "maps");
-  if (!text) return false;
-  ++mapsReads_;
-  auto lines = parseMaps(*text);
-  opened.modules = moduleNames(lines);
-  opened.mappings.clear();
-  for (MapsLine& line : lines) {
-    MemoryRegion region;
-    region.base = line.start;
-    region.size = line.end - line.start;
-    region.readable = line.perms[0] == 'r';
-    // 'p' is a private mapping; a file's image is not the process's own
-    // memory, the kernel's named areas ("[heap]", "[stack]") and anonymous
-    // memory are.
-    region.privateMemory = line.perms[3] == 'p' && (line.path.empty() || line.path.front() != '/');
-    region.path = std::move(line.path);
-    opened.mappings.push_back(std::move(region));
-  }
-  opened.parsedInLook = look_;
-  return true;
+    if (look_ != 0 && opened.parsedInLook == look_) return true;
+    const auto text = readProcFile(opened.directory, "maps");
+    if (!text) return false;
+    ++mapsReads_;
+    auto lines = parseMaps(*text);
+    opened.modules = moduleNames(lines);
+    opened.mappings.clear();
+    for (MapsLine& line : lines) {
+        MemoryRegion region;
+        region.base = line.start;
+        region.size = line.end - line.start;
+        region.readable = line.perms[0] == 'r';
+        // 'p' is a private mapping; a file's image is not the process's own
+        // memory, the kernel's named areas ("[heap]", "[stack]") and anonymous
+        // memory are.
+        region.privateMemory = line.perms[3] == 'p' && (line.path.empty() || line.path.front() != '/');
+        region.path = std::move(line.path);
+        opened.mappings.push_back(std::move(region));
+    }
+    opened.parsedInLook = look_;
+    return true;
 }
 
 std::optional<std::vector<std::string>> LinuxProcessAccess::modules(ProcessHandle process) {
-  OpenProcess* opened = find(process);
-  if (opened == nullptr) return std::nullopt;
-  if (!readMaps(*opened)) return std::nullopt;
-  return opened->modules;
+    OpenProcess* opened = find(process);
+    if (opened == nullptr) return std::nullopt;
+    if (!readMaps(*opened)) return std::nullopt;
+    return opened->modules;
 }
 
 std::uint64_t LinuxProcessAccess::highestAddress() { return kHighestAddress; }
 
-std::optional<MemoryRegion> LinuxProcessAccess::region(ProcessHandle process,
-                                                       std::uint64_t address) {
-  OpenProcess* opened = find(process);
-  if (opened == nullptr) return std::nullopt;
-  // A walk asks for ever higher addresses. Reading maps once per walk, not
-  // once per question, keeps a walk over thousands of lines linear: the lines
-  // are read again whenever a question does not go past the previous one
-  // (within a look, only the first time).
-  if (!opened->lastQuery || address <= *opened->lastQuery) {
-    opened->lastQuery.reset();
-    if (!readMaps(*opened)) return std::nullopt;
-  }
-  opened->lastQuery = address;
+std::optional<MemoryRegion> LinuxProcessAccess::region(ProcessHandle process, std::uint64_t address) {
+    OpenProcess* opened = find(process);
+    if (opened == nullptr) return std::nullopt;
+    // A walk asks for ever higher addresses. Reading maps once per walk, not
+    // once per question, keeps a walk over thousands of lines linear: the lines
+    // are read again whenever a question does not go past the previous one
+    // (within a look, only the first time).
+    if (!opened->lastQuery || address <= *opened->lastQuery) {
+        opened->lastQuery.reset();
+        if (!readMaps(*opened)) return std::nullopt;
+    }
+    opened->lastQuery = address;
 
-  // maps lists its lines in ascending address order; find the first line that
-  // ends past the address.
-  const auto& mappings = opened->mappings;
-  const auto next = std::upper_bound(
-      mappings.begin(), mappings.end(), address,
-      [](std::uint64_t a, const MemoryRegion& m) { return a < m.base + m.size; });
-  if (next != mappings.end() && next->base <= address) return *next;
-  // Free space: nothing to read there.
-  // A free region: from the end of the line before to the start of the next
-  // line (or to the top of the address space).
-  const std::uint64_t gapStart = next == mappings.begin() ? 0 : std::prev(next)->base + std::prev(next)->size;
-  const std::uint64_t gapEnd = next != mappings.end() ? next->base : kHighestAddress + 1;
-  if (address >= gapEnd) return std::nullopt;
-  MemoryRegion gap;
-  gap.base = gapStart;
-  gap.size = gapEnd - gapStart;
-  return gap;
+    // maps lists its lines in ascending address order; find the first line that
+    // ends past the address.
+    const auto& mappings = opened->mappings;
+    const auto next =
+        std::upper_bound(mappings.begin(), mappings.end(), address, [](std::uint64_t a, const MemoryRegion& m) {
+            return a < m.base + m.size;
+        });
+    if (next != mappings.end() && next->base <= address) return *next;
+    // Free space: nothing to read there.
+    // A free region: from the end of the line before to the start of the next
+    // line (or to the top of the address space).
+    const std::uint64_t gapStart = next == mappings.begin() ? 0 : std::prev(next)->base + std::prev(next)->size;
+    const std::uint64_t gapEnd = next != mappings.end() ? next->base : kHighestAddress + 1;
+    if (address >= gapEnd) return std::nullopt;
+    MemoryRegion gap;
+    gap.base = gapStart;
+    gap.size = gapEnd - gapStart;
+    return gap;
 }
 
-std::size_t LinuxProcessAccess::read(ProcessHandle process, std::uint64_t address, void* buffer,
-                                     std::size_t length) {
-  if (find(process) == nullptr || address > kHighestAddress) return 0;
-  length = static_cast<std::size_t>(std::min<std::uint64_t>(length, kHighestAddress - address + 1));
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  std::size_t copied = 0;
-  while (copied < length) {
-    const ssize_t n = ::pread(static_cast<int>(process), bytes + copied, length - copied,
-                              static_cast<off_t>(address + copied));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // ran into memory that cannot be read, or the process is gone
-    copied += static_cast<std::size_t>(n);
-  }
-  return copied;
+std::size_t LinuxProcessAccess::read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) {
+    if (find(process) == nullptr || address > kHighestAddress) return 0;
+    length = static_cast<std::size_t>(std::min<std::uint64_t>(length, kHighestAddress - address + 1));
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t copied = 0;
+    while (copied < length) {
+        const ssize_t n =
+            ::pread(static_cast<int>(process), bytes + copied, length - copied, static_cast<off_t>(address + copied));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // ran into memory that cannot be read, or the process is gone
+        copied += static_cast<std::size_t>(n);
+    }
+    return copied;
 }
 
 void LinuxProcessAccess::close(ProcessHandle process) {
-  const auto it = open_.find(process);
-  if (it == open_.end()) return;
-  ::close(it->second.directory);
-  ::close(static_cast<int>(process));
-  open_.erase(it);
+    const auto it = open_.find(process);
+    if (it == open_.end()) return;
+    ::close(it->second.directory);
+    ::close(static_cast<int>(process));
+    open_.erase(it);
 }
 
 }  // namespace overseer

@@ -32,62 +32,61 @@ namespace overseer {
 //
 // Used from one thread only.
 class LinuxProcessAccess final : public ProcessAccess {
- public:
-  LinuxProcessAccess() = default;
-  ~LinuxProcessAccess() override;
-  LinuxProcessAccess(const LinuxProcessAccess&) = delete;
-  LinuxProcessAccess& operator=(const LinuxProcessAccess&) = delete;
+public:
+    LinuxProcessAccess() = default;
+    ~LinuxProcessAccess() override;
+    LinuxProcessAccess(const LinuxProcessAccess&) = delete;
+    LinuxProcessAccess& operator=(const LinuxProcessAccess&) = delete;
 
-  std::optional<std::vector<ProcessEntry>> processes() override;
-  ProcessHandle open(int processId) override;
-  int processId(ProcessHandle process) override;
-  std::optional<std::vector<std::string>> modules(ProcessHandle process) override;
-  std::uint64_t highestAddress() override;
-  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override;
-  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer,
-                   std::size_t length) override;
-  void close(ProcessHandle process) override;
-  void beginLook() override { ++look_; }
+    std::optional<std::vector<ProcessEntry>> processes() override;
+    ProcessHandle open(int processId) override;
+    int processId(ProcessHandle process) override;
+    std::optional<std::vector<std::string>> modules(ProcessHandle process) override;
+    std::uint64_t highestAddress() override;
+    std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override;
+    std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override;
+    void close(ProcessHandle process) override;
+    void beginLook() override { ++look_; }
 
-  // How often a maps file was read and parsed, for tests and benchmarks.
-  std::size_t mapsReads() const { return mapsReads_; }
+    // How often a maps file was read and parsed, for tests and benchmarks.
+    std::size_t mapsReads() const { return mapsReads_; }
 
- private:
-  struct OpenProcess {
-    int processId = 0;
-    int directory = -1;  // /proc/PID
-    // The mappings as the last walk saw them (see region()).
-    std::vector<MemoryRegion> mappings;
-    std::vector<std::string> modules;
-    std::optional<std::uint64_t> lastQuery;
-    // The look in which maps was last read (0: outside any look).
-    std::uint64_t parsedInLook = 0;
-  };
+private:
+    struct OpenProcess {
+        int processId = 0;
+        int directory = -1;  // /proc/PID
+        // The mappings as the last walk saw them (see region()).
+        std::vector<MemoryRegion> mappings;
+        std::vector<std::string> modules;
+        std::optional<std::uint64_t> lastQuery;
+        // The look in which maps was last read (0: outside any look).
+        std::uint64_t parsedInLook = 0;
+    };
 
-  OpenProcess* find(ProcessHandle process);
-  // Reads and parses maps unless it was in this look; false when it cannot
-  // be read.
-  bool readMaps(OpenProcess& opened);
+    OpenProcess* find(ProcessHandle process);
+    // Reads and parses maps unless it was in this look; false when it cannot
+    // be read.
+    bool readMaps(OpenProcess& opened);
 
-  static constexpr int kRescanEvery = 120;
-  static constexpr int kYoungCalls = 4;
-  struct Listed {
-    std::string name;
-    std::uint64_t startTime = 0;
-    int youngCalls = 0;  // calls left in which the name is read again
-  };
-  // Lists /proc again; ids given out since `since` are read anew.
-  bool rescan(std::optional<int> since, std::optional<int> last);
-  // The name in the comm file; nothing when the process is gone.
-  std::optional<std::string> readName(int processId);
+    static constexpr int kRescanEvery = 120;
+    static constexpr int kYoungCalls = 4;
+    struct Listed {
+        std::string name;
+        std::uint64_t startTime = 0;
+        int youngCalls = 0;  // calls left in which the name is read again
+    };
+    // Lists /proc again; ids given out since `since` are read anew.
+    bool rescan(std::optional<int> since, std::optional<int> last);
+    // The name in the comm file; nothing when the process is gone.
+    std::optional<std::string> readName(int processId);
 
-  std::map<ProcessHandle, OpenProcess> open_;
-  std::uint64_t look_ = 0;
-  std::size_t mapsReads_ = 0;
-  std::map<int, Listed> listed_;
-  std::optional<int> lastGivenOut_;
-  int callsSinceRescan_ = 0;
-  int nextRenameCheck_ = 0;
+    std::map<ProcessHandle, OpenProcess> open_;
+    std::uint64_t look_ = 0;
+    std::size_t mapsReads_ = 0;
+    std::map<int, Listed> listed_;
+    std::optional<int> lastGivenOut_;
+    int callsSinceRescan_ = 0;
+    int nextRenameCheck_ = 0;
 };
 
 }  // namespace overseer

@@ -13,12 +13,12 @@ namespace overseer {
 // 64 bits. A process under a Windows compatibility layer has thousands of
 // lines, so the text is parsed line by line in one pass.
 struct MapsLine {
-  std::uint64_t start = 0;
-  std::uint64_t end = 0;
-  std::string perms;  // "rw-p", "---p", ...
-  std::uint64_t offset = 0;
-  std::uint64_t inode = 0;
-  std::string path;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::string perms;  // "rw-p", "---p", ...
+    std::uint64_t offset = 0;
+    std::uint64_t inode = 0;
+    std::string path;
 };
 
 // The well-formed lines of a maps text, in its order; malformed lines are left

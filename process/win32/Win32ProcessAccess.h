@@ -25,32 +25,31 @@ namespace overseer {
 //
 // Used from one thread only.
 class Win32ProcessAccess final : public ProcessAccess {
- public:
-  Win32ProcessAccess() = default;
-  ~Win32ProcessAccess() override;
-  Win32ProcessAccess(const Win32ProcessAccess&) = delete;
-  Win32ProcessAccess& operator=(const Win32ProcessAccess&) = delete;
+public:
+    Win32ProcessAccess() = default;
+    ~Win32ProcessAccess() override;
+    Win32ProcessAccess(const Win32ProcessAccess&) = delete;
+    Win32ProcessAccess& operator=(const Win32ProcessAccess&) = delete;
 
-  std::optional<std::vector<ProcessEntry>> processes() override;
-  ProcessHandle open(int processId) override;
-  int processId(ProcessHandle process) override;
-  std::optional<std::vector<std::string>> modules(ProcessHandle process) override;
-  std::uint64_t highestAddress() override;
-  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override;
-  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer,
-                   std::size_t length) override;
-  void close(ProcessHandle process) override;
+    std::optional<std::vector<ProcessEntry>> processes() override;
+    ProcessHandle open(int processId) override;
+    int processId(ProcessHandle process) override;
+    std::optional<std::vector<std::string>> modules(ProcessHandle process) override;
+    std::uint64_t highestAddress() override;
+    std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override;
+    std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override;
+    void close(ProcessHandle process) override;
 
- private:
-  // The process id each open handle was opened for.
-  std::map<ProcessHandle, int> open_;
-  // What the last list said of each process, and its creation time.
-  struct Listed {
-    unsigned long parent = 0;  // the parent process id
-    std::string name;
-    std::uint64_t startTime = 0;
-  };
-  std::map<int, Listed> listed_;
+private:
+    // The process id each open handle was opened for.
+    std::map<ProcessHandle, int> open_;
+    // What the last list said of each process, and its creation time.
+    struct Listed {
+        unsigned long parent = 0;  // the parent process id
+        std::string name;
+        std::uint64_t startTime = 0;
+    };
+    std::map<int, Listed> listed_;
 };
 
 }  // namespace overseer

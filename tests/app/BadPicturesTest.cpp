@@ -48,8 +48,15 @@ std::string picture(int width, int height, int colourType, int bitDepth) {
     std::vector<png_byte> row;
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, width, height, bitDepth, colourType, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png,
+                     info,
+                     width,
+                     height,
+                     bitDepth,
+                     colourType,
+                     PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
         if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), 16);
         png_write_info(png, info);
         row.assign(png_get_rowbytes(png, info), bitDepth == 8 ? 0x05 : 0x55);
@@ -101,16 +108,24 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
         {"icons not a PNG", "icons.png", "GIF89a: not a picture this program reads"},
         {"font not a PNG", "font.png", "P5\n546 13\n255\n"},
         // A palette without transparency has no alpha to give the icons.
-        {"icons in a palette layout", "icons.png", picture(128, 112, PNG_COLOR_TYPE_PALETTE, 8), true,
+        {"icons in a palette layout",
+         "icons.png",
+         picture(128, 112, PNG_COLOR_TYPE_PALETTE, 8),
+         true,
          BadPicture::AsGrey},
         // A 4-bit palette has no grey values to give the glyphs.
         {"font in a 4-bit palette layout", "font.png", picture(546, 13, PNG_COLOR_TYPE_PALETTE, 4)},
-        {"icons a column too narrow", "icons.png", picture(127, 112, PNG_COLOR_TYPE_RGB_ALPHA, 8), true,
+        {"icons a column too narrow",
+         "icons.png",
+         picture(127, 112, PNG_COLOR_TYPE_RGB_ALPHA, 8),
+         true,
          BadPicture::AsColour},
-        {"icons a row too short", "icons.png", picture(128, 111, PNG_COLOR_TYPE_RGB_ALPHA, 8), true,
+        {"icons a row too short",
+         "icons.png",
+         picture(128, 111, PNG_COLOR_TYPE_RGB_ALPHA, 8),
+         true,
          BadPicture::AsColour},
-        {"icons one pixel", "icons.png", picture(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8), true,
-         BadPicture::AsColour},
+        {"icons one pixel", "icons.png", picture(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8), true, BadPicture::AsColour},
     };
 
     for (const BadPicture& c : cases) {
@@ -149,5 +164,5 @@ TEST(BadPictures, EachIsReportedAndTheProgramEndsWithCodeZero) {
     std::remove(ram.c_str());
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

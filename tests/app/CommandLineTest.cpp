@@ -76,7 +76,8 @@ TEST(CommandLine, EachMistakeIsOneLineAndExitCodeTwo) {
         {{"--zoom", "2.0"}, "overseer: --zoom takes a whole number from 1 to 4, not '2.0' (see --help)\n"},
         {{"--zoom", "+2"}, "overseer: --zoom takes a whole number from 1 to 4, not '+2' (see --help)\n"},
         {{"--zoom="}, "overseer: --zoom takes a whole number from 1 to 4, not '' (see --help)\n"},
-        {{"--zoom", "4294967298"}, "overseer: --zoom takes a whole number from 1 to 4, not '4294967298' (see --help)\n"},
+        {{"--zoom", "4294967298"},
+         "overseer: --zoom takes a whole number from 1 to 4, not '4294967298' (see --help)\n"},
         // The mistake stays on one line whatever the argument holds.
         {{"--zoom", "2\nx"}, "overseer: --zoom takes a whole number from 1 to 4, not '2?x' (see --help)\n"},
         // The first mistake ends the reading, even before --help.
@@ -91,5 +92,5 @@ TEST(CommandLine, EachMistakeIsOneLineAndExitCodeTwo) {
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

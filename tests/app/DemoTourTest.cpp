@@ -64,5 +64,5 @@ TEST(DemoTour, TheProgramFollowsThePartyThroughTheTour) {
     EXPECT_EQ(testing::withoutAttachLines(testing::readFile(program.child.errPath)), "");
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

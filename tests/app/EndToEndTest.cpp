@@ -61,6 +61,7 @@ struct Cell {
 ScenarioBuilder room(Cell party, Facing facing) {
     ScenarioBuilder b;
     b.indoor().mission(2).planet(7).party(party.x, party.y, facing);
+    // clang-format off
     b.rows(10, 5, {"#########",
                    "#.......#",
                    "#.......#",
@@ -68,6 +69,7 @@ ScenarioBuilder room(Cell party, Facing facing) {
                    "#.......#",
                    "#.......#",
                    "#########"});
+    // clang-format on
     for (int y = 5; y <= 11; ++y)
         for (int x = 10; x <= 18; ++x) b.explored(x, y);
     return b;
@@ -171,8 +173,8 @@ protected:
                                          std::optional<Cell> target, std::optional<Cell> cursor) {
         const std::string base = (dir.path() / name).string();
         demo::RamImageFile file(dir, ram, name + ".ram");
-        std::vector<std::string> argv{kBin + "/overseer-inspect", file.path(), "--main", base + "-main.png",
-                                      "--monitor", base + "-monitor.png"};
+        std::vector<std::string> argv{
+            kBin + "/overseer-inspect", file.path(), "--main", base + "-main.png", "--monitor", base + "-monitor.png"};
         if (target) argv.insert(argv.end(), {"--target", cellText(*target)});
         if (cursor) argv.insert(argv.end(), {"--cursor", cellText(*cursor)});
         const Child child = spawnChild(argv, kBin);
@@ -244,18 +246,21 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     uint64_t mainWindow = 0;
     uint64_t monitorWindow = 0;
     if (!demo::waitFor(
-        [&] {
-            otherSeen = otherSeen || steemBeforeOurs();
-            mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
-            monitorWindow = testing::xFindWindowOf(overseer.pid, "Overseer Monitor");
-            return mainWindow && monitorWindow;
-        },
-        std::chrono::seconds(30))) {
+            [&] {
+                otherSeen = otherSeen || steemBeforeOurs();
+                mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
+                monitorWindow = testing::xFindWindowOf(overseer.pid, "Overseer Monitor");
+                return mainWindow && monitorWindow;
+            },
+            std::chrono::seconds(30))) {
         // A Steem.exe of another test, started just before overseer, may have
         // been found first (one without the Atari's RAM gets a message box).
-        if (otherSeen || steemBeforeOurs()) GTEST_SKIP() << "another Steem.exe runs on this machine; overseer may read that one";
-        const Child list = spawnChild({"sh", "-c", "for w in $(xdotool search --pid " + std::to_string(overseer.pid) +
-                                                   "); do xdotool getwindowname $w; done"});
+        if (otherSeen || steemBeforeOurs())
+            GTEST_SKIP() << "another Steem.exe runs on this machine; overseer may read that one";
+        const Child list = spawnChild({"sh",
+                                       "-c",
+                                       "for w in $(xdotool search --pid " + std::to_string(overseer.pid) +
+                                           "); do xdotool getwindowname $w; done"});
         waitChild(list, 10000);
         FAIL() << "the windows did not appear; its windows: [" << readFile(list.outPath) << "]; overseer "
                << (waitpid(overseer.pid, nullptr, WNOHANG) == 0 ? "runs" : "has ended")
@@ -278,8 +283,14 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
     }
 
     // The player clicks the target cell's centre.
-    ASSERT_EQ(runTool({"xdotool", "mousemove", "--window", std::to_string(mainWindow),
-                       std::to_string(kCell * kTarget.x + 8), std::to_string(kCell * kTarget.y + 8), "click", "1"}),
+    ASSERT_EQ(runTool({"xdotool",
+                       "mousemove",
+                       "--window",
+                       std::to_string(mainWindow),
+                       std::to_string(kCell * kTarget.x + 8),
+                       std::to_string(kCell * kTarget.y + 8),
+                       "click",
+                       "1"}),
               "0");
 
     const Picture main = waitForPicture(mainWindow, startMain, "start-live-main");
@@ -317,8 +328,8 @@ TEST_F(EndToEnd, RouteClickedOnTheMapIsShownInBothWindowsAndSurvivesTheEmulatorR
             kept.emplace_back("stopped-live-main", mainNow);
             kept.emplace_back("stopped-live-monitor", monitorNow);
             if (anotherSteem())
-                GTEST_SKIP() << "another Steem.exe started on this machine and overseer turned to it ("
-                             << mainChanged << " and " << monitorChanged << " pixels changed)";
+                GTEST_SKIP() << "another Steem.exe started on this machine and overseer turned to it (" << mainChanged
+                             << " and " << monitorChanged << " pixels changed)";
         }
         EXPECT_EQ(mainChanged, 0) << "after " << i + 1 << " looks";
         EXPECT_EQ(monitorChanged, 0) << "after " << i + 1 << " looks";

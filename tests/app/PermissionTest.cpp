@@ -89,8 +89,7 @@ TEST(Permissions, AnEmulatorThatForbidsReadingItsMemoryCannotBeOpenedByItsOwnUse
     auto open = start({ram});
     const Outcome found = runOverseer({.front = as, .timeoutMs = 1500});
     EXPECT_EQ(found.exitCode, -1) << "the program ended: " << found.err;
-    EXPECT_EQ(found.err.rfind("Found the Atari RAM in Steem.exe (process " + std::to_string(open->pid()) + "):", 0),
-              0u)
+    EXPECT_EQ(found.err.rfind("Found the Atari RAM in Steem.exe (process " + std::to_string(open->pid()) + "):", 0), 0u)
         << found.err;
     EXPECT_EQ(testing::withoutAttachLines(found.err), "");
     open.reset();
@@ -98,5 +97,5 @@ TEST(Permissions, AnEmulatorThatForbidsReadingItsMemoryCannotBeOpenedByItsOwnUse
     std::remove(ram.c_str());
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

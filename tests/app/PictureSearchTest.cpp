@@ -43,6 +43,7 @@ void touch(const fs::path& path) {
 TEST(PictureSearch, TheFirstDirectoryHoldingBothPicturesIsTaken) {
     const TempRoot root("overseer-picture-search");
     const fs::path& r = root.path;
+    // clang-format off
     touch(r / "both/icons.png");
     touch(r / "both/font.png");
     touch(r / "alsoBoth/icons.png");
@@ -52,6 +53,7 @@ TEST(PictureSearch, TheFirstDirectoryHoldingBothPicturesIsTaken) {
     fs::create_directories(r / "folderNamedIcons/icons.png");
     touch(r / "folderNamedIcons/font.png");
     fs::create_directories(r / "links");
+    // clang-format on
     fs::create_symlink(r / "both/icons.png", r / "links/icons.png");
     fs::create_symlink(r / "both/font.png", r / "links/font.png");
     fs::create_directories(r / "brokenLink");
@@ -134,8 +136,10 @@ TEST(PictureSearch, AnInstalledProgramFindsItsPicturesFromAnyDirectory) {
         // The installed data directory holds good pictures too: broken, it
         // shows that those beside the program are the ones taken.
         {"good pictures beside the program",
-         {{BesideProgram, "icons.png", true}, {BesideProgram, "font.png", true},
-          {InstalledData, "icons.png", false}, {InstalledData, "font.png", false}},
+         {{BesideProgram, "icons.png", true},
+          {BesideProgram, "font.png", true},
+          {InstalledData, "icons.png", false},
+          {InstalledData, "font.png", false}},
          true},
     };
     // The installed pictures, put back before each case.
@@ -151,9 +155,10 @@ TEST(PictureSearch, AnInstalledProgramFindsItsPicturesFromAnyDirectory) {
             fs::copy_file(kept / name, data / name, fs::copy_options::overwrite_existing);
         }
         for (const Put& put : c.puts) {
-            const fs::path to =
-                (put.where == WorkingDirectory ? cwd : put.where == BesideProgram ? program.parent_path() : data) /
-                put.name;
+            const fs::path to = (put.where == WorkingDirectory ? cwd
+                                 : put.where == BesideProgram  ? program.parent_path()
+                                                               : data) /
+                                put.name;
             if (put.good) {
                 fs::copy_file(kept / put.name, to, fs::copy_options::overwrite_existing);
             } else {
@@ -164,9 +169,10 @@ TEST(PictureSearch, AnInstalledProgramFindsItsPicturesFromAnyDirectory) {
         // A failure is told in a box that waits for the user where there is
         // a display: without one it goes to standard error.
         const testing::Child child = testing::spawnChild(
-            {program.string()}, cwd.string(),
-            c.opens ? std::vector<std::string>{} : std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY",
-                                                                             "SDL_VIDEODRIVER=dummy"});
+            {program.string()},
+            cwd.string(),
+            c.opens ? std::vector<std::string>{}
+                    : std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy"});
         struct Reaper {
             const testing::Child& child;
             bool done = false;
@@ -195,5 +201,5 @@ TEST(PictureSearch, AnInstalledProgramFindsItsPicturesFromAnyDirectory) {
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

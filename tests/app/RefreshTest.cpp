@@ -14,8 +14,8 @@ namespace overseer {
 namespace {
 
 using demo::Emulator;
-using testing::otherEmulatorProcesses;
 using demo::RamImage;
+using testing::otherEmulatorProcesses;
 
 // Where the test leaves its marks: inside the game-variable chunk that every
 // tick reads, and outside all three chunks.
@@ -92,7 +92,8 @@ TEST_F(RefreshCycle, ReadsChunksWhileTheGameRunsAndEverythingWhenItDoesNot) {
     ram.put(kOutsideChunks, token + "b");
     ram.writeTo(path);
     bool running = false;
-    ASSERT_TRUE(refreshUntil(app, [&](bool) { return attachedToOurs(app, kInChunk, token + "b"); }, &running));
+    ASSERT_TRUE(refreshUntil(
+        app, [&](bool) { return attachedToOurs(app, kInChunk, token + "b"); }, &running));
     EXPECT_TRUE(running);
     EXPECT_EQ(at(app.ramSnapshot(), kOutsideChunks, token.size() + 1), token + "a");
 
@@ -100,7 +101,8 @@ TEST_F(RefreshCycle, ReadsChunksWhileTheGameRunsAndEverythingWhenItDoesNot) {
     ram.put(626, "--------");
     ram.put(kOutsideChunks, token + "c");
     ram.writeTo(path);
-    ASSERT_TRUE(refreshUntil(app, [&](bool) { return attachedToOurs(app, kOutsideChunks, token + "c"); }, &running));
+    ASSERT_TRUE(refreshUntil(
+        app, [&](bool) { return attachedToOurs(app, kOutsideChunks, token + "c"); }, &running));
     EXPECT_FALSE(running);
     EXPECT_FALSE(app.gameState().isGameRunning());
     ram.put(kOutsideChunks, token + "d");
@@ -155,5 +157,5 @@ TEST_F(RefreshCycle, KeepsTheLastPictureWhileTheEmulatorIsGoneAndFindsItAgain) {
     EXPECT_FALSE(app.refresh());
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -42,8 +42,7 @@ TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
     // A process that has a module named Steem.exe but no Atari RAM.
     const std::string dir = "/tmp/overseer-noregion-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file("/bin/sleep", dir + "/Steem.exe",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file("/bin/sleep", dir + "/Steem.exe", std::filesystem::copy_options::overwrite_existing);
     const testing::Child fake = spawnChild({dir + "/Steem.exe", "60"});
     if (!otherSteemProcesses({fake.pid}).empty()) {
         kill(fake.pid, SIGKILL);
@@ -52,8 +51,8 @@ TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
         GTEST_SKIP() << "another Steem.exe runs on this machine";
     }
     // Let the copy start running (its program mapped) before the program looks.
-    for (int i = 0; i < 100 && readFile("/proc/" + std::to_string(fake.pid) + "/maps").find("Steem.exe") ==
-                                   std::string::npos;
+    for (int i = 0;
+         i < 100 && readFile("/proc/" + std::to_string(fake.pid) + "/maps").find("Steem.exe") == std::string::npos;
          ++i) {
         usleep(10000);
     }
@@ -178,5 +177,5 @@ TEST(Startup, BothWindowsOpenAndClosingEitherEndsTheProgramWithCodeZero) {
     std::remove(ram.c_str());
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

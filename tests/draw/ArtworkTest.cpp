@@ -67,8 +67,8 @@ TEST(Artwork, IconSheetHoldsAllIconsWithOpaqueCellIcons) {
     ASSERT_EQ(cutIconSheet(sheet, icons), 0);
     // The map is drawn without clearing it: the icons that are a cell's first
     // sprite (the cell codes) and the fog must cover their whole cell.
-    const int covering[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 17, 18, 19,
-                            20, 23, 26, 27, 28, 29, 30, 31, 32, 35, 37, 38, 50, 52};
+    const int covering[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15, 17, 18,
+                            19, 20, 23, 26, 27, 28, 29, 30, 31, 32, 35, 37, 38, 50, 52};
     for (int k : covering) {
         const Image& icon = icons[static_cast<std::size_t>(k)];
         for (std::int32_t y = 0; y < 16; ++y) {
@@ -81,7 +81,8 @@ TEST(Artwork, IconSheetHoldsAllIconsWithOpaqueCellIcons) {
     for (int k = 0; k < kIconCount; ++k) {
         bool visible = false;
         for (std::int32_t y = 0; y < 16 && !visible; ++y) {
-            for (std::int32_t x = 0; x < 16 && !visible; ++x) visible = (*icons[static_cast<std::size_t>(k)].pixel(x, y) >> 24) > 128;
+            for (std::int32_t x = 0; x < 16 && !visible; ++x)
+                visible = (*icons[static_cast<std::size_t>(k)].pixel(x, y) >> 24) > 128;
         }
         EXPECT_TRUE(visible) << "icon " << k;
     }

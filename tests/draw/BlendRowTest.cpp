@@ -38,7 +38,8 @@ TEST(BlendPixelRow, RowsOfEveryLengthLeaveTheirNeighboursAlone) {
             src[i] = 0x80F0E0D0u - i * 0x07050301u;
         }
         std::vector<std::uint32_t> expected = dst;
-        for (std::int32_t i = 0; i < n; ++i) blendPixel(&expected[static_cast<std::size_t>(i + 1)], src[static_cast<std::size_t>(i)]);
+        for (std::int32_t i = 0; i < n; ++i)
+            blendPixel(&expected[static_cast<std::size_t>(i + 1)], src[static_cast<std::size_t>(i)]);
         blendPixelRow(dst.data() + 1, src.data(), n);
         EXPECT_EQ(dst, expected) << "length " << n;
     }

@@ -27,9 +27,8 @@ GreyImage strip(std::int32_t width, const std::vector<std::vector<std::uint8_t>>
 
 // Ten columns, two glyph rows; glyphs of codes 0..3 are 3, 2, 4 and 1 wide.
 GreyImage tenColumnStrip() {
-    return strip(10, {{0, 0, 0, 9, 0, 0, 0, 0, 0, 0},
-                      {0, 0, 0, 0, 0, 0, 0, 0, 0, 77},
-                      {0, 0, 0, 255, 255, 0, 0, 0, 0, 255}});
+    return strip(
+        10, {{0, 0, 0, 9, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 77}, {0, 0, 0, 255, 255, 0, 0, 0, 0, 255}});
 }
 
 void expectGlyph(const Font& font, int code, std::int32_t x, std::int32_t width) {

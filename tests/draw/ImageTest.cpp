@@ -24,8 +24,7 @@ Image numberedPicture(int width, int height) {
     Image image;
     image.resize(width, height);
     for (int v = 0; v < height; ++v)
-        for (int u = 0; u < width; ++u)
-            *image.pixel(u, v) = argb((u + v) % 3 == 0 ? 128 : 255, 10 * u, 20 * v, 77);
+        for (int u = 0; u < width; ++u) *image.pixel(u, v) = argb((u + v) % 3 == 0 ? 128 : 255, 10 * u, 20 * v, 77);
     return image;
 }
 
@@ -91,11 +90,13 @@ TEST(Image, BlitClippedShowsTheSamePixelsInside) {
     Canvas whole;
     image.blit(whole.dc, 4, 6);
 
-    struct Clip { int x, y, w, h; } clips[] = {
-        {9, 0, 31, 36},   // cuts the left half off
-        {0, 0, 9, 36},    // keeps only the left half
-        {0, 10, 40, 2},   // two rows through the middle
-        {20, 20, 5, 5},   // wholly outside
+    struct Clip {
+        int x, y, w, h;
+    } clips[] = {
+        {9, 0, 31, 36},  // cuts the left half off
+        {0, 0, 9, 36},   // keeps only the left half
+        {0, 10, 40, 2},  // two rows through the middle
+        {20, 20, 5, 5},  // wholly outside
     };
     for (const Clip& clip : clips) {
         Canvas cut;
@@ -103,8 +104,7 @@ TEST(Image, BlitClippedShowsTheSamePixelsInside) {
         image.blit(cut.dc, 4, 6);
         for (int y = 0; y < Canvas::kH; ++y)
             for (int x = 0; x < Canvas::kW; ++x) {
-                const bool inClip = x >= clip.x && x < clip.x + clip.w && y >= clip.y &&
-                                    y < clip.y + clip.h;
+                const bool inClip = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
                 ASSERT_EQ(cut.at(x, y), inClip ? whole.at(x, y) : kBackground)
                     << "clip at " << clip.x << "," << clip.y << " pixel " << x << "," << y;
             }
@@ -131,8 +131,7 @@ TEST(Image, BlitRotatedFootprintsAndSourcePixels) {
                 if (r == 1) u = w - 1 - dy, v = dx;
                 if (r == 2) u = w - 1 - dx, v = h - 1 - dy;
                 if (r == 3) u = dy, v = h - 1 - dx;
-                ASSERT_EQ(c.at(x, y), blended(*image.pixel(u, v)))
-                    << "r " << r << " at " << x << "," << y;
+                ASSERT_EQ(c.at(x, y), blended(*image.pixel(u, v))) << "r " << r << " at " << x << "," << y;
             }
     }
 }
@@ -161,8 +160,7 @@ TEST(Image, BlitRotatedClippedLeftOrTopMatchesUnclipped) {
         for (int y = 0; y < Canvas::kH; ++y)
             for (int x = 0; x < Canvas::kW; ++x) {
                 const bool inClip = x >= 9 && y >= 7;
-                ASSERT_EQ(cut.at(x, y), inClip ? whole.at(x, y) : kBackground)
-                    << "r " << r << " at " << x << "," << y;
+                ASSERT_EQ(cut.at(x, y), inClip ? whole.at(x, y) : kBackground) << "r " << r << " at " << x << "," << y;
             }
     }
 }
@@ -184,7 +182,7 @@ TEST(Image, RemoveMatteWithWhite) {
     image.data()[1] = argb(3, 128, 128, 128);  // too faint to recover: untouched
     image.data()[2] = argb(0, 9, 8, 7);
     image.data()[3] = argb(128, 128, 128, 128);  // half transparent grey -> near black
-    image.data()[4] = argb(4, 254, 255, 250);  // the faintest recovered pixel, clamped
+    image.data()[4] = argb(4, 254, 255, 250);    // the faintest recovered pixel, clamped
     image.data()[5] = argb(128, 200, 255, 192);
     image.removeMatte(Colour(255, 255, 255, 255));
     EXPECT_EQ(image.data()[0], argb(255, 100, 0, 255));

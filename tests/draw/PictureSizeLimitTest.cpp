@@ -34,8 +34,9 @@ void putChunk(std::string& out, const char* type, const std::string& data) {
     put32(out, static_cast<std::uint32_t>(data.size()));
     const std::string body = std::string(type, 4) + data;
     out += body;
-    put32(out, static_cast<std::uint32_t>(
-                   crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    put32(out,
+          static_cast<std::uint32_t>(
+              crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
 // A well-formed PNG file whose header gives the size and colour type, with
@@ -48,7 +49,9 @@ std::string claimedSize(std::uint32_t width, std::uint32_t height, int colourTyp
     const std::string zeros(dataBytes, '\0');
     uLongf packedSize = compressBound(zeros.size());
     std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(zeros.data()),
+    compress(reinterpret_cast<Bytef*>(packed.data()),
+             &packedSize,
+             reinterpret_cast<const Bytef*>(zeros.data()),
              zeros.size());
     packed.resize(packedSize);
 
@@ -122,10 +125,10 @@ long statusKiB(const std::string& field) {
 // gigabytes, in a file that ends a few bytes later. libpng took the two
 // gigabytes before finding the file short.
 TEST_F(PictureSizeLimitTest, AChunkOfTextIsPassedOverWithoutTakingTheMemoryItClaims) {
-    static const unsigned char kFound[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
-        0x08, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02, 0x00, 0x00, 0x00, 0x23, 0x53, 0x7f, 0xdc, 0x7f,
-        0xdc, 0x00, 0xf6, 0x7a, 0x54, 0x58, 0x74, 0xff, 0x23, 0x49, 0x44, 0x41, 0x54, 0x42, 0x6a, 0x82};
+    static const unsigned char kFound[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
+                                           0x48, 0x44, 0x52, 0x00, 0x08, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02,
+                                           0x00, 0x00, 0x00, 0x23, 0x53, 0x7f, 0xdc, 0x7f, 0xdc, 0x00, 0xf6, 0x7a, 0x54,
+                                           0x58, 0x74, 0xff, 0x23, 0x49, 0x44, 0x41, 0x54, 0x42, 0x6a, 0x82};
     const std::string file = write(std::string(reinterpret_cast<const char*>(kFound), sizeof kFound));
 #ifndef __linux__
     Image image;

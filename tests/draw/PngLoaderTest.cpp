@@ -29,8 +29,8 @@ struct PngFile {
     bool interlaced = false;
     std::vector<std::vector<std::uint8_t>> rows;
     std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha;   // tRNS of a palette file
-    bool greyTransparent = false;         // tRNS of a grey file
+    std::vector<png_byte> paletteAlpha;  // tRNS of a palette file
+    bool greyTransparent = false;        // tRNS of a grey file
     png_uint_16 transparentGrey = 0;
 };
 
@@ -45,14 +45,18 @@ bool writePng(const fs::path& path, const PngFile& p) {
     volatile bool ok = false;  // set between setjmp and a possible longjmp
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, p.width, p.height, p.bitDepth, p.colourType,
+        png_set_IHDR(png,
+                     info,
+                     p.width,
+                     p.height,
+                     p.bitDepth,
+                     p.colourType,
                      p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!p.palette.empty())
-            png_set_PLTE(png, info, p.palette.data(), static_cast<int>(p.palette.size()));
+                     PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        if (!p.palette.empty()) png_set_PLTE(png, info, p.palette.data(), static_cast<int>(p.palette.size()));
         if (!p.paletteAlpha.empty())
-            png_set_tRNS(png, info, p.paletteAlpha.data(),
-                         static_cast<int>(p.paletteAlpha.size()), nullptr);
+            png_set_tRNS(png, info, p.paletteAlpha.data(), static_cast<int>(p.paletteAlpha.size()), nullptr);
         if (p.greyTransparent) {
             png_color_16 grey{};
             grey.gray = p.transparentGrey;
@@ -77,8 +81,8 @@ class PngLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("overseer-png-" + std::to_string(std::random_device{}()) + "-" + info->name());
+        dir_ =
+            fs::temp_directory_path() / ("overseer-png-" + std::to_string(std::random_device{}()) + "-" + info->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -137,8 +141,8 @@ PngFile rgbFile(bool alpha) {
     p.width = 3;
     p.height = 2;
     p.colourType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
-    const std::uint8_t px[6][4] = {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0},
-                                   {10, 20, 30, 40}, {255, 255, 255, 255}, {0, 0, 0, 1}};
+    const std::uint8_t px[6][4] = {
+        {255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 0}, {10, 20, 30, 40}, {255, 255, 255, 255}, {0, 0, 0, 1}};
     for (int y = 0; y < 2; ++y) {
         std::vector<std::uint8_t> row;
         for (int x = 0; x < 3; ++x)
@@ -157,11 +161,19 @@ TEST_F(PngLoaderTest, RgbLoadsBlueGreenRedWithItsAlphaOrOpaque) {
     };
     const Case cases[] = {
         {false,
-         {bgra(0, 0, 255, 255), bgra(0, 255, 0, 255), bgra(255, 0, 0, 255), bgra(30, 20, 10, 255),
-          bgra(255, 255, 255, 255), bgra(0, 0, 0, 255)}},
+         {bgra(0, 0, 255, 255),
+          bgra(0, 255, 0, 255),
+          bgra(255, 0, 0, 255),
+          bgra(30, 20, 10, 255),
+          bgra(255, 255, 255, 255),
+          bgra(0, 0, 0, 255)}},
         {true,
-         {bgra(0, 0, 255, 255), bgra(0, 255, 0, 128), bgra(255, 0, 0, 0), bgra(30, 20, 10, 40),
-          bgra(255, 255, 255, 255), bgra(0, 0, 0, 1)}},
+         {bgra(0, 0, 255, 255),
+          bgra(0, 255, 0, 128),
+          bgra(255, 0, 0, 0),
+          bgra(30, 20, 10, 40),
+          bgra(255, 255, 255, 255),
+          bgra(0, 0, 0, 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alpha ? "with alpha" : "without alpha");
@@ -240,8 +252,8 @@ TEST_F(PngLoaderTest, PaletteNeedsATransparencyChunkForColour) {
     const std::string clear = write("clear.png", paletteFile(8, true));
     ASSERT_EQ(loadPngImage(image, clear.c_str()), 0);
     ASSERT_EQ(image.width(), 4);
-    const std::vector<std::uint32_t> want = {bgra(7, 8, 9, 255), bgra(255, 0, 0, 255),
-                                             bgra(0, 255, 0, 128), bgra(0, 0, 255, 0)};
+    const std::vector<std::uint32_t> want = {
+        bgra(7, 8, 9, 255), bgra(255, 0, 0, 255), bgra(0, 255, 0, 128), bgra(0, 0, 255, 0)};
     EXPECT_EQ(std::vector<std::uint32_t>(image.data(), image.data() + 4), want);
 }
 
@@ -249,8 +261,7 @@ TEST_F(PngLoaderTest, GreyLoaderYieldsPaletteIndicesOnlyAtEightBits) {
     GreyImage grey;
     const std::string eight = write("p8.png", paletteFile(8, false));
     ASSERT_EQ(loadPngGrey(grey, eight.c_str()), 0);
-    EXPECT_EQ(std::vector<std::uint8_t>(grey.data(), grey.data() + 4),
-              (std::vector<std::uint8_t>{3, 2, 1, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(grey.data(), grey.data() + 4), (std::vector<std::uint8_t>{3, 2, 1, 0}));
 
     grey = sentinelGrey();
     const std::string four = write("p4.png", paletteFile(4, false));
@@ -261,7 +272,7 @@ TEST_F(PngLoaderTest, GreyLoaderYieldsPaletteIndicesOnlyAtEightBits) {
 TEST_F(PngLoaderTest, GreyAtEveryBitDepth) {
     struct Case {
         int bitDepth;
-        std::vector<std::uint8_t> row;      // packed, 4 pixels
+        std::vector<std::uint8_t> row;       // packed, 4 pixels
         std::vector<std::uint8_t> expected;  // as 8-bit grey
     } cases[] = {
         {1, {0xA0}, {255, 0, 255, 0}},
@@ -283,8 +294,7 @@ TEST_F(PngLoaderTest, GreyAtEveryBitDepth) {
         ASSERT_EQ(loadPngGrey(grey, file.c_str()), 0) << c.bitDepth;
         ASSERT_EQ(grey.width(), 4);
         ASSERT_EQ(grey.height(), 1);
-        EXPECT_EQ(std::vector<std::uint8_t>(grey.data(), grey.data() + 4), c.expected)
-            << c.bitDepth;
+        EXPECT_EQ(std::vector<std::uint8_t>(grey.data(), grey.data() + 4), c.expected) << c.bitDepth;
 
         // Without a transparency chunk a grey file is three bytes a pixel in
         // colour, which the colour loader refuses.
@@ -308,12 +318,11 @@ TEST_F(PngLoaderTest, GreyWithTransparencyLoadsInColour) {
     Image image;
     ASSERT_EQ(loadPngImage(image, file.c_str()), 0);
     EXPECT_EQ(std::vector<std::uint32_t>(image.data(), image.data() + 4),
-              (std::vector<std::uint32_t>{bgra(0, 0, 0, 255), bgra(85, 85, 85, 0),
-                                          bgra(170, 170, 170, 255), bgra(255, 255, 255, 255)}));
+              (std::vector<std::uint32_t>{
+                  bgra(0, 0, 0, 255), bgra(85, 85, 85, 0), bgra(170, 170, 170, 255), bgra(255, 255, 255, 255)}));
     GreyImage grey;
     ASSERT_EQ(loadPngGrey(grey, file.c_str()), 0);  // the chunk changes nothing in grey
-    EXPECT_EQ(std::vector<std::uint8_t>(grey.data(), grey.data() + 4),
-              (std::vector<std::uint8_t>{0, 85, 170, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(grey.data(), grey.data() + 4), (std::vector<std::uint8_t>{0, 85, 170, 255}));
 }
 
 TEST_F(PngLoaderTest, InterlacedLoadsLikeStraight) {
@@ -351,8 +360,22 @@ TEST_F(PngLoaderTest, SixteenBitColourLoadsAtEightBits) {
     p.height = 1;
     p.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     p.bitDepth = 16;
-    p.rows = {{0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0xFF, 0xFF,  //
-               0x12, 0x00, 0x34, 0x00, 0x56, 0x00, 0x00, 0x00}};
+    p.rows = {{0xFF,
+               0xFF,
+               0x80,
+               0x00,
+               0x00,
+               0x00,
+               0xFF,
+               0xFF,  //
+               0x12,
+               0x00,
+               0x34,
+               0x00,
+               0x56,
+               0x00,
+               0x00,
+               0x00}};
     const std::string file = write("rgba16.png", p);
     Image image;
     ASSERT_EQ(loadPngImage(image, file.c_str()), 0);

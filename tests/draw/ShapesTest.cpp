@@ -35,7 +35,7 @@ TEST(AxisLine, SettersOrderTheEnds) {
     } cases[] = {
         {10, 5, 3, -1, false, 3, 5, 8},  // setHorizontal (10, 5, 3)
         {4, 9, 4, 2, true, 4, 2, 8},
-        {1, 2, 6, 7, false, 1, 2, 6},    // the second row is ignored
+        {1, 2, 6, 7, false, 1, 2, 6},  // the second row is ignored
         {7, 7, 7, 7, true, 7, 7, 1},
     };
     for (const Case& c : cases) {
@@ -120,11 +120,13 @@ TEST(FilledRect, ClipsAndSkipsEmptyOrInvisibleRectangles) {
         }
     const std::vector<std::uint32_t> before = c.pixels;
 
-    struct Rect { int x, y, w, h, alpha; } nothing[] = {
-        {0, 0, 9, 9, 255},           // outside the clip
-        {11, 11, 0, 3, 255},         // no width
-        {11, 11, 3, -2, 255},        // negative height
-        {10, 10, 6, 6, 0},           // invisible: not even the fourth byte
+    struct Rect {
+        int x, y, w, h, alpha;
+    } nothing[] = {
+        {0, 0, 9, 9, 255},               // outside the clip
+        {11, 11, 0, 3, 255},             // no width
+        {11, 11, 3, -2, 255},            // negative height
+        {10, 10, 6, 6, 0},               // invisible: not even the fourth byte
         {2147483000, 11, 2000, 2, 255},  // far off, must not overflow
     };
     for (const Rect& r : nothing) {
@@ -155,8 +157,7 @@ TEST(RectOutline, PixelCounts) {
     EXPECT_EQ(outlineValues(0, 0, 10, 10), (std::map<std::uint32_t, int>{{once, 36}}));
     EXPECT_EQ(outlineValues(3, 4, 5, 3), (std::map<std::uint32_t, int>{{once, 12}}));
     // Two rows: both in full, the collapsed sides land on the ends of the top.
-    EXPECT_EQ(outlineValues(0, 0, 10, 2),
-              (std::map<std::uint32_t, int>{{once, 18}, {twice, 2}}));
+    EXPECT_EQ(outlineValues(0, 0, 10, 2), (std::map<std::uint32_t, int>{{once, 18}, {twice, 2}}));
     EXPECT_TRUE(outlineValues(5, 5, 0, 10).empty());
     EXPECT_TRUE(outlineValues(5, 5, 10, 0).empty());
 }

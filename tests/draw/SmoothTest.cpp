@@ -22,22 +22,26 @@ TEST(Bullet3x3, QuantisedSizes) {
     struct Case {
         float diameter;
         int q;
-    } cases[] = {{1.0f, 16}, {0.01f, 1}, {5.0f, 48}, {2.9f, 47}, {3.0f, 48},
-                 {0.0f, 1},  {-2.0f, 1}, {1.01f, 17}, {std::numeric_limits<float>::quiet_NaN(), 1}};
+    } cases[] = {{1.0f, 16},
+                 {0.01f, 1},
+                 {5.0f, 48},
+                 {2.9f, 47},
+                 {3.0f, 48},
+                 {0.0f, 1},
+                 {-2.0f, 1},
+                 {1.01f, 17},
+                 {std::numeric_limits<float>::quiet_NaN(), 1}};
     for (const Case& c : cases) EXPECT_EQ(Bullet3x3::quantise(c.diameter), c.q) << c.diameter;
 }
 
 TEST(Bullet3x3, PhaseMasks) {
     Bullet3x3 brush;
     brush.setSize(1.0f);
-    EXPECT_EQ(mask(brush, 0, 0),
-              (std::vector<int>{0, 26, 0, 0, 26, 241, 26, 0, 0, 26, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(mask(brush, 8, 8),
-              (std::vector<int>{0, 0, 0, 0, 0, 111, 111, 0, 0, 111, 111, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(mask(brush, 0, 0), (std::vector<int>{0, 26, 0, 0, 26, 241, 26, 0, 0, 26, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(mask(brush, 8, 8), (std::vector<int>{0, 0, 0, 0, 0, 111, 111, 0, 0, 111, 111, 0, 0, 0, 0, 0}));
 
     brush.setSize(3.0f);
-    EXPECT_EQ(mask(brush, 0, 0),
-              (std::vector<int>{175, 252, 175, 0, 252, 255, 252, 0, 175, 252, 175, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(mask(brush, 0, 0), (std::vector<int>{175, 252, 175, 0, 252, 255, 252, 0, 175, 252, 175, 0, 0, 0, 0, 0}));
     // At the last phase the disc is nearly centred on pixel (2, 2) and reaches
     // into the block's last row and column, but no further than its first.
     const std::vector<int> last = mask(brush, 15, 15);
@@ -49,8 +53,7 @@ TEST(Bullet3x3, PhaseMasks) {
     Bullet3x3 other;
     other.setSize(2.9f);
     EXPECT_NE(other.masks(), brush.masks());
-    EXPECT_TRUE(std::equal(other.masks(), other.masks() + Bullet3x3::kMaskTableSize,
-                           brush.masks()));
+    EXPECT_TRUE(std::equal(other.masks(), other.masks() + Bullet3x3::kMaskTableSize, brush.masks()));
 }
 
 TEST(Bullet3x3, BrushesOfOneSizeShareOneTable) {
@@ -101,7 +104,7 @@ TEST(SmoothLine, ADotSitsOnItsPixelCentre) {
     dot.setEnds(10, 20, 10, 20);
     dot.draw(c.dc);
     EXPECT_EQ(c.pixels[20 * kW + 10], 0xFFEFEFEFu);  // coverage 241: 239
-    EXPECT_EQ(c.red(9, 20), 25);                       // coverage 26
+    EXPECT_EQ(c.red(9, 20), 25);                     // coverage 26
     EXPECT_EQ(c.red(11, 20), 25);
     EXPECT_EQ(c.red(10, 19), 25);
     EXPECT_EQ(c.red(10, 21), 25);
@@ -121,8 +124,7 @@ TEST(SmoothLine, ClippedStrokeTouchesNothingOutsideTheClip) {
         line.draw(cut.dc);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                ASSERT_EQ(cut.pixels[y * kW + x], y < 50 ? 0u : whole.pixels[y * kW + x])
-                    << x << "," << y;
+                ASSERT_EQ(cut.pixels[y * kW + x], y < 50 ? 0u : whole.pixels[y * kW + x]) << x << "," << y;
         EXPECT_NE(whole.pixels[49 * kW + 20], 0u);  // the row above was in reach
     }
     // A thick outline crossing every edge of a small clip rectangle.

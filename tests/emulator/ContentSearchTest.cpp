@@ -33,28 +33,28 @@ constexpr std::uint32_t KiB = 1024;
 constexpr std::uint64_t kGuard = SteemHeapLayout::kGuardSize;
 
 void putLong(std::vector<std::uint8_t>& atari, std::uint32_t address, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 // An Atari RAM of the given size whose every byte differs from its
 // neighbours, with the system variables the operating system leaves.
 std::vector<std::uint8_t> atariRam(std::uint32_t size) {
-  std::vector<std::uint8_t> atari(size);
-  for (std::size_t a = 0; a < atari.size(); ++a) atari[a] = static_cast<std::uint8_t>(a * 7 + a / 251);
-  SystemVariables::booted(size).encode(
-      std::span<std::uint8_t, kSystemVariables.length()>(atari.data() + kSystemVariables.start, kSystemVariables.length()));
-  return atari;
+    std::vector<std::uint8_t> atari(size);
+    for (std::size_t a = 0; a < atari.size(); ++a) atari[a] = static_cast<std::uint8_t>(a * 7 + a / 251);
+    SystemVariables::booted(size).encode(std::span<std::uint8_t, kSystemVariables.length()>(
+        atari.data() + kSystemVariables.start, kSystemVariables.length()));
+    return atari;
 }
 
 // STEem's block: 320 bytes of 0xFF, then the RAM back to front.
 void placeSteem(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
-  std::fill_n(region.bytes.begin() + static_cast<std::ptrdiff_t>(offset), kGuard, 0xFF);
-  std::reverse_copy(atari.begin(), atari.end(), region.bytes.begin() + static_cast<std::ptrdiff_t>(offset + kGuard));
+    std::fill_n(region.bytes.begin() + static_cast<std::ptrdiff_t>(offset), kGuard, 0xFF);
+    std::reverse_copy(atari.begin(), atari.end(), region.bytes.begin() + static_cast<std::ptrdiff_t>(offset + kGuard));
 }
 
 // Hatari's block: the RAM as the Atari sees it.
 void placeHatari(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
-  std::copy(atari.begin(), atari.end(), region.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    std::copy(atari.begin(), atari.end(), region.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 Region zeros(std::uint64_t base, std::uint64_t size) { return Region(base, size, std::vector<std::uint8_t>(size)); }
@@ -62,170 +62,170 @@ Region zeros(std::uint64_t base, std::uint64_t size) { return Region(base, size,
 // What an allocator leaves of a freed block: its bookkeeping over the first
 // bytes, everything else as the emulator left it.
 void freeBlock(Region& region, std::uint64_t offset) {
-  std::fill_n(region.bytes.begin() + static_cast<std::ptrdiff_t>(offset), 32, 0x11);
+    std::fill_n(region.bytes.begin() + static_cast<std::ptrdiff_t>(offset), 32, 0x11);
 }
 
 // A clock that moves only when told to, or by the link's own waits.
 class TestClock final : public LinkClock {
- public:
-  TimePoint now() override { return at; }
-  void wait(std::chrono::milliseconds duration) override { at += duration; }
-  TimePoint at{};
+public:
+    TimePoint now() override { return at; }
+    void wait(std::chrono::milliseconds duration) override { at += duration; }
+    TimePoint at{};
 };
 
 // The Atari long at an address of a Hatari block, or of a STEem block (back to
 // front), lying at offset in the region.
 void addToLong(Region& region, std::uint64_t offset, bool steem, std::uint32_t ramSize, std::uint32_t address) {
-  if (steem) {
-    // Back to front, the Atari's big-endian long reads little-endian.
-    auto* p = region.bytes.data() + offset + kGuard + ramSize - address - 4;
-    std::uint32_t value = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    ++value;
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
-  } else {
-    auto* p = region.bytes.data() + offset + address;
-    std::uint32_t value = static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-    ++value;
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-  }
+    if (steem) {
+        // Back to front, the Atari's big-endian long reads little-endian.
+        auto* p = region.bytes.data() + offset + kGuard + ramSize - address - 4;
+        std::uint32_t value = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+        ++value;
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    } else {
+        auto* p = region.bytes.data() + offset + address;
+        std::uint32_t value = static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        ++value;
+        for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    }
 }
 
 Process emulator(int id, std::string name, std::vector<Region> regions) {
-  Process p;
-  p.processId = id;
-  p.name = name;
-  p.modules = {name, "libc.so.6"};
-  p.regions = std::move(regions);
-  return p;
+    Process p;
+    p.processId = id;
+    p.name = name;
+    p.modules = {name, "libc.so.6"};
+    p.regions = std::move(regions);
+    return p;
 }
 
 class SearchByContent : public ::testing::Test {
- protected:
-  void TearDown() override {
-    EXPECT_EQ(fake.strayCloses, 0u);
-    EXPECT_EQ(fake.outsideReads, 0u);
-  }
-
-  // A link on the fake with the test's clock, telling nothing.
-  SteemMemory attach() { return SteemMemory(&fake, {}, nullptr, &clock); }
-
-  std::string constructionError(std::string extraName = {}) {
-    try {
-      SteemMemory memory(&fake, extraName);
-    } catch (const std::runtime_error& e) {
-      return e.what();
+protected:
+    void TearDown() override {
+        EXPECT_EQ(fake.strayCloses, 0u);
+        EXPECT_EQ(fake.outsideReads, 0u);
     }
-    return "";
-  }
 
-  // The RAM as a link attached to the fake reads it.
-  std::vector<std::uint8_t> snapshotOf(SteemMemory& memory) {
-    RamSnapshot snapshot;
-    EXPECT_EQ(memory.readAll(snapshot.data()), 0);
-    return {snapshot.data(), snapshot.data() + snapshot.size()};
-  }
+    // A link on the fake with the test's clock, telling nothing.
+    SteemMemory attach() { return SteemMemory(&fake, {}, nullptr, &clock); }
 
-  FakeProcessAccess fake;
-  TestClock clock;
+    std::string constructionError(std::string extraName = {}) {
+        try {
+            SteemMemory memory(&fake, extraName);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    // The RAM as a link attached to the fake reads it.
+    std::vector<std::uint8_t> snapshotOf(SteemMemory& memory) {
+        RamSnapshot snapshot;
+        EXPECT_EQ(memory.readAll(snapshot.data()), 0);
+        return {snapshot.data(), snapshot.data() + snapshot.size()};
+    }
+
+    FakeProcessAccess fake;
+    TestClock clock;
 };
 
 // --- Every layout, wherever the block lies ----------------------------------
 
 struct Placement {
-  const char* label;
-  const char* process;
-  bool steem;  // STEem's layout, else Hatari's
-  std::uint32_t ramSize;
-  std::uint64_t regionSize;
-  std::uint64_t offset;  // of the block in the region
+    const char* label;
+    const char* process;
+    bool steem;  // STEem's layout, else Hatari's
+    std::uint32_t ramSize;
+    std::uint64_t regionSize;
+    std::uint64_t offset;  // of the block in the region
 };
 
 class Layouts : public SearchByContent, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(Layouts, TheBlockIsFoundAndReadInTheAtarisOrder) {
-  const Placement& p = GetParam();
-  const std::uint64_t base = 0x7f3c00000000;
-  const auto atari = atariRam(p.ramSize);
-  Region region = zeros(base, p.regionSize);
-  (p.steem ? placeSteem : placeHatari)(region, p.offset, atari);
-  fake.addProcess(emulator(40, "bash", {zeros(0x400000, 0x200000)}));
-  fake.addProcess(emulator(41, p.process, {zeros(0x10000, 0x1000), region}));
+    const Placement& p = GetParam();
+    const std::uint64_t base = 0x7f3c00000000;
+    const auto atari = atariRam(p.ramSize);
+    Region region = zeros(base, p.regionSize);
+    (p.steem ? placeSteem : placeHatari)(region, p.offset, atari);
+    fake.addProcess(emulator(40, "bash", {zeros(0x400000, 0x200000)}));
+    fake.addProcess(emulator(41, p.process, {zeros(0x10000, 0x1000), region}));
 
-  SteemMemory memory(&fake);
-  ASSERT_TRUE(memory.attachment().has_value());
-  const auto found = *memory.attachment();
-  EXPECT_EQ(found.processId, 41);
-  EXPECT_EQ(found.layout, p.steem ? "steem" : "hatari");
-  EXPECT_EQ(found.ramSize, p.ramSize);
-  EXPECT_EQ(found.address, base + p.offset + (p.steem ? kGuard : 0));
-  EXPECT_TRUE(memory.stillAttached());
+    SteemMemory memory(&fake);
+    ASSERT_TRUE(memory.attachment().has_value());
+    const auto found = *memory.attachment();
+    EXPECT_EQ(found.processId, 41);
+    EXPECT_EQ(found.layout, p.steem ? "steem" : "hatari");
+    EXPECT_EQ(found.ramSize, p.ramSize);
+    EXPECT_EQ(found.address, base + p.offset + (p.steem ? kGuard : 0));
+    EXPECT_TRUE(memory.stillAttached());
 
-  // The first 1 MiB of the Atari's addresses; a smaller RAM leaves the rest zero.
-  const auto snapshot = snapshotOf(memory);
-  const std::size_t inRam = std::min<std::size_t>(p.ramSize, kSnapshotSize);
-  EXPECT_TRUE(std::equal(atari.begin(), atari.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.begin()));
-  EXPECT_TRUE(std::all_of(snapshot.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.end(),
-                          [](std::uint8_t b) { return b == 0; }));
+    // The first 1 MiB of the Atari's addresses; a smaller RAM leaves the rest zero.
+    const auto snapshot = snapshotOf(memory);
+    const std::size_t inRam = std::min<std::size_t>(p.ramSize, kSnapshotSize);
+    EXPECT_TRUE(std::equal(atari.begin(), atari.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.begin()));
+    EXPECT_TRUE(std::all_of(
+        snapshot.begin() + static_cast<std::ptrdiff_t>(inRam), snapshot.end(), [](std::uint8_t b) { return b == 0; }));
 
-  // Each refresh chunk is one read, whichever way round the bytes lie.
-  for (const RamChunk row : refreshChunks) {
-    RamSnapshot chunked;
-    fake.reads.clear();
-    ASSERT_EQ(memory.readChunk(chunked.data(), row.start, row.length()), 0);
-    EXPECT_EQ(fake.reads.size(), 1u);
-    EXPECT_TRUE(std::equal(atari.begin() + row.start, atari.begin() + row.end, chunked.data() + row.start));
-  }
+    // Each refresh chunk is one read, whichever way round the bytes lie.
+    for (const RamChunk row : refreshChunks) {
+        RamSnapshot chunked;
+        fake.reads.clear();
+        ASSERT_EQ(memory.readChunk(chunked.data(), row.start, row.length()), 0);
+        EXPECT_EQ(fake.reads.size(), 1u);
+        EXPECT_TRUE(std::equal(atari.begin() + row.start, atari.begin() + row.end, chunked.data() + row.start));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Emulators, Layouts,
-    ::testing::Values(
-        // Windows' own heap: a 32-byte header in a region of its own.
-        Placement{"WindowsHeap", "Steem.exe", true, 1024 * KiB, 0x101000, 32},
-        // Wine's heap rounds header and block up to 64 KiB.
-        Placement{"Wine", "Steem.exe", true, 1024 * KiB, 0x110000, 32},
-        Placement{"Wine64", "SteemBeta.exe", true, 1024 * KiB, 0x110000, 48},
-        // The 64-bit Linux build: a 16-byte header; the 32-bit one: deep in a
-        // larger region.
-        Placement{"Linux64", "steem", true, 1024 * KiB, 0x101000, 16},
-        Placement{"Linux32", "steem", true, 1024 * KiB, 0x144000, 0x41010 + 8},
-        Placement{"Steem512K", "STEEM.EXE", true, 512 * KiB, 0x81000, 16},
-        Placement{"Steem2M", "Steem.exe", true, 2048 * KiB, 0x201000, 32},
-        Placement{"Steem14M", "Steem.exe", true, 14336 * KiB, 0xE01000, 32},
-        // Hatari: 16 bytes into its own mapping at start-up; anywhere
-        // 16-byte aligned in a merged line or in the heap after a cold reset.
-        Placement{"Hatari", "hatari", false, 1024 * KiB, 0x40F000, 16},
-        Placement{"HatariMerged", "hatari", false, 1024 * KiB, 0x40F000 + 0x201000, 0x201000 + 16},
-        Placement{"HatariInHeap", "hatari", false, 1024 * KiB, 0x800000, 0x123450},
-        Placement{"Hatari512K", "hatari", false, 512 * KiB, 0x40F000, 16},
-        Placement{"Hatari4M", "Hatari.exe", false, 4096 * KiB, 0x40F000, 16},
-        Placement{"Hatari14M", "hatari", false, 14336 * KiB, 0xE10000, 16}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Emulators, Layouts,
+                         ::testing::Values(
+                             // Windows' own heap: a 32-byte header in a region of its own.
+                             Placement{"WindowsHeap", "Steem.exe", true, 1024 * KiB, 0x101000, 32},
+                             // Wine's heap rounds header and block up to 64 KiB.
+                             Placement{"Wine", "Steem.exe", true, 1024 * KiB, 0x110000, 32},
+                             Placement{"Wine64", "SteemBeta.exe", true, 1024 * KiB, 0x110000, 48},
+                             // The 64-bit Linux build: a 16-byte header; the 32-bit one: deep in a
+                             // larger region.
+                             Placement{"Linux64", "steem", true, 1024 * KiB, 0x101000, 16},
+                             Placement{"Linux32", "steem", true, 1024 * KiB, 0x144000, 0x41010 + 8},
+                             Placement{"Steem512K", "STEEM.EXE", true, 512 * KiB, 0x81000, 16},
+                             Placement{"Steem2M", "Steem.exe", true, 2048 * KiB, 0x201000, 32},
+                             Placement{"Steem14M", "Steem.exe", true, 14336 * KiB, 0xE01000, 32},
+                             // Hatari: 16 bytes into its own mapping at start-up; anywhere
+                             // 16-byte aligned in a merged line or in the heap after a cold reset.
+                             Placement{"Hatari", "hatari", false, 1024 * KiB, 0x40F000, 16},
+                             Placement{"HatariMerged", "hatari", false, 1024 * KiB, 0x40F000 + 0x201000, 0x201000 + 16},
+                             Placement{"HatariInHeap", "hatari", false, 1024 * KiB, 0x800000, 0x123450},
+                             Placement{"Hatari512K", "hatari", false, 512 * KiB, 0x40F000, 16},
+                             Placement{"Hatari4M", "Hatari.exe", false, 4096 * KiB, 0x40F000, 16},
+                             Placement{"Hatari14M", "hatari", false, 14336 * KiB, 0xE10000, 16}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // --- What does not count ----------------------------------------------------
 
 struct Spoiler {
-  const char* label;
-  void (*spoil)(Region& region, std::vector<std::uint8_t>& atari);
-  bool steem;
-  // Where the block goes in the region (0: near its end), and what is
-  // spoiled after it has been placed.
-  std::uint64_t offset = 0;
-  void (*spoilPlaced)(Region& region) = nullptr;
+    const char* label;
+    void (*spoil)(Region& region, std::vector<std::uint8_t>& atari);
+    bool steem;
+    // Where the block goes in the region (0: near its end), and what is
+    // spoiled after it has been placed.
+    std::uint64_t offset = 0;
+    void (*spoilPlaced)(Region& region) = nullptr;
 };
 
 class NotABlock : public SearchByContent, public ::testing::WithParamInterface<Spoiler> {};
 
 TEST_P(NotABlock, IsNotTaken) {
-  const Spoiler& s = GetParam();
-  auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x110000);
-  s.spoil(region, atari);
-  (s.steem ? placeSteem : placeHatari)(region, s.offset ? s.offset : region.size - kSnapshotSize - kGuard - 16, atari);
-  if (s.spoilPlaced) s.spoilPlaced(region);
-  fake.addProcess(emulator(7, s.steem ? "Steem.exe" : "hatari", {region}));
-  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
-  EXPECT_EQ(fake.openHandles(), 0u);
+    const Spoiler& s = GetParam();
+    auto atari = atariRam(1024 * KiB);
+    Region region = zeros(0x20000000, 0x110000);
+    s.spoil(region, atari);
+    (s.steem ? placeSteem : placeHatari)(
+        region, s.offset ? s.offset : region.size - kSnapshotSize - kGuard - 16, atari);
+    if (s.spoilPlaced) s.spoilPlaced(region);
+    fake.addProcess(emulator(7, s.steem ? "Steem.exe" : "hatari", {region}));
+    EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+    EXPECT_EQ(fake.openHandles(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,82 +234,87 @@ INSTANTIATE_TEST_SUITE_P(
         Spoiler{"NoMemval2", [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kMemval2Address, 0); }, false},
         Spoiler{"NoMemval3", [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kMemval3Address, 0); }, true},
         Spoiler{"PhystopTooLarge",
-                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x200000); }, false},
+                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x200000); },
+                false},
         Spoiler{"SizeSteemDoesNotOffer",
-                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0xC0000); }, true},
+                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0xC0000); },
+                true},
         Spoiler{"HatariSizeOffStep",
-                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x90000); }, false},
+                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x90000); },
+                false},
         Spoiler{"SharedMemory", [](Region& r, std::vector<std::uint8_t>&) { r.privateMemory = false; }, false},
         Spoiler{"Unreadable", [](Region& r, std::vector<std::uint8_t>&) { r.readable = false; }, true},
-        Spoiler{"SteemGuardNotWhole", [](Region&, std::vector<std::uint8_t>&) {}, true, 32,
+        Spoiler{"SteemGuardNotWhole",
+                [](Region&, std::vector<std::uint8_t>&) {},
+                true,
+                32,
                 [](Region& r) { r.bytes[32 + 100] = 0xFE; }},
         Spoiler{"HatariBlockNotSixteenByteAligned", [](Region&, std::vector<std::uint8_t>&) {}, false, 24}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SearchByContent, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
-  // Hatari's screen buffer (311,296 bytes) copies the Atari memory the screen
-  // shows, system variables and all, when the screen starts at address 0;
-  // the whole RAM does not fit in it. The real block comes after it.
-  const auto atari = atariRam(1024 * KiB);
-  Region screen = zeros(0x10000000, 311296);
-  std::copy(atari.begin(), atari.begin() + 32000, screen.bytes.begin());
-  Region ram = zeros(0x20000000, 0x40F000);
-  placeHatari(ram, 16, atari);
-  fake.addProcess(emulator(7, "hatari", {screen, ram}));
-  SteemMemory memory(&fake);
-  EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+    // Hatari's screen buffer (311,296 bytes) copies the Atari memory the screen
+    // shows, system variables and all, when the screen starts at address 0;
+    // the whole RAM does not fit in it. The real block comes after it.
+    const auto atari = atariRam(1024 * KiB);
+    Region screen = zeros(0x10000000, 311296);
+    std::copy(atari.begin(), atari.begin() + 32000, screen.bytes.begin());
+    Region ram = zeros(0x20000000, 0x40F000);
+    placeHatari(ram, 16, atari);
+    fake.addProcess(emulator(7, "hatari", {screen, ram}));
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.ramAddress(), 0x20000010u);
 }
 
 TEST_F(SearchByContent, ABlockMaySpanNeighbouringRegionsButNotAGap) {
-  // The system lists one allocation as two regions: the RAM runs from one
-  // into the next.
-  const auto atari = atariRam(1024 * KiB);
-  Region all = zeros(0x20000000, 0x180000);
-  placeHatari(all, 0x10, atari);
-  Region low(0x20000000, 0x80000, {all.bytes.begin(), all.bytes.begin() + 0x80000});
-  Region high(0x20080000, 0x100000, {all.bytes.begin() + 0x80000, all.bytes.end()});
-  fake.addProcess(emulator(7, "hatari", {low, high}));
-  {
-    SteemMemory memory(&fake);
-    EXPECT_EQ(memory.ramAddress(), 0x20000010u);
-  }
-  // With a page of free space between them it is no block.
-  fake.process(7).regions[1].base += 0x1000;
-  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
-  // Nor with a neighbour that cannot be read.
-  fake.process(7).regions[1].base -= 0x1000;
-  fake.process(7).regions[1].readable = false;
-  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+    // The system lists one allocation as two regions: the RAM runs from one
+    // into the next.
+    const auto atari = atariRam(1024 * KiB);
+    Region all = zeros(0x20000000, 0x180000);
+    placeHatari(all, 0x10, atari);
+    Region low(0x20000000, 0x80000, {all.bytes.begin(), all.bytes.begin() + 0x80000});
+    Region high(0x20080000, 0x100000, {all.bytes.begin() + 0x80000, all.bytes.end()});
+    fake.addProcess(emulator(7, "hatari", {low, high}));
+    {
+        SteemMemory memory(&fake);
+        EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+    }
+    // With a page of free space between them it is no block.
+    fake.process(7).regions[1].base += 0x1000;
+    EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+    // Nor with a neighbour that cannot be read.
+    fake.process(7).regions[1].base -= 0x1000;
+    fake.process(7).regions[1].readable = false;
+    EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
 TEST_F(SearchByContent, ARegionReadOnlyInPartDoesNotHideItsNeighboursBlock) {
-  // The first region's last 64 KiB cannot be read; the block begins in the
-  // next region, in the same 256 KiB piece of the search.
-  const auto atari = atariRam(1024 * KiB);
-  Region torn(0x20000000, 0x30000, std::vector<std::uint8_t>(0x20000));
-  Region ram = zeros(0x20030000, 0x110000);
-  placeHatari(ram, 0x10, atari);
-  fake.addProcess(emulator(7, "hatari", {torn, ram}));
-  SteemMemory memory(&fake);
-  EXPECT_EQ(memory.ramAddress(), 0x20030010u);
-  EXPECT_EQ(snapshotOf(memory), atari);
+    // The first region's last 64 KiB cannot be read; the block begins in the
+    // next region, in the same 256 KiB piece of the search.
+    const auto atari = atariRam(1024 * KiB);
+    Region torn(0x20000000, 0x30000, std::vector<std::uint8_t>(0x20000));
+    Region ram = zeros(0x20030000, 0x110000);
+    placeHatari(ram, 0x10, atari);
+    fake.addProcess(emulator(7, "hatari", {torn, ram}));
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.ramAddress(), 0x20030010u);
+    EXPECT_EQ(snapshotOf(memory), atari);
 }
 
 // --- Which processes are looked at ----------------------------------------
 
-class EmulatorNames : public SearchByContent,
-                      public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+class EmulatorNames : public SearchByContent, public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
 
 TEST_P(EmulatorNames, AreLookedAtByTheirLayout) {
-  const auto [name, steem] = GetParam();
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x110000);
-  (steem ? placeSteem : placeHatari)(region, 16, atari);
-  Process p = emulator(7, "wine64-preloader", {region});
-  p.modules = {"ntdll.so", name};
-  fake.addProcess(p);
-  SteemMemory memory(&fake);
-  EXPECT_EQ(memory.processId(), 7);
+    const auto [name, steem] = GetParam();
+    const auto atari = atariRam(1024 * KiB);
+    Region region = zeros(0x20000000, 0x110000);
+    (steem ? placeSteem : placeHatari)(region, 16, atari);
+    Process p = emulator(7, "wine64-preloader", {region});
+    p.modules = {"ntdll.so", name};
+    fake.addProcess(p);
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.processId(), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorNames,
@@ -319,80 +324,80 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorNames,
                                            std::pair{"HATARI", false}));
 
 TEST_F(SearchByContent, OtherProcessesAreNotRead) {
-  const auto atari = atariRam(1024 * KiB);
-  for (const char* name : {"stem.exe", "xsteem", "hatar", "bash", "ahatari"}) {
-    Region region = zeros(0x20000000, 0x110000);
-    placeHatari(region, 16, atari);
-    placeSteem(region, 0x10, atari);
-    fake.addProcess(emulator(static_cast<int>(fake.processes()->size()) + 1, name, {region}));
-  }
-  fake.reads.clear();
-  EXPECT_EQ(constructionError(), "Cannot find or open STEem process.");
-  EXPECT_TRUE(fake.reads.empty());
+    const auto atari = atariRam(1024 * KiB);
+    for (const char* name : {"stem.exe", "xsteem", "hatar", "bash", "ahatari"}) {
+        Region region = zeros(0x20000000, 0x110000);
+        placeHatari(region, 16, atari);
+        placeSteem(region, 0x10, atari);
+        fake.addProcess(emulator(static_cast<int>(fake.processes()->size()) + 1, name, {region}));
+    }
+    fake.reads.clear();
+    EXPECT_EQ(constructionError(), "Cannot find or open STEem process.");
+    EXPECT_TRUE(fake.reads.empty());
 }
 
 TEST_F(SearchByContent, EachEmulatorIsLookedAtOnlyInItsOwnLayout) {
-  // STEem's layout in a Hatari process is not Hatari's.
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x110000);
-  placeSteem(region, 16, atari);
-  fake.addProcess(emulator(7, "hatari", {region}));
-  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+    // STEem's layout in a Hatari process is not Hatari's.
+    const auto atari = atariRam(1024 * KiB);
+    Region region = zeros(0x20000000, 0x110000);
+    placeSteem(region, 16, atari);
+    fake.addProcess(emulator(7, "hatari", {region}));
+    EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
 TEST_F(SearchByContent, AProcessThePlayerNamesIsLookedAtInEveryLayout) {
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x110000);
-  placeSteem(region, 16, atari);
-  fake.addProcess(emulator(7, "ste-emu", {region}));
-  EXPECT_EQ(constructionError(), "Cannot find or open STEem process.");
-  EXPECT_EQ(constructionError("STE-EMU"), "");
-  Process byModule = emulator(8, "runner", {region});
-  byModule.modules = {"libc.so.6", "my-emulator.bin"};
-  fake.endProcess(7);
-  fake.addProcess(byModule);
-  SteemMemory memory(&fake, "my-emulator.bin");
-  EXPECT_EQ(memory.processId(), 8);
+    const auto atari = atariRam(1024 * KiB);
+    Region region = zeros(0x20000000, 0x110000);
+    placeSteem(region, 16, atari);
+    fake.addProcess(emulator(7, "ste-emu", {region}));
+    EXPECT_EQ(constructionError(), "Cannot find or open STEem process.");
+    EXPECT_EQ(constructionError("STE-EMU"), "");
+    Process byModule = emulator(8, "runner", {region});
+    byModule.modules = {"libc.so.6", "my-emulator.bin"};
+    fake.endProcess(7);
+    fake.addProcess(byModule);
+    SteemMemory memory(&fake, "my-emulator.bin");
+    EXPECT_EQ(memory.processId(), 8);
 }
 
 TEST_F(SearchByContent, TheClassicRuleComesFirstAndContentInListOrder) {
-  const auto atari = atariRam(1024 * KiB);
-  Region hatari = zeros(0x20000000, 0x40F000);
-  placeHatari(hatari, 16, atari);
-  Region steem = zeros(0x30000000, 0x110000);
-  placeSteem(steem, 32, atari);
-  Region classic = zeros(0x40000000, kSteemRegionSize);
-  classic.bytes[0] = kSteemRegionMarker;
-  fake.addProcess(emulator(100, "hatari", {hatari}));
-  fake.addProcess(emulator(200, "Steem.exe", {steem}));
-  fake.addProcess(emulator(300, "Steem.exe", {classic}));
-  {
-    // The first Steem.exe (200) has no classic region, so content decides:
-    // the first emulator in list order.
-    SteemMemory memory(&fake);
-    EXPECT_EQ(memory.processId(), 100);
-    EXPECT_EQ(memory.attachment()->layout, "hatari");
-    EXPECT_EQ(fake.openHandles(), 1u);
-  }
-  fake.endProcess(200);
-  {
-    // Now the first Steem.exe holds a classic region: it wins over everything.
-    SteemMemory memory(&fake);
-    EXPECT_EQ(memory.processId(), 300);
-    EXPECT_EQ(memory.attachment()->layout, "steem-region");
-    EXPECT_EQ(memory.ramAddress(), 0x40000000 + kSteemRamOffset);
-  }
+    const auto atari = atariRam(1024 * KiB);
+    Region hatari = zeros(0x20000000, 0x40F000);
+    placeHatari(hatari, 16, atari);
+    Region steem = zeros(0x30000000, 0x110000);
+    placeSteem(steem, 32, atari);
+    Region classic = zeros(0x40000000, kSteemRegionSize);
+    classic.bytes[0] = kSteemRegionMarker;
+    fake.addProcess(emulator(100, "hatari", {hatari}));
+    fake.addProcess(emulator(200, "Steem.exe", {steem}));
+    fake.addProcess(emulator(300, "Steem.exe", {classic}));
+    {
+        // The first Steem.exe (200) has no classic region, so content decides:
+        // the first emulator in list order.
+        SteemMemory memory(&fake);
+        EXPECT_EQ(memory.processId(), 100);
+        EXPECT_EQ(memory.attachment()->layout, "hatari");
+        EXPECT_EQ(fake.openHandles(), 1u);
+    }
+    fake.endProcess(200);
+    {
+        // Now the first Steem.exe holds a classic region: it wins over everything.
+        SteemMemory memory(&fake);
+        EXPECT_EQ(memory.processId(), 300);
+        EXPECT_EQ(memory.attachment()->layout, "steem-region");
+        EXPECT_EQ(memory.ramAddress(), 0x40000000 + kSteemRamOffset);
+    }
 }
 
 TEST_F(SearchByContent, TheLowestBlockInAProcessWins) {
-  const auto atari = atariRam(1024 * KiB);
-  Region high = zeros(0x30000000, 0x110000);
-  placeSteem(high, 32, atari);
-  Region low = zeros(0x20000000, 0x110000);
-  placeSteem(low, 48, atari);
-  fake.addProcess(emulator(7, "Steem.exe", {high, low}));
-  SteemMemory memory(&fake);
-  EXPECT_EQ(memory.ramAddress(), 0x20000000 + 48 + kGuard);
+    const auto atari = atariRam(1024 * KiB);
+    Region high = zeros(0x30000000, 0x110000);
+    placeSteem(high, 32, atari);
+    Region low = zeros(0x20000000, 0x110000);
+    placeSteem(low, 48, atari);
+    fake.addProcess(emulator(7, "Steem.exe", {high, low}));
+    SteemMemory memory(&fake);
+    EXPECT_EQ(memory.ramAddress(), 0x20000000 + 48 + kGuard);
 }
 
 // --- Live beats stale --------------------------------------------------------
@@ -402,310 +407,312 @@ TEST_F(SearchByContent, TheLowestBlockInAProcessWins) {
 enum class Runs { Counter, Game, Nothing };
 
 struct StaleCopy {
-  const char* label;
-  bool steem;
-  bool copyBelow;
-  Runs runs;  // what changes in the live block between two reads
-  bool liveWins;
+    const char* label;
+    bool steem;
+    bool copyBelow;
+    Runs runs;  // what changes in the live block between two reads
+    bool liveWins;
 };
 
 class LiveAndStale : public SearchByContent, public ::testing::WithParamInterface<StaleCopy> {};
 
 TEST_P(LiveAndStale, TheLiveBlockWins) {
-  const StaleCopy& c = GetParam();
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x300000);
-  const std::uint64_t copyAt = c.copyBelow ? 0x10 : 0x180010;
-  const std::uint64_t liveAt = c.copyBelow ? 0x180010 : 0x10;
-  const auto place = c.steem ? placeSteem : placeHatari;
-  place(region, copyAt, atari);
-  freeBlock(region, copyAt);
-  place(region, liveAt, atari);
-  const bool steem = c.steem;
-  if (c.runs == Runs::Counter) {
-    region.onRead = [=](Region& r) { addToLong(r, liveAt, steem, 1024 * KiB, kFrclockAddress); };
-  } else if (c.runs == Runs::Game) {
-    region.onRead = [=](Region& r) { addToLong(r, liveAt, steem, 1024 * KiB, refreshChunks[1].start + 0x100); };
-  }
-  fake.addProcess(emulator(7, c.steem ? "steem" : "hatari", {region}));
+    const StaleCopy& c = GetParam();
+    const auto atari = atariRam(1024 * KiB);
+    Region region = zeros(0x20000000, 0x300000);
+    const std::uint64_t copyAt = c.copyBelow ? 0x10 : 0x180010;
+    const std::uint64_t liveAt = c.copyBelow ? 0x180010 : 0x10;
+    const auto place = c.steem ? placeSteem : placeHatari;
+    place(region, copyAt, atari);
+    freeBlock(region, copyAt);
+    place(region, liveAt, atari);
+    const bool steem = c.steem;
+    if (c.runs == Runs::Counter) {
+        region.onRead = [=](Region& r) { addToLong(r, liveAt, steem, 1024 * KiB, kFrclockAddress); };
+    } else if (c.runs == Runs::Game) {
+        region.onRead = [=](Region& r) { addToLong(r, liveAt, steem, 1024 * KiB, refreshChunks[1].start + 0x100); };
+    }
+    fake.addProcess(emulator(7, c.steem ? "steem" : "hatari", {region}));
 
-  SteemMemory memory = attach();
-  const std::uint64_t expected = c.liveWins ? liveAt : std::min(liveAt, copyAt);
-  EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + (c.steem ? kGuard : 0));
-  // The look waited two vertical blanks between its reads, and no more while
-  // one block changed.
-  EXPECT_EQ(clock.at - LinkClock::TimePoint{},
-            c.steem ? std::chrono::milliseconds(0) : SteemMemory::kLiveGap * (c.liveWins ? 1 : SteemMemory::kLiveGaps));
+    SteemMemory memory = attach();
+    const std::uint64_t expected = c.liveWins ? liveAt : std::min(liveAt, copyAt);
+    EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + (c.steem ? kGuard : 0));
+    // The look waited two vertical blanks between its reads, and no more while
+    // one block changed.
+    EXPECT_EQ(
+        clock.at - LinkClock::TimePoint{},
+        c.steem ? std::chrono::milliseconds(0) : SteemMemory::kLiveGap * (c.liveWins ? 1 : SteemMemory::kLiveGaps));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Emulators, LiveAndStale,
-    ::testing::Values(StaleCopy{"HatariCounterRuns", false, true, Runs::Counter, true},
-                      StaleCopy{"HatariGameRunsCounterStill", false, true, Runs::Game, true},
-                      StaleCopy{"HatariCopyAbove", false, false, Runs::Counter, true},
-                      // A paused emulator: nothing tells them apart.
-                      StaleCopy{"HatariAllStillLowestWins", false, true, Runs::Nothing, false},
-                      // A freed STEem block has lost its guard: no block at all.
-                      StaleCopy{"SteemCopyIsNoBlock", true, true, Runs::Nothing, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Emulators, LiveAndStale,
+                         ::testing::Values(StaleCopy{"HatariCounterRuns", false, true, Runs::Counter, true},
+                                           StaleCopy{"HatariGameRunsCounterStill", false, true, Runs::Game, true},
+                                           StaleCopy{"HatariCopyAbove", false, false, Runs::Counter, true},
+                                           // A paused emulator: nothing tells them apart.
+                                           StaleCopy{"HatariAllStillLowestWins", false, true, Runs::Nothing, false},
+                                           // A freed STEem block has lost its guard: no block at all.
+                                           StaleCopy{"SteemCopyIsNoBlock", true, true, Runs::Nothing, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // Ticks of the running program on the fake clock: the check, then the chunk
 // reads, every 500 ms; returns false when the check failed.
 bool tick(SteemMemory& memory, TestClock& clock) {
-  clock.at += std::chrono::milliseconds(500);
-  if (!memory.stillAttached()) return false;
-  RamSnapshot snapshot;
-  for (const RamChunk row : refreshChunks) {
-    if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) return false;
-  }
-  return true;
+    clock.at += std::chrono::milliseconds(500);
+    if (!memory.stillAttached()) return false;
+    RamSnapshot snapshot;
+    for (const RamChunk row : refreshChunks) {
+        if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) return false;
+    }
+    return true;
 }
 
 TEST_F(SearchByContent, AStillCopyGivesWayToTheLiveBlockOnceItBoots) {
-  // A cold reset: the old block is freed and left as it was; the new one has
-  // no system variables until the operating system has booted, so the link
-  // can only find the copy.
-  const auto atari = atariRam(1024 * KiB);
-  Region heap = zeros(0x20000000, 0x300000);
-  placeHatari(heap, 0x10, atari);
-  freeBlock(heap, 0x10);
-  fake.addProcess(emulator(7, "hatari", {heap}));
-  std::ostringstream log;
-  SteemMemory memory(&fake, {}, &log, &clock);
-  ASSERT_EQ(memory.ramAddress(), 0x20000010u);
+    // A cold reset: the old block is freed and left as it was; the new one has
+    // no system variables until the operating system has booted, so the link
+    // can only find the copy.
+    const auto atari = atariRam(1024 * KiB);
+    Region heap = zeros(0x20000000, 0x300000);
+    placeHatari(heap, 0x10, atari);
+    freeBlock(heap, 0x10);
+    fake.addProcess(emulator(7, "hatari", {heap}));
+    std::ostringstream log;
+    SteemMemory memory(&fake, {}, &log, &clock);
+    ASSERT_EQ(memory.ramAddress(), 0x20000010u);
 
-  // Booted 1.5 s later: the new block carries the variables and its frame
-  // counter runs.
-  const auto boot = clock.at + std::chrono::milliseconds(1500);
-  std::optional<LinkClock::TimePoint> moved;
-  for (int i = 0; i < 60 && !moved; ++i) {
-    if (clock.at >= boot && !fake.process(7).regions[0].onRead) {
-      placeHatari(fake.process(7).regions[0], 0x180010, atari);
-      fake.process(7).regions[0].onRead = [](Region& r) { addToLong(r, 0x180010, false, 1024 * KiB, kFrclockAddress); };
+    // Booted 1.5 s later: the new block carries the variables and its frame
+    // counter runs.
+    const auto boot = clock.at + std::chrono::milliseconds(1500);
+    std::optional<LinkClock::TimePoint> moved;
+    for (int i = 0; i < 60 && !moved; ++i) {
+        if (clock.at >= boot && !fake.process(7).regions[0].onRead) {
+            placeHatari(fake.process(7).regions[0], 0x180010, atari);
+            fake.process(7).regions[0].onRead = [](Region& r) {
+                addToLong(r, 0x180010, false, 1024 * KiB, kFrclockAddress);
+            };
+        }
+        const std::uint64_t before = fake.bytesRead;
+        ASSERT_TRUE(tick(memory, clock));  // a still block never counts as gone
+        EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 0x10000);
+        if (memory.ramAddress() == 0x20180010u) moved = clock.at;
     }
-    const std::uint64_t before = fake.bytesRead;
-    ASSERT_TRUE(tick(memory, clock));  // a still block never counts as gone
-    EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 0x10000);
-    if (memory.ramAddress() == 0x20180010u) moved = clock.at;
-  }
-  ASSERT_TRUE(moved);
-  EXPECT_LE(*moved - boot, std::chrono::seconds(10));
-  EXPECT_NE(log.str().find("at 0x20180010"), std::string::npos);
+    ASSERT_TRUE(moved);
+    EXPECT_LE(*moved - boot, std::chrono::seconds(10));
+    EXPECT_NE(log.str().find("at 0x20180010"), std::string::npos);
 }
 
 TEST_F(SearchByContent, AStillBlockAloneStaysAttachedAndIsLookedBesideEveryFewSeconds) {
-  // A paused emulator: nothing in its block changes, and nothing else is
-  // there.
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x300000);
-  placeHatari(region, 0x10, atari);
-  fake.addProcess(emulator(7, "hatari", {region}));
-  SteemMemory memory = attach();
-  int looks = 0;
-  for (int i = 0; i < 120; ++i) {
-    const std::uint64_t before = fake.bytesRead;
-    ASSERT_TRUE(tick(memory, clock));
-    // A look reads the process; a plain tick only the variables and the rows.
-    if (fake.bytesRead - before > 0x100000) ++looks;
-    if (clock.at - LinkClock::TimePoint{} < SteemMemory::kStillFor) {
-      EXPECT_EQ(looks, 0);
+    // A paused emulator: nothing in its block changes, and nothing else is
+    // there.
+    const auto atari = atariRam(1024 * KiB);
+    Region region = zeros(0x20000000, 0x300000);
+    placeHatari(region, 0x10, atari);
+    fake.addProcess(emulator(7, "hatari", {region}));
+    SteemMemory memory = attach();
+    int looks = 0;
+    for (int i = 0; i < 120; ++i) {
+        const std::uint64_t before = fake.bytesRead;
+        ASSERT_TRUE(tick(memory, clock));
+        // A look reads the process; a plain tick only the variables and the rows.
+        if (fake.bytesRead - before > 0x100000) ++looks;
+        if (clock.at - LinkClock::TimePoint{} < SteemMemory::kStillFor) {
+            EXPECT_EQ(looks, 0);
+        }
     }
-  }
-  EXPECT_EQ(memory.ramAddress(), 0x20000010u);
-  // From 10 s to 60 s, one every 2 s.
-  EXPECT_GE(looks, 24);
-  EXPECT_LE(looks, 26);
+    EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+    // From 10 s to 60 s, one every 2 s.
+    EXPECT_GE(looks, 24);
+    EXPECT_LE(looks, 26);
 }
 
 TEST_F(SearchByContent, ARunningBlockIsNeverLookedBeside) {
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x300000);
-  placeHatari(region, 0x10, atari);
-  Region copy = region;
-  freeBlock(copy, 0x10);
-  copy.base = 0x10000000;
-  region.onRead = [](Region& r) { addToLong(r, 0x10, false, 1024 * KiB, kFrclockAddress); };
-  fake.addProcess(emulator(7, "hatari", {copy, region}));
-  SteemMemory memory = attach();
-  ASSERT_EQ(memory.ramAddress(), 0x20000010u);
-  const std::uint64_t before = fake.bytesRead;
-  for (int i = 0; i < 60; ++i) ASSERT_TRUE(tick(memory, clock));
-  EXPECT_EQ(fake.bytesRead - before, 60 * (kSystemVariables.length() + 16 + 16384 + 16));
-  EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+    const auto atari = atariRam(1024 * KiB);
+    Region region = zeros(0x20000000, 0x300000);
+    placeHatari(region, 0x10, atari);
+    Region copy = region;
+    freeBlock(copy, 0x10);
+    copy.base = 0x10000000;
+    region.onRead = [](Region& r) { addToLong(r, 0x10, false, 1024 * KiB, kFrclockAddress); };
+    fake.addProcess(emulator(7, "hatari", {copy, region}));
+    SteemMemory memory = attach();
+    ASSERT_EQ(memory.ramAddress(), 0x20000010u);
+    const std::uint64_t before = fake.bytesRead;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(tick(memory, clock));
+    EXPECT_EQ(fake.bytesRead - before, 60 * (kSystemVariables.length() + 16 + 16384 + 16));
+    EXPECT_EQ(memory.ramAddress(), 0x20000010u);
 }
 
 // --- Saying what it found ---------------------------------------------------
 
 TEST_F(SearchByContent, EachAttachIsOneLine) {
-  const auto atari = atariRam(512 * KiB);
-  Region region = zeros(0x7f0000000000, 0x40F000);
-  placeHatari(region, 16, atari);
-  fake.addProcess(emulator(4242, "hatari", {region}));
-  std::ostringstream log;
-  {
-    auto* old = std::cerr.rdbuf(log.rdbuf());
-    SteemMemory memory(&fake);
-    EXPECT_EQ(memory.reattach(), 0);
-    std::cerr.rdbuf(old);
-  }
-  EXPECT_EQ(log.str(),
-            "Found the Atari RAM in hatari (process 4242): layout hatari, 512 KiB at 0x7f0000000010\n"
-            "Found the Atari RAM in hatari (process 4242): layout hatari, 512 KiB at 0x7f0000000010\n");
+    const auto atari = atariRam(512 * KiB);
+    Region region = zeros(0x7f0000000000, 0x40F000);
+    placeHatari(region, 16, atari);
+    fake.addProcess(emulator(4242, "hatari", {region}));
+    std::ostringstream log;
+    {
+        auto* old = std::cerr.rdbuf(log.rdbuf());
+        SteemMemory memory(&fake);
+        EXPECT_EQ(memory.reattach(), 0);
+        std::cerr.rdbuf(old);
+    }
+    EXPECT_EQ(log.str(),
+              "Found the Atari RAM in hatari (process 4242): layout hatari, 512 KiB at 0x7f0000000010\n"
+              "Found the Atari RAM in hatari (process 4242): layout hatari, 512 KiB at 0x7f0000000010\n");
 }
 
 // --- The block moves ------------------------------------------------------
 
 TEST_F(SearchByContent, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
-  // At start-up the block has a mapping of its own.
-  const auto atari = atariRam(1024 * KiB);
-  Region own = zeros(0x30000000, 0x40F000);
-  placeHatari(own, 16, atari);
-  fake.addProcess(emulator(7, "hatari", {zeros(0x20000000, 0x800000), own}));
-  SteemMemory memory = attach();
-  EXPECT_TRUE(memory.stillAttached());
+    // At start-up the block has a mapping of its own.
+    const auto atari = atariRam(1024 * KiB);
+    Region own = zeros(0x30000000, 0x40F000);
+    placeHatari(own, 16, atari);
+    fake.addProcess(emulator(7, "hatari", {zeros(0x20000000, 0x800000), own}));
+    SteemMemory memory = attach();
+    EXPECT_TRUE(memory.stillAttached());
 
-  // A cold reset: the allocator gives the mapping back to the system, and the
-  // new block lies in the heap.
-  fake.process(7).regions.pop_back();
-  placeHatari(fake.process(7).regions[0], 0x200040, atari);
-  EXPECT_FALSE(memory.stillAttached());
-  // The check read where the block was, now free space, and the system
-  // refused it: the one read outside this test allows.
-  EXPECT_EQ(fake.outsideReads, 1u);
-  fake.outsideReads = 0;
-  EXPECT_EQ(memory.reattach(), 0);
-  EXPECT_EQ(memory.ramAddress(), 0x20200040u);
-  EXPECT_TRUE(memory.stillAttached());
+    // A cold reset: the allocator gives the mapping back to the system, and the
+    // new block lies in the heap.
+    fake.process(7).regions.pop_back();
+    placeHatari(fake.process(7).regions[0], 0x200040, atari);
+    EXPECT_FALSE(memory.stillAttached());
+    // The check read where the block was, now free space, and the system
+    // refused it: the one read outside this test allows.
+    EXPECT_EQ(fake.outsideReads, 1u);
+    fake.outsideReads = 0;
+    EXPECT_EQ(memory.reattach(), 0);
+    EXPECT_EQ(memory.ramAddress(), 0x20200040u);
+    EXPECT_TRUE(memory.stillAttached());
 
-  // A block whose RAM size changed no longer counts either.
-  putLong(fake.process(7).regions[0].bytes, 0x200040 + kPhystopAddress, 0x80000);
-  EXPECT_FALSE(memory.stillAttached());
+    // A block whose RAM size changed no longer counts either.
+    putLong(fake.process(7).regions[0].bytes, 0x200040 + kPhystopAddress, 0x80000);
+    EXPECT_FALSE(memory.stillAttached());
 
-  // Between the free and the new allocation nothing is found: the process
-  // stays open without its RAM, and reads fail.
-  std::fill(fake.process(7).regions[0].bytes.begin(), fake.process(7).regions[0].bytes.end(), 0);
-  EXPECT_EQ(memory.reattach(), -1);
-  EXPECT_TRUE(memory.hasProcess());
-  EXPECT_FALSE(memory.stillAttached());
-  RamSnapshot snapshot;
-  EXPECT_EQ(memory.readChunk(snapshot.data(), 0x270, 16), -1);
+    // Between the free and the new allocation nothing is found: the process
+    // stays open without its RAM, and reads fail.
+    std::fill(fake.process(7).regions[0].bytes.begin(), fake.process(7).regions[0].bytes.end(), 0);
+    EXPECT_EQ(memory.reattach(), -1);
+    EXPECT_TRUE(memory.hasProcess());
+    EXPECT_FALSE(memory.stillAttached());
+    RamSnapshot snapshot;
+    EXPECT_EQ(memory.readChunk(snapshot.data(), 0x270, 16), -1);
 }
 
 TEST_F(SearchByContent, AFreedSteemBlockIsNoLongerAttached) {
-  // The allocator's bookkeeping over the guard tells a freed STEem block at
-  // once, even with its system variables left.
-  const auto atari = atariRam(1024 * KiB);
-  Region region = zeros(0x20000000, 0x110000);
-  placeSteem(region, 32, atari);
-  fake.addProcess(emulator(7, "Steem.exe", {region}));
-  SteemMemory memory = attach();
-  EXPECT_TRUE(memory.stillAttached());
-  freeBlock(fake.process(7).regions[0], 32);
-  EXPECT_FALSE(memory.stillAttached());
+    // The allocator's bookkeeping over the guard tells a freed STEem block at
+    // once, even with its system variables left.
+    const auto atari = atariRam(1024 * KiB);
+    Region region = zeros(0x20000000, 0x110000);
+    placeSteem(region, 32, atari);
+    fake.addProcess(emulator(7, "Steem.exe", {region}));
+    SteemMemory memory = attach();
+    EXPECT_TRUE(memory.stillAttached());
+    freeBlock(fake.process(7).regions[0], 32);
+    EXPECT_FALSE(memory.stillAttached());
 }
 
 TEST_F(SearchByContent, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
-  // 40 MiB of an emulator's memory; the block lies at the far end, then
-  // moves to the near end once the sweep has passed it.
-  constexpr std::uint64_t kSize = 40 << 20;
-  const auto atari = atariRam(1024 * KiB);
-  fake.addProcess(emulator(7, "hatari", {zeros(0x20000000, kSize)}));
-  fake.recordReads = false;
-  std::optional<SteemMemory> memory;
-  EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
-  placeHatari(fake.process(7).regions[0], kSize - kSnapshotSize - 0x1000, atari);
-  memory.emplace(&fake);  // the look at start-up reads as far as it takes
-  EXPECT_EQ(memory->ramAddress(), 0x20000000 + kSize - kSnapshotSize - 0x1000);
+    // 40 MiB of an emulator's memory; the block lies at the far end, then
+    // moves to the near end once the sweep has passed it.
+    constexpr std::uint64_t kSize = 40 << 20;
+    const auto atari = atariRam(1024 * KiB);
+    fake.addProcess(emulator(7, "hatari", {zeros(0x20000000, kSize)}));
+    fake.recordReads = false;
+    std::optional<SteemMemory> memory;
+    EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
+    placeHatari(fake.process(7).regions[0], kSize - kSnapshotSize - 0x1000, atari);
+    memory.emplace(&fake);  // the look at start-up reads as far as it takes
+    EXPECT_EQ(memory->ramAddress(), 0x20000000 + kSize - kSnapshotSize - 0x1000);
 
-  std::fill(fake.process(7).regions[0].bytes.begin(), fake.process(7).regions[0].bytes.end(), 0);
-  int ticks = 0;
-  int found = -1;
-  for (; ticks < 12 && found != 0; ++ticks) {
-    const std::uint64_t before = fake.bytesRead;
-    found = memory->reattach();
-    // The budget, and the few bytes a layout checks around a match.
-    EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 4096);
-    // Once the sweep has passed the near end, the block appears there.
-    if (ticks == 1) placeHatari(fake.process(7).regions[0], 0x10, atari);
-  }
-  // The sweep goes to the end (5 ticks), then starts again from the lowest
-  // address and finds it at once.
-  EXPECT_EQ(found, 0);
-  EXPECT_EQ(ticks, 6);
-  EXPECT_EQ(memory->ramAddress(), 0x20000010u);
+    std::fill(fake.process(7).regions[0].bytes.begin(), fake.process(7).regions[0].bytes.end(), 0);
+    int ticks = 0;
+    int found = -1;
+    for (; ticks < 12 && found != 0; ++ticks) {
+        const std::uint64_t before = fake.bytesRead;
+        found = memory->reattach();
+        // The budget, and the few bytes a layout checks around a match.
+        EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 4096);
+        // Once the sweep has passed the near end, the block appears there.
+        if (ticks == 1) placeHatari(fake.process(7).regions[0], 0x10, atari);
+    }
+    // The sweep goes to the end (5 ticks), then starts again from the lowest
+    // address and finds it at once.
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(ticks, 6);
+    EXPECT_EQ(memory->ramAddress(), 0x20000010u);
 }
 
 // --- Looking for a closed emulator ---------------------------------------
 
 TEST_F(SearchByContent, WhileDetachedOnlyNewOrRenamedProcessesAreLookedAt) {
-  const auto atari = atariRam(1024 * KiB);
-  Region block = zeros(0x20000000, 0x110000);
-  placeHatari(block, 16, atari);
-  for (int id = 1; id <= 50; ++id) {
-    Process p = emulator(id, "bash", {zeros(0x400000, 0x1000)});
-    p.startTime = 1000 + static_cast<std::uint64_t>(id);
-    fake.addProcess(p);
-  }
-  fake.addProcess(emulator(60, "hatari", {block}));
-  SteemMemory memory(&fake);
-  EXPECT_EQ(fake.moduleLists, 51u);
+    const auto atari = atariRam(1024 * KiB);
+    Region block = zeros(0x20000000, 0x110000);
+    placeHatari(block, 16, atari);
+    for (int id = 1; id <= 50; ++id) {
+        Process p = emulator(id, "bash", {zeros(0x400000, 0x1000)});
+        p.startTime = 1000 + static_cast<std::uint64_t>(id);
+        fake.addProcess(p);
+    }
+    fake.addProcess(emulator(60, "hatari", {block}));
+    SteemMemory memory(&fake);
+    EXPECT_EQ(fake.moduleLists, 51u);
 
-  // The emulator closes: ticks look at nothing they have seen before.
-  fake.endProcess(60);
-  EXPECT_EQ(memory.reattach(), -1);
-  EXPECT_EQ(memory.reattach(), -1);
-  EXPECT_EQ(fake.moduleLists, 51u);
+    // The emulator closes: ticks look at nothing they have seen before.
+    fake.endProcess(60);
+    EXPECT_EQ(memory.reattach(), -1);
+    EXPECT_EQ(memory.reattach(), -1);
+    EXPECT_EQ(fake.moduleLists, 51u);
 
-  // A newcomer is looked at once.
-  fake.addProcess(emulator(70, "sleep", {zeros(0x400000, 0x1000)}));
-  EXPECT_EQ(memory.reattach(), -1);
-  EXPECT_EQ(memory.reattach(), -1);
-  EXPECT_EQ(fake.moduleLists, 52u);
+    // A newcomer is looked at once.
+    fake.addProcess(emulator(70, "sleep", {zeros(0x400000, 0x1000)}));
+    EXPECT_EQ(memory.reattach(), -1);
+    EXPECT_EQ(memory.reattach(), -1);
+    EXPECT_EQ(fake.moduleLists, 52u);
 
-  // A process that starts the emulator's program, or into which Wine loads
-  // it, changes its name: it is looked at again and found on that tick.
-  fake.process(30).name = "hatari";
-  fake.process(30).modules = {"hatari"};
-  fake.process(30).regions.push_back(block);
-  EXPECT_EQ(memory.reattach(), 0);
-  EXPECT_EQ(memory.processId(), 30);
+    // A process that starts the emulator's program, or into which Wine loads
+    // it, changes its name: it is looked at again and found on that tick.
+    fake.process(30).name = "hatari";
+    fake.process(30).modules = {"hatari"};
+    fake.process(30).regions.push_back(block);
+    EXPECT_EQ(memory.reattach(), 0);
+    EXPECT_EQ(memory.processId(), 30);
 
-  // A newcomer under a reused id (another start time) is looked at too.
-  fake.endProcess(30);
-  EXPECT_EQ(memory.reattach(), -1);
-  Process reused = emulator(20, "bash", {zeros(0x400000, 0x1000), block});
-  reused.startTime = 5000;
-  reused.modules = {"Steem.exe"};
-  fake.endProcess(20);
-  fake.addProcess(reused);
-  EXPECT_EQ(memory.reattach(), -1);  // STEem's layout only: the Hatari block is not its
-  EXPECT_EQ(fake.moduleLists, 54u);
+    // A newcomer under a reused id (another start time) is looked at too.
+    fake.endProcess(30);
+    EXPECT_EQ(memory.reattach(), -1);
+    Process reused = emulator(20, "bash", {zeros(0x400000, 0x1000), block});
+    reused.startTime = 5000;
+    reused.modules = {"Steem.exe"};
+    fake.endProcess(20);
+    fake.addProcess(reused);
+    EXPECT_EQ(memory.reattach(), -1);  // STEem's layout only: the Hatari block is not its
+    EXPECT_EQ(fake.moduleLists, 54u);
 }
 
 TEST_F(SearchByContent, TheFirstEmulatorInListOrderStillWinsAmongNewcomers) {
-  const auto atari = atariRam(1024 * KiB);
-  Region block = zeros(0x20000000, 0x110000);
-  placeHatari(block, 16, atari);
-  fake.addProcess(emulator(90, "hatari", {block}));
-  SteemMemory memory(&fake);
-  fake.endProcess(90);
-  EXPECT_EQ(memory.reattach(), -1);
-  fake.addProcess(emulator(95, "hatari", {block}));
-  fake.addProcess(emulator(91, "hatari", {block}));
-  EXPECT_EQ(memory.reattach(), 0);
-  EXPECT_EQ(memory.processId(), 91);
+    const auto atari = atariRam(1024 * KiB);
+    Region block = zeros(0x20000000, 0x110000);
+    placeHatari(block, 16, atari);
+    fake.addProcess(emulator(90, "hatari", {block}));
+    SteemMemory memory(&fake);
+    fake.endProcess(90);
+    EXPECT_EQ(memory.reattach(), -1);
+    fake.addProcess(emulator(95, "hatari", {block}));
+    fake.addProcess(emulator(91, "hatari", {block}));
+    EXPECT_EQ(memory.reattach(), 0);
+    EXPECT_EQ(memory.processId(), 91);
 }
 
 TEST_F(SearchByContent, TheClassicRegionIsNotCheckedForVariables) {
-  // A set-up found by the classic rule before keeps working without any
-  // system variables in its RAM, with the three chunk reads alone.
-  Region classic = zeros(0x40000000, kSteemRegionSize);
-  classic.bytes[0] = kSteemRegionMarker;
-  fake.addProcess(emulator(300, "Steem.exe", {classic}));
-  SteemMemory memory(&fake);
-  fake.reads.clear();
-  EXPECT_TRUE(memory.stillAttached());
-  EXPECT_TRUE(fake.reads.empty());
+    // A set-up found by the classic rule before keeps working without any
+    // system variables in its RAM, with the three chunk reads alone.
+    Region classic = zeros(0x40000000, kSteemRegionSize);
+    classic.bytes[0] = kSteemRegionMarker;
+    fake.addProcess(emulator(300, "Steem.exe", {classic}));
+    SteemMemory memory(&fake);
+    fake.reads.clear();
+    EXPECT_TRUE(memory.stillAttached());
+    EXPECT_TRUE(fake.reads.empty());
 }
 
 }  // namespace

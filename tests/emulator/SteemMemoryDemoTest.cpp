@@ -35,117 +35,125 @@ using demo::randomImage;
 using demo::snapshotHolds;
 
 class SteemMemoryDemo : public ::testing::Test {
- protected:
-  demo::TempDir dir;
-  std::vector<std::uint8_t> image = randomImage(static_cast<unsigned>(::getpid()));
-  demo::RamImageFile file{dir, image};
-  OnlyTheseProcesses access;
-  RamSnapshot snapshot;
+protected:
+    demo::TempDir dir;
+    std::vector<std::uint8_t> image = randomImage(static_cast<unsigned>(::getpid()));
+    demo::RamImageFile file{dir, image};
+    OnlyTheseProcesses access;
+    RamSnapshot snapshot;
 };
 
 TEST_F(SteemMemoryDemo, AttachesCopiesFollowsChangesAndFindsTheEmulatorAgainAfterARestart) {
-  demo::attachCopyChangeRestart(
-      access, [&](int pid) { access.processIds = {::getpid(), pid}; }, static_cast<unsigned>(::getpid()));
+    demo::attachCopyChangeRestart(
+        access,
+        [&](int pid) {
+            access.processIds = {::getpid(), pid};
+        },
+        static_cast<unsigned>(::getpid()));
 }
 
 TEST_F(SteemMemoryDemo, TheHandleItKeepsIsReadOnly) {
-  demo::Emulator emulator({file.path()});
-  access.processIds = {emulator.pid()};
-  SteemMemory memory(&access);
-  ASSERT_EQ(access.opened.size(), 1u);
-  const int flags = ::fcntl(static_cast<int>(access.opened[0]), F_GETFL);
-  ASSERT_NE(flags, -1);
-  EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
+    demo::Emulator emulator({file.path()});
+    access.processIds = {emulator.pid()};
+    SteemMemory memory(&access);
+    ASSERT_EQ(access.opened.size(), 1u);
+    const int flags = ::fcntl(static_cast<int>(access.opened[0]), F_GETFL);
+    ASSERT_NE(flags, -1);
+    EXPECT_EQ(flags & O_ACCMODE, O_RDONLY);
 }
 
 TEST_F(SteemMemoryDemo, AnEmulatorServingZerosGivesZeros) {
-  demo::Emulator emulator({"--scenario", "zeros"});
-  access.processIds = {emulator.pid()};
-  SteemMemory memory(&access);
-  std::fill_n(snapshot.data(), kSnapshotSize, 0x55);
-  ASSERT_EQ(memory.readAll(snapshot.data()), 0);
-  EXPECT_TRUE(std::all_of(snapshot.data(), snapshot.data() + kSnapshotSize, [](std::uint8_t b) { return b == 0; }));
+    demo::Emulator emulator({"--scenario", "zeros"});
+    access.processIds = {emulator.pid()};
+    SteemMemory memory(&access);
+    std::fill_n(snapshot.data(), kSnapshotSize, 0x55);
+    ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+    EXPECT_TRUE(std::all_of(snapshot.data(), snapshot.data() + kSnapshotSize, [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(SteemMemoryDemo, TheSameProgramUnderAnotherNameIsIgnored) {
-  const std::filesystem::path copy = dir.path() / "NotSteem";
-  std::filesystem::copy_file(demo::emulatorPath(), copy);
-  demo::Emulator impostor({file.path()}, copy.string());
+    const std::filesystem::path copy = dir.path() / "NotSteem";
+    std::filesystem::copy_file(demo::emulatorPath(), copy);
+    demo::Emulator impostor({file.path()}, copy.string());
 
-  // It holds the very region the link looks for ...
-  ProcessAccess& system = systemProcessAccess();
-  const ProcessHandle handle = system.open(impostor.pid());
-  ASSERT_NE(handle, kNoProcess);
-  const auto region = system.region(handle, impostor.region());
-  ASSERT_TRUE(region.has_value());
-  EXPECT_EQ(region->base, impostor.region());
-  EXPECT_EQ(region->size, kSteemRegionSize);
-  std::uint8_t first = 0;
-  EXPECT_EQ(system.read(handle, impostor.region(), &first, 1), 1u);
-  EXPECT_EQ(first, kSteemRegionMarker);
-  system.close(handle);
+    // It holds the very region the link looks for ...
+    ProcessAccess& system = systemProcessAccess();
+    const ProcessHandle handle = system.open(impostor.pid());
+    ASSERT_NE(handle, kNoProcess);
+    const auto region = system.region(handle, impostor.region());
+    ASSERT_TRUE(region.has_value());
+    EXPECT_EQ(region->base, impostor.region());
+    EXPECT_EQ(region->size, kSteemRegionSize);
+    std::uint8_t first = 0;
+    EXPECT_EQ(system.read(handle, impostor.region(), &first, 1), 1u);
+    EXPECT_EQ(first, kSteemRegionMarker);
+    system.close(handle);
 
-  // ... but not the module name.
-  access.processIds = {::getpid(), impostor.pid()};
-  try {
-    SteemMemory memory(&access);
-    ADD_FAILURE() << "attached to process " << memory.processId();
-  } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "Cannot find or open STEem process.");
-  }
-  EXPECT_EQ(access.opened.size(), 2u);  // both looked at, both closed again
-
-  // Through the whole system's list: whatever it attaches to, not this one;
-  // with no other emulator there, it finds no emulator at all (it never opens
-  // the impostor as one).
-  try {
-    SteemMemory memory;
-    EXPECT_NE(memory.processId(), impostor.pid());
-  } catch (const std::runtime_error& e) {
-    if (std::string(e.what()) != "Cannot find or open STEem process.") {
-      const auto list = systemProcessAccess().processes().value_or(std::vector<ProcessEntry>{});
-      EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const ProcessEntry& p) {
-        return p.processId != impostor.pid() && familyClaiming(p.name) != nullptr;
-      })) << "with only the impostor running: " << e.what();
+    // ... but not the module name.
+    access.processIds = {::getpid(), impostor.pid()};
+    try {
+        SteemMemory memory(&access);
+        ADD_FAILURE() << "attached to process " << memory.processId();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Cannot find or open STEem process.");
     }
-  }
+    EXPECT_EQ(access.opened.size(), 2u);  // both looked at, both closed again
+
+    // Through the whole system's list: whatever it attaches to, not this one;
+    // with no other emulator there, it finds no emulator at all (it never opens
+    // the impostor as one).
+    try {
+        SteemMemory memory;
+        EXPECT_NE(memory.processId(), impostor.pid());
+    } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) != "Cannot find or open STEem process.") {
+            const auto list = systemProcessAccess().processes().value_or(std::vector<ProcessEntry>{});
+            EXPECT_TRUE(std::any_of(list.begin(),
+                                    list.end(),
+                                    [&](const ProcessEntry& p) {
+                                        return p.processId != impostor.pid() && familyClaiming(p.name) != nullptr;
+                                    }))
+                << "with only the impostor running: " << e.what();
+        }
+    }
 }
 
 TEST_F(SteemMemoryDemo, TheSystemDefaultFindsTheFirstEmulatorInProcessIdOrder) {
-  demo::Emulator emulator({file.path()});
-  // Another emulator with a lower process id comes first; one that is just
-  // starting or ending may be found without its RAM for a moment.
-  std::unique_ptr<SteemMemory> memory;
-  ASSERT_TRUE(demo::waitFor([&] {
-    try {
-      memory = std::make_unique<SteemMemory>();
-      return true;
-    } catch (const std::runtime_error&) {
-      return false;
+    demo::Emulator emulator({file.path()});
+    // Another emulator with a lower process id comes first; one that is just
+    // starting or ending may be found without its RAM for a moment.
+    std::unique_ptr<SteemMemory> memory;
+    ASSERT_TRUE(demo::waitFor([&] {
+        try {
+            memory = std::make_unique<SteemMemory>();
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }));
+    // The first process in the system's list that runs a module Steem.exe and
+    // holds the region: ours, unless another emulator with a lower process id
+    // came first.
+    int first = 0;
+    ProcessAccess& system = systemProcessAccess();
+    for (const ProcessEntry& entry : system.processes().value_or(std::vector<ProcessEntry>{})) {
+        const ProcessHandle handle = system.open(entry.processId);
+        if (handle == kNoProcess) continue;
+        const auto modules = system.modules(handle).value_or(std::vector<std::string>{});
+        const bool steem =
+            std::any_of(modules.begin(), modules.end(), [](const std::string& m) { return m == "Steem.exe"; });
+        const bool region = steem && findSteemRegion(system, handle).has_value();
+        system.close(handle);
+        if (region) {
+            first = entry.processId;
+            break;
+        }
     }
-  }));
-  // The first process in the system's list that runs a module Steem.exe and
-  // holds the region: ours, unless another emulator with a lower process id
-  // came first.
-  int first = 0;
-  ProcessAccess& system = systemProcessAccess();
-  for (const ProcessEntry& entry : system.processes().value_or(std::vector<ProcessEntry>{})) {
-    const ProcessHandle handle = system.open(entry.processId);
-    if (handle == kNoProcess) continue;
-    const auto modules = system.modules(handle).value_or(std::vector<std::string>{});
-    const bool steem = std::any_of(modules.begin(), modules.end(), [](const std::string& m) { return m == "Steem.exe"; });
-    const bool region = steem && findSteemRegion(system, handle).has_value();
-    system.close(handle);
-    if (region) {
-      first = entry.processId;
-      break;
+    EXPECT_EQ(memory->processId(), first);
+    if (memory->processId() == emulator.pid()) {
+        ASSERT_EQ(memory->readAll(snapshot.data()), 0);
+        EXPECT_TRUE(snapshotHolds(snapshot, demo::servedImage(image)));
     }
-  }
-  EXPECT_EQ(memory->processId(), first);
-  if (memory->processId() == emulator.pid()) {
-    ASSERT_EQ(memory->readAll(snapshot.data()), 0);
-    EXPECT_TRUE(snapshotHolds(snapshot, demo::servedImage(image)));
-  }
 }
 
 }  // namespace

@@ -16,8 +16,7 @@ namespace {
 
 using namespace layout;
 
-void exerciseEverything(const GameState& game)
-{
+void exerciseEverything(const GameState& game) {
     int a = 0, b = 0, c = 0, d = 0;
     game.getLocationKind();
     game.getPartyPosition(a, b);
@@ -63,8 +62,7 @@ void exerciseEverything(const GameState& game)
         game.isCodePanelValid(i);
         EXPECT_LT(game.getCodePanelCode(i), 256);
     }
-    for (int i = 0; i < game.getWallMarkCount(); ++i)
-        game.isWallMarkValid(i);
+    for (int i = 0; i < game.getWallMarkCount(); ++i) game.isWallMarkValid(i);
     for (int i = 0; i < game.getPostCount(); ++i) {
         game.isPostValid(i);
         game.findItem(a, b, 100, i, false);
@@ -81,19 +79,15 @@ void exerciseEverything(const GameState& game)
     EXPECT_LE(records, kPileListSize + kCarrierListSize);
 }
 
-TEST(ArbitraryBytes, EveryAccessorStaysInsideAndEveryWalkEnds)
-{
+TEST(ArbitraryBytes, EveryAccessorStaysInsideAndEveryWalkEnds) {
     std::mt19937 random(1234);
     std::vector<std::uint8_t> ram(kSnapshotSize);
     for (int round = 0; round < 6; ++round) {
-        for (auto& byte : ram)
-            byte = static_cast<std::uint8_t>(random());
+        for (auto& byte : ram) byte = static_cast<std::uint8_t>(random());
         if (round % 2 == 1) {
             // Small record lengths make long walks.
-            for (int pos = 0; pos < kPileListSize + 4; pos += 4)
-                ram[kPileList + pos + 2] = 0;
-            for (int pos = 0; pos < kCarrierListSize + 4; pos += 4)
-                ram[kCarrierList + pos + 2] = 0;
+            for (int pos = 0; pos < kPileListSize + 4; pos += 4) ram[kPileList + pos + 2] = 0;
+            for (int pos = 0; pos < kCarrierListSize + 4; pos += 4) ram[kCarrierList + pos + 2] = 0;
         }
         GameState game;
         game.attach(ram.data());
@@ -108,5 +102,5 @@ TEST(ArbitraryBytes, EveryAccessorStaysInsideAndEveryWalkEnds)
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

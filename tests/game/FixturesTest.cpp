@@ -19,8 +19,7 @@ struct Bound {
     explicit Bound(const ScenarioBuilder& b) : ram(b.build()) { game.attach(ram.data()); }
 };
 
-TEST(Fixtures, Counts)
-{
+TEST(Fixtures, Counts) {
     GameState game;
     EXPECT_EQ(game.getDoorCount(), 32);
     EXPECT_EQ(game.getSwitchDoorCount(), 16);
@@ -29,14 +28,13 @@ TEST(Fixtures, Counts)
     EXPECT_EQ(game.getWallMarkCount(), 100);
 }
 
-TEST(Fixtures, DoorsFieldsAndInUseRule)
-{
+TEST(Fixtures, DoorsFieldsAndInUseRule) {
     ScenarioBuilder b;
-    b.door(10, 11, 12, 13, 0x1234, 0, true)                  // open, mode 0
-        .doorFlags(63, 1, 2, 3, 0xFFFF, 0x0300)              // shut, clipboard kind 93
-        .doorFlags(5, 6, 7, 8, 9, 0xDCFF)                    // every other bit set
+    b.door(10, 11, 12, 13, 0x1234, 0, true)      // open, mode 0
+        .doorFlags(63, 1, 2, 3, 0xFFFF, 0x0300)  // shut, clipboard kind 93
+        .doorFlags(5, 6, 7, 8, 9, 0xDCFF)        // every other bit set
         .door(1, 1, 1, 2, 42, 2);
-    b.poke(kDoorTable + 4 * kDoorSize, 64);                   // lock x 64: not in use
+    b.poke(kDoorTable + 4 * kDoorSize, 64);  // lock x 64: not in use
     Bound g(b);
     int lx = 0, ly = 0, dx = 0, dy = 0;
     EXPECT_TRUE(g.game.isDoorValid(0));
@@ -62,14 +60,10 @@ TEST(Fixtures, DoorsFieldsAndInUseRule)
     EXPECT_FALSE(g.game.isDoorValid(31)) << "unused entries are 0xFF";
 }
 
-TEST(Fixtures, BarriersSwitchDoorsAndTerminals)
-{
+TEST(Fixtures, BarriersSwitchDoorsAndTerminals) {
     ScenarioBuilder b;
-    b.barrier(1, 2, 3, 4)
-        .switchDoor(10, 11, 12, 13)
-        .switchDoor(20, 21, 22, 23, 63, 5)
-        .terminal(30, 31, 32, 33);
-    b.poke(kSwitchDoorTable, 64);            // switch door 0: trap x 64, no trap
+    b.barrier(1, 2, 3, 4).switchDoor(10, 11, 12, 13).switchDoor(20, 21, 22, 23, 63, 5).terminal(30, 31, 32, 33);
+    b.poke(kSwitchDoorTable, 64);  // switch door 0: trap x 64, no trap
     b.poke(kSwitchDoorTable + 2 * kSwitchDoorSize, 0).poke(kSwitchDoorTable + 2 * kSwitchDoorSize + 2, 64);
     Bound g(b);
     int a = 0, c = 0, d = 0, e = 0;
@@ -101,10 +95,9 @@ TEST(Fixtures, BarriersSwitchDoorsAndTerminals)
     EXPECT_EQ((std::vector<int>{a, c, d, e}), (std::vector<int>{32, 33, 30, 31})) << "guarded cell first";
 }
 
-TEST(Fixtures, PostsAtTheOrigin)
-{
+TEST(Fixtures, PostsAtTheOrigin) {
     struct Case {
-        int origin;     // map byte of cell (0, 0)
+        int origin;  // map byte of cell (0, 0)
         bool valid;
     } cases[] = {{46, true}, {0x80 | 46, false}, {0, false}, {47, false}};
     for (const Case& c : cases) {
@@ -123,14 +116,25 @@ TEST(Fixtures, PostsAtTheOrigin)
     EXPECT_EQ(y, 0);
 }
 
-TEST(Fixtures, CodePanelsAtTheOrigin)
-{
+TEST(Fixtures, CodePanelsAtTheOrigin) {
     // Which origin bytes hold a code panel ('#'), 16 a row from 0x00 to 0xFF.
     const char* const panels[16] = {
-        "................", "................", "................", "................",
-        "..#.#.....#.#...", "..#.#.....#.#...", "................", "................",
-        "................", "................", "................", "................",
-        "..#.#.....#.#...", "..#.#.....#.#...", "................", "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "..#.#.....#.#...",
+        "..#.#.....#.#...",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "................",
+        "..#.#.....#.#...",
+        "..#.#.....#.#...",
+        "................",
+        "................",
     };
     for (int origin = 0; origin < 256; ++origin) {
         const bool valid = panels[origin / 16][origin % 16] == '#';
@@ -153,20 +157,19 @@ TEST(Fixtures, CodePanelsAtTheOrigin)
     EXPECT_EQ(y, 0);
 }
 
-TEST(Fixtures, CodePanelCodes)
-{
+TEST(Fixtures, CodePanelCodes) {
     struct Case {
         int word;
         int code;
     } cases[] = {
-        {0x0000, 0xC6},     // 0x2103: buttons 2, 1, 0, 3
-        {0x000F, 0xC6},     // bits 0..3 play no part
-        {0xFE00, 0xC6},     // nor bits 9..15
-        {0x0090, 0x1B},     // 0x3210: buttons 3, 2, 1, 0
-        {0x00E0, 0xE4},     // 0x0123: buttons 0, 1, 2, 3
-        {0x00F0, 0x27},     // 0x3120: buttons 3, 1, 2, 0
-        {0x0150, 0x27},     // index 21 holds the same order
-        {0x0180, 0},        // indexes 24..31 select no order
+        {0x0000, 0xC6},  // 0x2103: buttons 2, 1, 0, 3
+        {0x000F, 0xC6},  // bits 0..3 play no part
+        {0xFE00, 0xC6},  // nor bits 9..15
+        {0x0090, 0x1B},  // 0x3210: buttons 3, 2, 1, 0
+        {0x00E0, 0xE4},  // 0x0123: buttons 0, 1, 2, 3
+        {0x00F0, 0x27},  // 0x3120: buttons 3, 1, 2, 0
+        {0x0150, 0x27},  // index 21 holds the same order
+        {0x0180, 0},     // indexes 24..31 select no order
         {0x01F0, 0},
     };
     for (const Case& c : cases) {
@@ -185,8 +188,7 @@ TEST(Fixtures, CodePanelCodes)
     }
 }
 
-TEST(Fixtures, WallMarks)
-{
+TEST(Fixtures, WallMarks) {
     ScenarioBuilder b;
     b.cell(5, 5, 4).cell(6, 5, 16).cell(7, 5, 15).cell(8, 5, 0x80 | 3);
     b.wallMark(5, 5, 0).wallMark(6, 5, 0).wallMark(7, 5, 1).wallMark(8, 5, 2);
@@ -206,8 +208,7 @@ TEST(Fixtures, WallMarks)
     EXPECT_EQ(y, 5);
 }
 
-TEST(Fixtures, TablesFullOf0xFF)
-{
+TEST(Fixtures, TablesFullOf0xFF) {
     std::vector<std::uint8_t> ram(kSnapshotSize, 0xFF);
     GameState game;
     game.attach(ram.data());
@@ -244,5 +245,5 @@ TEST(Fixtures, TablesFullOf0xFF)
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

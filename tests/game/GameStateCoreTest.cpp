@@ -18,8 +18,7 @@ struct Bound {
     explicit Bound(std::vector<std::uint8_t> image) : ram(std::move(image)) { game.attach(ram.data()); }
 };
 
-TEST(GameStateCore, DetectsTheGameByItsMarker)
-{
+TEST(GameStateCore, DetectsTheGameByItsMarker) {
     Bound b(ScenarioBuilder().build());
     EXPECT_FALSE(b.game.isGameRunning()) << "attach forgets the last detection";
     EXPECT_TRUE(b.game.detectGame());
@@ -42,19 +41,21 @@ TEST(GameStateCore, DetectsTheGameByItsMarker)
     EXPECT_FALSE(b.game.isGameRunning());
 }
 
-TEST(GameStateCore, LocationKind)
-{
+TEST(GameStateCore, LocationKind) {
     struct Case {
         bool stationMarker;
         int topLeftLevel;
         LocationKind expected;
     } cases[] = {
-        {true, 0, Station}, {true, 3, Station}, {false, 0, Outdoor}, {false, 1, Indoor}, {false, 0xFF, Indoor},
+        {true, 0, Station},
+        {true, 3, Station},
+        {false, 0, Outdoor},
+        {false, 1, Indoor},
+        {false, 0xFF, Indoor},
     };
     for (const Case& c : cases) {
         ScenarioBuilder b;
-        if (c.stationMarker)
-            b.station();
+        if (c.stationMarker) b.station();
         b.poke(kLevelBlocks, static_cast<std::uint8_t>(c.topLeftLevel));
         Bound g(b.build());
         EXPECT_EQ(g.game.getLocationKind(), c.expected) << c.stationMarker << " " << c.topLeftLevel;
@@ -67,8 +68,7 @@ TEST(GameStateCore, LocationKind)
     EXPECT_EQ(Bound(ScenarioBuilder().indoor().build()).game.getLocationKind(), Indoor);
 }
 
-TEST(GameStateCore, ScalarsAreBigEndianWithTheirSignedness)
-{
+TEST(GameStateCore, ScalarsAreBigEndianWithTheirSignedness) {
     Bound g(ScenarioBuilder()
                 .poke16(kPlanet, 0xFFFE)
                 .poke16(kMission, 0xFFFE)
@@ -94,8 +94,7 @@ TEST(GameStateCore, ScalarsAreBigEndianWithTheirSignedness)
     EXPECT_EQ(h.game.getBaseMode(), 2);
 }
 
-TEST(GameStateCore, ReadS16AtAnyOffset)
-{
+TEST(GameStateCore, ReadS16AtAnyOffset) {
     Bound g(ScenarioBuilder().poke16(1001, 0x8000).poke16(2000, 0x7FFF).poke(kSnapshotSize - 1, 0x80).build());
     EXPECT_EQ(g.game.readS16(1001), -32768);
     EXPECT_EQ(g.game.readS16(2000), 32767);
@@ -105,8 +104,7 @@ TEST(GameStateCore, ReadS16AtAnyOffset)
     EXPECT_EQ(g.game.readS16(-1), 0);
 }
 
-TEST(GameStateCore, PartyFacingTurnsTheGamesConvention)
-{
+TEST(GameStateCore, PartyFacingTurnsTheGamesConvention) {
     struct Case {
         int stored;
         int facing;
@@ -123,8 +121,7 @@ TEST(GameStateCore, PartyFacingTurnsTheGamesConvention)
     EXPECT_EQ(north.ram[kPartyFacing], 0) << "the game stores north as 0";
 }
 
-TEST(GameStateCore, IsInMaze)
-{
+TEST(GameStateCore, IsInMaze) {
     EXPECT_TRUE(isInMaze(0, 0));
     EXPECT_TRUE(isInMaze(63, 31));
     EXPECT_FALSE(isInMaze(64, 0));
@@ -134,8 +131,7 @@ TEST(GameStateCore, IsInMaze)
     EXPECT_FALSE(isInMaze(255, 255));
 }
 
-TEST(GameStateCore, UnattachedStateReadsZeros)
-{
+TEST(GameStateCore, UnattachedStateReadsZeros) {
     GameState game;
     EXPECT_FALSE(game.detectGame());
     EXPECT_EQ(game.getLocationKind(), Outdoor);
@@ -147,5 +143,5 @@ TEST(GameStateCore, UnattachedStateReadsZeros)
     EXPECT_EQ(y, -1);
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -19,16 +19,14 @@ struct Bound {
     explicit Bound(const ScenarioBuilder& b) : ram(b.build()) { game.attach(ram.data()); }
 };
 
-std::pair<int, int> find(const GameState& game, int kind, int id, bool toAccessCell = false)
-{
+std::pair<int, int> find(const GameState& game, int kind, int id, bool toAccessCell = false) {
     int x = 7;
     int y = 7;
     game.findItem(x, y, kind, id, toAccessCell);
     return {x, y};
 }
 
-std::vector<std::pair<int, int>> piles(const GameState& game)
-{
+std::vector<std::pair<int, int>> piles(const GameState& game) {
     std::vector<std::pair<int, int>> cells;
     for (int pos = game.firstRecord(); game.isPileValid(pos); game.nextPile(pos)) {
         int x = 0, y = 0;
@@ -38,8 +36,7 @@ std::vector<std::pair<int, int>> piles(const GameState& game)
     return cells;
 }
 
-std::vector<std::pair<int, int>> carriers(const GameState& game)
-{
+std::vector<std::pair<int, int>> carriers(const GameState& game) {
     std::vector<std::pair<int, int>> cells;
     for (int pos = game.firstRecord(); game.isCarrierValid(pos); game.nextCarrier(pos)) {
         int x = 0, y = 0;
@@ -51,8 +48,7 @@ std::vector<std::pair<int, int>> carriers(const GameState& game)
 
 using Cells = std::vector<std::pair<int, int>>;
 
-TEST(Items, WalksBothLists)
-{
+TEST(Items, WalksBothLists) {
     Bound g(ScenarioBuilder()
                 .pile(1, 2, {{92, 5}})
                 .pile(3, 4, {})
@@ -73,18 +69,24 @@ TEST(Items, WalksBothLists)
     EXPECT_TRUE(carriers(empty.game).empty());
 }
 
-TEST(Items, PilesInFixtures)
-{
-    Bound g(ScenarioBuilder().cell(1, 1, 16).cell(2, 1, 23).cell(3, 1, 24).cell(4, 1, 0x80 | 19).pile(1, 1, {})
-                .pile(2, 1, {}).pile(3, 1, {}).pile(4, 1, {}).pile(5, 1, {}));
+TEST(Items, PilesInFixtures) {
+    Bound g(ScenarioBuilder()
+                .cell(1, 1, 16)
+                .cell(2, 1, 23)
+                .cell(3, 1, 24)
+                .cell(4, 1, 0x80 | 19)
+                .pile(1, 1, {})
+                .pile(2, 1, {})
+                .pile(3, 1, {})
+                .pile(4, 1, {})
+                .pile(5, 1, {}));
     std::vector<bool> inFixture;
     for (int pos = g.game.firstRecord(); g.game.isPileValid(pos); g.game.nextPile(pos))
         inFixture.push_back(g.game.isPileInFixture(pos));
     EXPECT_EQ(inFixture, (std::vector<bool>{true, true, false, true, false}));
 }
 
-TEST(Items, FindItemPrecedence)
-{
+TEST(Items, FindItemPrecedence) {
     struct Case {
         const char* what;
         ScenarioBuilder scenario;
@@ -93,29 +95,38 @@ TEST(Items, FindItemPrecedence)
     };
     std::vector<Case> cases;
     cases.push_back({"nowhere", ScenarioBuilder().pile(1, 1, {{92, 4}}).carrier(2, 2, {93, 5}), 92, 5, {-1, -1}});
-    cases.push_back({"kind and id both match", ScenarioBuilder().pile(1, 1, {{93, 5}, {92, 6}, {92, 5}}), 92, 5,
-                     {1, 1}});
-    cases.push_back({"earlier pile wins", ScenarioBuilder().pile(1, 1, {}).pile(2, 2, {{101, 3}}).pile(3, 3, {{101, 3}}),
-                     101, 3, {2, 2}});
-    cases.push_back({"pile before carrier", ScenarioBuilder().carrier(4, 4, {92, 9}).pile(5, 5, {{92, 9}}), 92, 9,
-                     {5, 5}});
+    cases.push_back(
+        {"kind and id both match", ScenarioBuilder().pile(1, 1, {{93, 5}, {92, 6}, {92, 5}}), 92, 5, {1, 1}});
+    cases.push_back({"earlier pile wins",
+                     ScenarioBuilder().pile(1, 1, {}).pile(2, 2, {{101, 3}}).pile(3, 3, {{101, 3}}),
+                     101,
+                     3,
+                     {2, 2}});
+    cases.push_back(
+        {"pile before carrier", ScenarioBuilder().carrier(4, 4, {92, 9}).pile(5, 5, {{92, 9}}), 92, 9, {5, 5}});
     cases.push_back({"earlier carrier wins",
-                     ScenarioBuilder().carrier(1, 1).carrier(4, 4, {92, 9}).carrier(6, 6, {92, 9}), 92, 9, {4, 4}});
-    cases.push_back({"pile list empty, carrier holds it", ScenarioBuilder().carrier(8, 9, {100, 2}), 100, 2, {8, 9}});
-    cases.push_back({"16-bit id", ScenarioBuilder().pile(3, 3, {{92, 0x1234}}).pile(4, 4, {{92, 0x34}}), 92, 0x34,
+                     ScenarioBuilder().carrier(1, 1).carrier(4, 4, {92, 9}).carrier(6, 6, {92, 9}),
+                     92,
+                     9,
                      {4, 4}});
+    cases.push_back({"pile list empty, carrier holds it", ScenarioBuilder().carrier(8, 9, {100, 2}), 100, 2, {8, 9}});
+    cases.push_back(
+        {"16-bit id", ScenarioBuilder().pile(3, 3, {{92, 0x1234}}).pile(4, 4, {{92, 0x34}}), 92, 0x34, {4, 4}});
     // Byte 4 with bit 7 clear holds nothing, even if carried entry 5 matches.
-    cases.push_back({"carrier byte 4 = 0x05",
-                     ScenarioBuilder().carriedItem(5, {92, 1}).carrierRaw(3, 3, 0x05), 92, 1, {-1, -1}});
-    cases.push_back({"carrier byte 4 = 0x85",
-                     ScenarioBuilder().carriedItem(5, {92, 1}).carrierRaw(3, 3, 0x85), 92, 1, {3, 3}});
+    cases.push_back(
+        {"carrier byte 4 = 0x05", ScenarioBuilder().carriedItem(5, {92, 1}).carrierRaw(3, 3, 0x05), 92, 1, {-1, -1}});
+    cases.push_back(
+        {"carrier byte 4 = 0x85", ScenarioBuilder().carriedItem(5, {92, 1}).carrierRaw(3, 3, 0x85), 92, 1, {3, 3}});
     // Item bytes beyond a record's length are not items.
-    cases.push_back({"length 8 holds one item", ScenarioBuilder().pileWithLength(1, 1, 8, {{1, 1}, {92, 1}}), 92, 1,
+    cases.push_back(
+        {"length 8 holds one item", ScenarioBuilder().pileWithLength(1, 1, 8, {{1, 1}, {92, 1}}), 92, 1, {-1, -1}});
+    cases.push_back(
+        {"length 12 holds two", ScenarioBuilder().pileWithLength(1, 1, 12, {{1, 1}, {92, 1}}), 92, 1, {1, 1}});
+    cases.push_back({"length 4 holds none",
+                     ScenarioBuilder().pileWithLength(1, 1, 4, {}).poke(kPileList + 4, 92).poke16(kPileList + 5, 1),
+                     92,
+                     1,
                      {-1, -1}});
-    cases.push_back({"length 12 holds two", ScenarioBuilder().pileWithLength(1, 1, 12, {{1, 1}, {92, 1}}), 92, 1,
-                     {1, 1}});
-    cases.push_back({"length 4 holds none", ScenarioBuilder().pileWithLength(1, 1, 4, {}).poke(kPileList + 4, 92)
-                                                 .poke16(kPileList + 5, 1), 92, 1, {-1, -1}});
     cases.push_back({"length 6 holds one", ScenarioBuilder().pileWithLength(1, 1, 6, {{92, 1}}), 92, 1, {1, 1}});
     for (const Case& c : cases) {
         Bound g(c.scenario);
@@ -123,8 +134,7 @@ TEST(Items, FindItemPrecedence)
     }
 }
 
-TEST(Items, FindItemToAccessCell)
-{
+TEST(Items, FindItemToAccessCell) {
     // A clipboard lying in a wall fixture that opens east.
     Bound g(ScenarioBuilder().cell(10, 10, 17).cell(11, 10, 32).pile(10, 10, {{92, 3}}));
     EXPECT_EQ(find(g.game, 92, 3, false), (std::pair<int, int>{10, 10}));
@@ -132,8 +142,7 @@ TEST(Items, FindItemToAccessCell)
     EXPECT_EQ(find(g.game, 92, 4, true), (std::pair<int, int>{-1, -1}));
 }
 
-TEST(Items, RecordsWithoutALengthEndTheirList)
-{
+TEST(Items, RecordsWithoutALengthEndTheirList) {
     for (int length : {0, -4, -32768}) {
         // A record whose length would not move the walk on ends the list as
         // the end marker does; the carrier list is still looked at.
@@ -154,8 +163,7 @@ TEST(Items, RecordsWithoutALengthEndTheirList)
     }
 }
 
-TEST(Items, ListsWithoutAnEndMarkerEndAtTheirArea)
-{
+TEST(Items, ListsWithoutAnEndMarkerEndAtTheirArea) {
     // Records of length 100 all through both areas and beyond: no marker.
     ScenarioBuilder b;
     for (int pos = 0; pos < kPileListSize + kCarrierListSize + 200; pos += 100) {
@@ -175,8 +183,7 @@ TEST(Items, ListsWithoutAnEndMarkerEndAtTheirArea)
     EXPECT_EQ(find(h.game, 92, 0), (std::pair<int, int>{0, 0}));
 }
 
-TEST(Items, WholeSnapshotOf0xFF)
-{
+TEST(Items, WholeSnapshotOf0xFF) {
     std::vector<std::uint8_t> ram(kSnapshotSize, 0xFF);
     GameState game;
     game.attach(ram.data());
@@ -195,5 +202,5 @@ TEST(Items, WholeSnapshotOf0xFF)
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -21,22 +21,22 @@ struct Bound {
 // Three levels side by side along the top row of blocks: level 1 in columns
 // 0..15, level 2 in 16..31, level 3 in 32..47; one level up is 16 columns
 // east.
-ScenarioBuilder threeLevels()
-{
+ScenarioBuilder threeLevels() {
     ScenarioBuilder b;
     b.indoor().levelBlock(0, 0, 1).levelBlock(1, 0, 2).levelBlock(2, 0, 3).levelOffset(1, 16, 0).levelOffset(2, 16, 0);
     return b;
 }
 
-TEST(MazeMap, CellCodeClasses)
-{
+TEST(MazeMap, CellCodeClasses) {
     // Which codes are solid, 32 a row from 0 to 127: 'B' indoors and
     // outdoors, 'i' indoors only, 'o' outdoors only, '.' neither.
     const char* const solid[4] = {
+        // clang-format off
         "BBBBBBBBBBBBBBBBBBBBBBBBBBoooooo",
         "......ii..i.i.i.................",
         "................................",
         "................................",
+        // clang-format on
     };
     for (int code = 0; code < 128; ++code) {
         const char c = solid[code / 32][code % 32];
@@ -52,8 +52,7 @@ TEST(MazeMap, CellCodeClasses)
     EXPECT_TRUE(g.game.isCellUnmarked(6, 3));
 }
 
-TEST(MazeMap, LevelsAndTheWayUpAndDown)
-{
+TEST(MazeMap, LevelsAndTheWayUpAndDown) {
     Bound g(threeLevels().levelBlock(3, 3, 4).levelOffset(3, -3, 2));
     EXPECT_EQ(g.game.getLevel(0, 0), 1);
     EXPECT_EQ(g.game.getLevel(15, 7), 1);
@@ -69,7 +68,7 @@ TEST(MazeMap, LevelsAndTheWayUpAndDown)
     EXPECT_EQ(y, 5);
     g.game.stepUpLevel(x, y);
     EXPECT_EQ(x, 37);
-    g.game.stepUpLevel(x, y);     // level 3 moves by (-3, +2)
+    g.game.stepUpLevel(x, y);  // level 3 moves by (-3, +2)
     EXPECT_EQ(x, 34);
     EXPECT_EQ(y, 7);
     // Down from level 3 undoes level 2's displacement, from level 2 level 1's.
@@ -82,27 +81,26 @@ TEST(MazeMap, LevelsAndTheWayUpAndDown)
     EXPECT_EQ(y, 5);
 }
 
-TEST(MazeMap, FindAccessCell)
-{
+TEST(MazeMap, FindAccessCell) {
     struct Case {
-        int code;         // at (10, 10)
-        int x, y;         // expected
+        int code;  // at (10, 10)
+        int x, y;  // expected
     } cases[] = {
-        {5, 10, 9},       // faces north and south: the lowest bit, north, wins
-        {2, 11, 10},      // east face
-        {4, 10, 11},      // south face
-        {8, 9, 10},       // west face
-        {12, 10, 11},     // south and west: south
-        {16, 10, 11},     // fixture opening south
+        {5, 10, 9},    // faces north and south: the lowest bit, north, wins
+        {2, 11, 10},   // east face
+        {4, 10, 11},   // south face
+        {8, 9, 10},    // west face
+        {12, 10, 11},  // south and west: south
+        {16, 10, 11},  // fixture opening south
         {17, 11, 10},
         {18, 10, 9},
         {19, 9, 10},
-        {20, 10, 11},     // bit 2 tells kinds apart, not sides
+        {20, 10, 11},  // bit 2 tells kinds apart, not sides
         {0x80 | 18, 10, 9},
         {0, -1, -1},
         {24, -1, -1},
         {25, -1, -1},
-        {32, 10, 10},     // a free cell is its own access cell
+        {32, 10, 10},  // a free cell is its own access cell
         {54, 10, 10},
     };
     for (const Case& c : cases) {
@@ -126,8 +124,7 @@ TEST(MazeMap, FindAccessCell)
     }
 }
 
-TEST(MazeMap, FindAccessCellForObjectsUsedFromBeside)
-{
+TEST(MazeMap, FindAccessCellForObjectsUsedFromBeside) {
     // South, east, north, west: the first free neighbour.
     struct Case {
         const char* rows[3];
@@ -137,7 +134,7 @@ TEST(MazeMap, FindAccessCellForObjectsUsedFromBeside)
         {{"...", ".O.", ".#."}, 2, 1},
         {{"...", ".O#", ".#."}, 1, 0},
         {{"###", ".O#", ".#."}, 0, 1},
-        {{"###", "#O#", "#X#"}, -1, -1},     // all solid: stays on itself, which is solid
+        {{"###", "#O#", "#X#"}, -1, -1},  // all solid: stays on itself, which is solid
     };
     for (const Case& c : cases) {
         Bound g(ScenarioBuilder().rows(10, 10, {c.rows[0], c.rows[1], c.rows[2]}));
@@ -163,8 +160,7 @@ TEST(MazeMap, FindAccessCellForObjectsUsedFromBeside)
     EXPECT_EQ(y, 4);
 }
 
-TEST(MazeMap, FixturesOnTheEdgeFacingOutwardReadBeyondIt)
-{
+TEST(MazeMap, FixturesOnTheEdgeFacingOutwardReadBeyondIt) {
     // A fixture in column 0 opening west reads the byte before its own, the
     // last cell of the row above, and answers a cell off the grid that
     // callers tell apart with isInMaze.
@@ -206,8 +202,7 @@ TEST(MazeMap, FixturesOnTheEdgeFacingOutwardReadBeyondIt)
     EXPECT_EQ(y, 32);
 }
 
-TEST(MazeMap, StepFacingAndCellInFront)
-{
+TEST(MazeMap, StepFacingAndCellInFront) {
     const int dx[4] = {0, 1, 0, -1};
     const int dy[4] = {1, 0, -1, 0};
     for (int side = 0; side < 4; ++side) {
@@ -239,17 +234,16 @@ TEST(MazeMap, StepFacingAndCellInFront)
     }
 }
 
-TEST(MazeMap, SnapToLiftCell)
-{
+TEST(MazeMap, SnapToLiftCell) {
     struct Case {
         const char* rows[3];
-        int x, y;     // relative to the centre
+        int x, y;  // relative to the centre
     } cases[] = {
-        {{".L.", "L.L", ".L."}, 0, 1},     // south first
-        {{".L.", "L.L", "..."}, 1, 0},     // then east
+        {{".L.", "L.L", ".L."}, 0, 1},  // south first
+        {{".L.", "L.L", "..."}, 1, 0},  // then east
         {{".L.", "L..", "..."}, 0, -1},
         {{"...", "L..", "..."}, -1, 0},
-        {{"...", ".L.", "..."}, 0, 0},     // the cell itself is not looked at
+        {{"...", ".L.", "..."}, 0, 0},  // the cell itself is not looked at
     };
     for (const Case& c : cases) {
         Bound g(ScenarioBuilder().rows(10, 10, {c.rows[0], c.rows[1], c.rows[2]}));
@@ -273,8 +267,7 @@ TEST(MazeMap, SnapToLiftCell)
     EXPECT_EQ(y, 5);
 }
 
-TEST(MazeMap, LiftShafts)
-{
+TEST(MazeMap, LiftShafts) {
     std::vector<LevelSpan> shafts;
     {
         Bound g(threeLevels().liftStop(5, 5).liftStop(21, 5));
@@ -297,9 +290,9 @@ TEST(MazeMap, LiftShafts)
                     .cell(5, 6, 54)
                     .cell(22, 6, 55)
                     .cell(37, 6, 54)
-                    .liftStop(5, 5)       // snaps south to (5, 6)
-                    .liftStop(21, 6)      // snaps east to (22, 6): not above (5, 6)
-                    .liftStop(38, 6)      // snaps west to (37, 6): not above (22, 6)
+                    .liftStop(5, 5)   // snaps south to (5, 6)
+                    .liftStop(21, 6)  // snaps east to (22, 6): not above (5, 6)
+                    .liftStop(38, 6)  // snaps west to (37, 6): not above (22, 6)
                     .liftStop(2, 2)
                     .liftStop(18, 2)
                     .liftStop(1, 64)
@@ -316,13 +309,8 @@ TEST(MazeMap, LiftShafts)
     }
     {
         // A shaft through three levels whose stops all snap to lift cells.
-        Bound g(threeLevels()
-                    .cell(5, 6, 54)
-                    .cell(21, 6, 54)
-                    .cell(37, 6, 55)
-                    .liftStop(5, 5)
-                    .liftStop(21, 7)
-                    .liftStop(36, 6));
+        Bound g(threeLevels().cell(5, 6, 54).cell(21, 6, 54).cell(37, 6, 55).liftStop(5, 5).liftStop(21, 7).liftStop(
+            36, 6));
         g.game.collectLiftShafts(shafts);
         ASSERT_EQ(shafts.size(), 1u);
         EXPECT_EQ(shafts[0], (LevelSpan{5, 6, 3}));
@@ -334,24 +322,22 @@ TEST(MazeMap, LiftShafts)
             g.game.measureConnector(span, x, 6);
             EXPECT_EQ(span, (LevelSpan{5, 6, 3})) << x;
         }
-        g.game.measureLiftShaft(span, 5, 5);     // the table's own cell is not a stop
+        g.game.measureLiftShaft(span, 5, 5);  // the table's own cell is not a stop
         EXPECT_EQ(span, (LevelSpan{5, 5, 1}));
     }
 }
 
-TEST(MazeMap, MeasureConnector)
-{
+TEST(MazeMap, MeasureConnector) {
     // Bottom at (5, 5) on level 1, middle at (21, 5), top at (37, 5).
-    Bound g(threeLevels().cell(5, 5, 51).cell(21, 5, 50).cell(37, 5, 48).cell(6, 5, 53).cell(22, 5, 49)
-                .cell(8, 5, 32));
+    Bound g(threeLevels().cell(5, 5, 51).cell(21, 5, 50).cell(37, 5, 48).cell(6, 5, 53).cell(22, 5, 49).cell(8, 5, 32));
     struct Case {
         int x, y;
         LevelSpan span;
     } cases[] = {
-        {21, 5, {5, 5, 3}},     // middle piece: down to the bottom, up to the top
-        {37, 5, {21, 5, 2}},    // a top end reaches one level down
+        {21, 5, {5, 5, 3}},   // middle piece: down to the bottom, up to the top
+        {37, 5, {21, 5, 2}},  // a top end reaches one level down
         {22, 5, {6, 5, 2}},
-        {5, 5, {5, 5, 2}},      // a bottom end reaches one level up
+        {5, 5, {5, 5, 2}},  // a bottom end reaches one level up
         {6, 5, {6, 5, 2}},
         {8, 5, {8, 5, 1}},
     };
@@ -362,8 +348,7 @@ TEST(MazeMap, MeasureConnector)
     }
 }
 
-TEST(MazeMap, ConnectorWalksEndOnCyclicLevels)
-{
+TEST(MazeMap, ConnectorWalksEndOnCyclicLevels) {
     // Level offsets of zero leave a middle piece on itself: the walks still
     // end.
     Bound g(ScenarioBuilder().levelBlock(0, 0, 2).cell(4, 4, 50));
@@ -374,8 +359,7 @@ TEST(MazeMap, ConnectorWalksEndOnCyclicLevels)
     EXPECT_EQ(span.count, 1 + 4 + 4) << "four steps down, four steps up";
 }
 
-TEST(MazeMap, AnswersStayInsideTheSnapshotOffTheGrid)
-{
+TEST(MazeMap, AnswersStayInsideTheSnapshotOffTheGrid) {
     // Every byte 0xFF: the tables are full of 0xFF, the cells too.
     std::vector<std::uint8_t> ram(kSnapshotSize, 0xFF);
     GameState game;
@@ -405,5 +389,5 @@ TEST(MazeMap, AnswersStayInsideTheSnapshotOffTheGrid)
     EXPECT_EQ(y, 65535);
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -35,26 +35,24 @@ using testing::kOneMiB;
 
 const std::string kBin = OVERSEER_BIN_DIR;
 
-std::vector<std::uint8_t> readBytes(const fs::path& path)
-{
+std::vector<std::uint8_t> readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
+void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The counters at 0x1000 and _frclock cleared: the machine counts on between
 // two readings.
-std::vector<std::uint8_t> masked(std::vector<std::uint8_t> ram)
-{
-    for (std::uint32_t a = hatari::kCounterAddress; a < hatari::kCounterAddress + hatari::kCounterSize && a < ram.size(); ++a)
+std::vector<std::uint8_t> masked(std::vector<std::uint8_t> ram) {
+    for (std::uint32_t a = hatari::kCounterAddress;
+         a < hatari::kCounterAddress + hatari::kCounterSize && a < ram.size();
+         ++a)
         ram[a] = 0;
-    for (std::uint32_t a = kFrclockAddress; a < kFrclockAddress + 4 && a < ram.size(); ++a)
-        ram[a] = 0;
+    for (std::uint32_t a = kFrclockAddress; a < kFrclockAddress + 4 && a < ram.size(); ++a) ram[a] = 0;
     return ram;
 }
 
@@ -64,8 +62,7 @@ struct ToolRun {
 };
 
 // Runs overseer-inspect from the directory of the pictures.
-ToolRun inspect(const std::vector<std::string>& args)
-{
+ToolRun inspect(const std::vector<std::string>& args) {
     std::vector<std::string> argv{kBin + "/overseer-inspect"};
     argv.insert(argv.end(), args.begin(), args.end());
     const testing::Child child = testing::spawnChild(argv, kBin);
@@ -76,16 +73,14 @@ ToolRun inspect(const std::vector<std::string>& args)
     return run;
 }
 
-nlohmann::json readJson(const fs::path& path)
-{
+nlohmann::json readJson(const fs::path& path) {
     std::ifstream in(path);
     return nlohmann::json::parse(in, nullptr, false);
 }
 
 class HatariInspect : public ::testing::TestWithParam<std::uint32_t> {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         if (HasFailure()) {
             // Both readings and both accounts, for a look.
             const std::string keep = "/tmp/overseer-hatari-inspect-" + std::to_string(::getpid());
@@ -97,8 +92,7 @@ protected:
     demo::TempDir dir;
 };
 
-TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
-{
+TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt) {
     const std::uint32_t ramSize = GetParam();
     Hatari machine(ramSize);
     const std::vector<std::uint8_t> image = demoBase().build();
@@ -114,21 +108,20 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
     const std::string process = "hatari (process " + std::to_string(machine.pid()) + ")";
     const auto anotherFirst = [&] {
         for (int pid : testing::otherEmulatorProcesses({machine.pid()}))
-            if (pid < machine.pid() || testing::readFile("/proc/" + std::to_string(pid) + "/comm").rfind("hatari", 0) != 0)
+            if (pid < machine.pid() ||
+                testing::readFile("/proc/" + std::to_string(pid) + "/comm").rfind("hatari", 0) != 0)
                 return true;
         return false;
     };
     ToolRun run;
     const bool ours = demo::waitFor(
         [&] {
-            if (anotherFirst())
-                return false;
+            if (anotherFirst()) return false;
             run = inspect({"--from-emulator", "--save-ram", live.string(), "--json", liveJson.string()});
             return !anotherFirst();
         },
         std::chrono::seconds(60));
-    if (!ours)
-        GTEST_SKIP() << "other emulators on this machine would be found first, for a minute";
+    if (!ours) GTEST_SKIP() << "other emulators on this machine would be found first, for a minute";
     ASSERT_EQ(run.code, 0) << run.said;
     const std::vector<std::uint8_t> saved = machine.save(0, kOneMiB);
     ASSERT_EQ(saved.size(), kOneMiB) << "Hatari's savebin did not come";
@@ -151,8 +144,8 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
     EXPECT_EQ(emulator.value("ramSize", 0u), ramSize);
     char address[32];
     std::snprintf(address, sizeof address, "at 0x%llx", emulator.value("address", 0ull));
-    EXPECT_NE(run.said.find(address), std::string::npos) << "the account's address is not the one it said: "
-                                                          << emulator.dump() << " / " << run.said;
+    EXPECT_NE(run.said.find(address), std::string::npos)
+        << "the account's address is not the one it said: " << emulator.dump() << " / " << run.said;
 
     // Byte for byte what Hatari has, the counter aside; the game where it was
     // put; beyond a RAM smaller than the snapshot, zeros.
@@ -180,5 +173,5 @@ TEST_P(HatariInspect, ReadsTheSameRamAsHatariItselfAndSaysWhereItFoundIt)
 INSTANTIATE_TEST_SUITE_P(RamSizes, HatariInspect, ::testing::Values(0x80000u, 0x100000u, 0x200000u, 0x400000u),
                          [](const auto& info) { return std::to_string(info.param / 1024) + "KiB"; });
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -48,20 +48,17 @@ constexpr auto kTick = std::chrono::milliseconds(500);
 
 // What the program says on standard error each time it attaches: the lines
 // that name the process.
-std::vector<std::string> attachLines(const std::string& said, pid_t pid)
-{
+std::vector<std::string> attachLines(const std::string& said, pid_t pid) {
     std::vector<std::string> lines;
     std::istringstream in(said);
     const std::regex named("(^|[^0-9])" + std::to_string(pid) + "([^0-9]|$)");
     for (std::string line; std::getline(in, line);)
-        if (std::regex_search(line, named))
-            lines.push_back(line);
+        if (std::regex_search(line, named)) lines.push_back(line);
     return lines;
 }
 
 // The block's address in an attach line: its last hexadecimal number.
-std::string addressIn(const std::string& line)
-{
+std::string addressIn(const std::string& line) {
     std::string last;
     const std::regex hex("0x[0-9a-fA-F]+");
     for (auto it = std::sregex_iterator(line.begin(), line.end(), hex); it != std::sregex_iterator(); ++it)
@@ -71,8 +68,7 @@ std::string addressIn(const std::string& line)
 
 class HatariLive : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         if (overseer.pid > 0) {
             ::kill(overseer.pid, SIGTERM);
             testing::waitChild(overseer, 5000);
@@ -94,11 +90,11 @@ protected:
     }
 
     // The main window overseer-inspect draws for a RAM image.
-    Picture expected(const std::string& name, const std::vector<std::uint8_t>& ram)
-    {
+    Picture expected(const std::string& name, const std::vector<std::uint8_t>& ram) {
         const std::string base = (dir.path() / name).string();
         demo::RamImageFile file(dir, ram, name + ".ram");
-        const Child child = testing::spawnChild({kBin + "/overseer-inspect", file.path(), "--main", base + ".png"}, kBin);
+        const Child child =
+            testing::spawnChild({kBin + "/overseer-inspect", file.path(), "--main", base + ".png"}, kBin);
         EXPECT_EQ(testing::waitChild(child, 30000), 0) << testing::readFile(child.errPath);
         fs::remove(child.outPath);
         fs::remove(child.errPath);
@@ -111,23 +107,20 @@ protected:
     // the screenshot that showed it was begun (nothing when it never did).
     std::optional<std::chrono::milliseconds> waitForPicture(const Picture& want, const std::string& name,
                                                             std::chrono::steady_clock::time_point since,
-                                                            std::chrono::seconds timeout = std::chrono::seconds(15))
-    {
+                                                            std::chrono::seconds timeout = std::chrono::seconds(15)) {
         Picture live;
         std::chrono::steady_clock::time_point taken;
         lastNotShown = since;
         const bool shown = demo::waitFor(
             [&] {
-                if (taken > since)
-                    lastNotShown = taken;
+                if (taken > since) lastNotShown = taken;
                 taken = std::chrono::steady_clock::now();
                 live = testing::screenshot(mainWindow, kMainW, kMainH);
                 return testing::differences(live, want, 1) == 0;
             },
             timeout);
         kept.emplace_back(name + "-live", live);
-        if (!shown)
-            return std::nullopt;
+        if (!shown) return std::nullopt;
         return std::chrono::duration_cast<std::chrono::milliseconds>(taken - since);
     }
 
@@ -136,8 +129,7 @@ protected:
     bool anotherEmulator() const { return !testing::otherEmulatorProcesses({machine ? machine->pid() : 0}).empty(); }
     // Whether the program's last attach was to some other emulator (another
     // test's, started while it was looking).
-    bool tookAnother() const
-    {
+    bool tookAnother() const {
         std::string last;
         std::istringstream in(said());
         for (std::string line; std::getline(in, line);)
@@ -155,8 +147,7 @@ protected:
     std::vector<std::pair<std::string, Picture>> kept;
 };
 
-TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndARestart)
-{
+TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndARestart) {
     // The link takes a STEem before any Hatari, and the first Hatari in
     // process-id order: wait for other tests' emulators to end.
     if (!demo::waitFor([&] { return !anotherEmulator(); }, std::chrono::seconds(60)))
@@ -182,24 +173,23 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     overseer = testing::spawnChild({kBin + "/overseer"}, kBin);
     uint64_t monitorWindow = 0;
     ASSERT_TRUE(demo::waitFor(
-        [&] {
-            mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
-            monitorWindow = testing::xFindWindowOf(overseer.pid, "Overseer Monitor");
-            const bool attached = said().find("Found the Atari RAM") != std::string::npos;
-            return (mainWindow && monitorWindow && attached) || !overseerRuns();
-        },
-        std::chrono::seconds(30)) && mainWindow && monitorWindow)
+                    [&] {
+                        mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
+                        monitorWindow = testing::xFindWindowOf(overseer.pid, "Overseer Monitor");
+                        const bool attached = said().find("Found the Atari RAM") != std::string::npos;
+                        return (mainWindow && monitorWindow && attached) || !overseerRuns();
+                    },
+                    std::chrono::seconds(30)) &&
+                mainWindow && monitorWindow)
         << "the windows did not appear; overseer said: " << said();
-    if (tookAnother())
-        GTEST_SKIP() << "another emulator started on this machine and overseer took it: " << said();
+    if (tookAnother()) GTEST_SKIP() << "another emulator started on this machine and overseer took it: " << said();
     // The monitor opens over the main window, always on top: moved aside.
     const Child move = testing::spawnChild({"xdotool", "windowmove", std::to_string(monitorWindow), "1150", "924"});
     ASSERT_EQ(testing::waitChild(move, 10000), 0);
 
     // 1. The scene in the machine when the program started.
     if (!waitForPicture(baseMain, "base", std::chrono::steady_clock::now())) {
-        if (tookAnother())
-            GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
+        if (tookAnother()) GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
         FAIL() << "the main window never showed the game in Hatari";
     }
     const std::vector<std::string> first = attachLines(said(), machine->pid());
@@ -228,8 +218,7 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     EXPECT_TRUE(machine->holdsGame(std::vector<std::uint8_t>(base.size(), 0))) << "the cold reset left game bytes";
     machine->load(station);
     if (!waitForPicture(stationMain, "station", std::chrono::steady_clock::now())) {
-        if (tookAnother())
-            GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
+        if (tookAnother()) GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
         FAIL() << "the program did not follow the cold reset; it said: " << said();
     }
     const std::vector<std::string> second = attachLines(said(), machine->pid());
@@ -243,8 +232,7 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     machine->coldReset();
     machine->load(outdoor);
     if (!waitForPicture(outdoorMain, "second-reset", std::chrono::steady_clock::now(), std::chrono::seconds(30))) {
-        if (tookAnother())
-            GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
+        if (tookAnother()) GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
         FAIL() << "the program did not follow the second cold reset; it said: " << said();
     }
     const std::vector<std::string> third = attachLines(said(), machine->pid());
@@ -267,13 +255,12 @@ TEST_F(HatariLive, TheWindowFollowsTheMachineThroughNewScenesAColdResetAndAResta
     ASSERT_NE(machine->pid(), gone);
     machine->load(base);
     if (!waitForPicture(baseMain, "restarted", std::chrono::steady_clock::now())) {
-        if (tookAnother())
-            GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
+        if (tookAnother()) GTEST_SKIP() << "another emulator on this machine was found instead: " << said();
         FAIL() << "the program did not find the new Hatari; it said: " << said();
     }
     EXPECT_EQ(attachLines(said(), machine->pid()).size(), 1u) << said();
     EXPECT_TRUE(overseerRuns());
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

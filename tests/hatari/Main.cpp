@@ -19,14 +19,11 @@ namespace {
 
 constexpr char kIsolated[] = "OVERSEER_TEST_ISOLATED";
 
-void runIsolated(int argc, char** argv)
-{
-    if (::getenv(kIsolated) != nullptr)
-        return;
+void runIsolated(int argc, char** argv) {
+    if (::getenv(kIsolated) != nullptr) return;
     ::setenv(kIsolated, "1", 1);
     // Does the system let us? (unshare says why not on its standard error.)
-    if (std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0)
-        return;
+    if (std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") != 0) return;
     std::vector<std::string> words{"unshare", "--pid", "--fork", "--mount-proc", "--kill-child", "--"};
     for (int i = 0; i < argc; ++i) words.emplace_back(argv[i]);
     std::vector<char*> args;
@@ -36,14 +33,13 @@ void runIsolated(int argc, char** argv)
     // Not there after all: run as we are.
 }
 
-} // namespace
+}  // namespace
 
 }  // namespace overseer
 
 using namespace overseer;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     runIsolated(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

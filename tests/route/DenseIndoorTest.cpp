@@ -61,8 +61,8 @@ TEST(DenseIndoor, TheWalkDealsWithEveryObstacle) {
         SCOPED_TRACE(c.clipboards);
         const Area area(DenseIndoor::build(), c.clipboards, c.clipboards);
         RouteFinder finder;
-        ASSERT_TRUE(finder.findRoute(area.map, DenseIndoor::kStartX, DenseIndoor::kStartY, DenseIndoor::kGoalX,
-                                     DenseIndoor::kGoalY));
+        ASSERT_TRUE(finder.findRoute(
+            area.map, DenseIndoor::kStartX, DenseIndoor::kStartY, DenseIndoor::kGoalX, DenseIndoor::kGoalY));
         std::set<std::pair<int, int>> opened;
         int gets = 0;
         for (int i = 0; i < finder.stepCount(); ++i)

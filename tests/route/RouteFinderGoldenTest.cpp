@@ -102,8 +102,8 @@ TEST(RouteFinderGolden, RandomAreasKeepEveryStep) {
     // The corpus is worth pinning: most routes are found, many act on the way.
     EXPECT_GT(digest.found, 300);
     EXPECT_GT(digest.actions, 100);
-    EXPECT_EQ(digest.value, 0x28bb2ed0c2f75abfull) << std::hex << digest.value << std::dec << " found " << digest.found
-                                << " actions " << digest.actions;
+    EXPECT_EQ(digest.value, 0x28bb2ed0c2f75abfull)
+        << std::hex << digest.value << std::dec << " found " << digest.found << " actions " << digest.actions;
 }
 
 // The cell halfway along the route just found.

@@ -145,7 +145,8 @@ public:
         for (int i = count; i > 0; --i) {
             RouteTarget t;
             const bool onWay = !ways.empty() && pick(2) == 0;
-            const auto b = onWay ? ways[static_cast<std::size_t>(pick(static_cast<int>(ways.size())))] : somewhere(free);
+            const auto b =
+                onWay ? ways[static_cast<std::size_t>(pick(static_cast<int>(ways.size())))] : somewhere(free);
             const auto c = somewhere(free);
             if (pick(4) == 0) {
                 const auto trap = somewhere(free);
@@ -214,9 +215,15 @@ TEST(RouteFinderReference, RandomMapsGiveTheSameStepsAndActions) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
         RouteMap map;
         switch (round % 3) {
-            case 0: area.noise(map); break;
-            case 1: area.maze(map); break;
-            default: area.hall(map); break;
+            case 0:
+                area.noise(map);
+                break;
+            case 1:
+                area.maze(map);
+                break;
+            default:
+                area.hall(map);
+                break;
         }
         // The ends first, so that obstacles can be put on the ways between them.
         const std::vector<std::pair<int, int>> free = area.freeCells(map);

@@ -59,10 +59,11 @@ TEST(RouteFinder, UnreachableGoalFailsAndLeavesNoRoute) {
 TEST(RouteFinder, EndsThatAreNotFreeCellsFail) {
     const DrawnMap m({"S.#."});
     RouteFinder finder;
-    const int ends[][4] = {{0, 0, 2, 0}, {2, 0, 0, 0}, {0, 0, 64, 0}, {0, 0, 0, 32},
-                           {-1, 0, 0, 0}, {255, 200, 0, 0}, {0, 0, 255, 255}};
+    const int ends[][4] = {
+        {0, 0, 2, 0}, {2, 0, 0, 0}, {0, 0, 64, 0}, {0, 0, 0, 32}, {-1, 0, 0, 0}, {255, 200, 0, 0}, {0, 0, 255, 255}};
     for (const auto& e : ends) {
-        EXPECT_FALSE(finder.findRoute(m.map, e[0], e[1], e[2], e[3])) << e[0] << ',' << e[1] << "->" << e[2] << ',' << e[3];
+        EXPECT_FALSE(finder.findRoute(m.map, e[0], e[1], e[2], e[3]))
+            << e[0] << ',' << e[1] << "->" << e[2] << ',' << e[3];
         EXPECT_FALSE(finder.hasSteps());
     }
 }
@@ -70,8 +71,7 @@ TEST(RouteFinder, EndsThatAreNotFreeCellsFail) {
 // The only corridor is shut by a door: the route goes to the lock first,
 // and the opening is done on the first step of the leg that leaves it.
 TEST(RouteFinder, ClosedDoorIsOpenedAtItsLockOnTheWay) {
-    DrawnMap m({"S..D..G",
-                "#l#####"});
+    DrawnMap m({"S..D..G", "#l#####"});
     m.map.addTarget(door({3, 0}, {1, 1}, {1, 0}));
     RouteFinder finder;
     ASSERT_TRUE(route(finder, m));
@@ -80,8 +80,7 @@ TEST(RouteFinder, ClosedDoorIsOpenedAtItsLockOnTheWay) {
     EXPECT_EQ(m.map.targets()[0].state, RouteTarget::kBlocks);
 
     // The door shuts its own cell, whatever side it is said to be approached from.
-    DrawnMap sided({"S..D..G",
-                    "#l#####"});
+    DrawnMap sided({"S..D..G", "#l#####"});
     RouteTarget t = door({3, 0}, {1, 1}, {1, 0});
     t.setApproach(3, 1, RouteTarget::kBlocking);
     sided.map.addTarget(t);
@@ -90,9 +89,11 @@ TEST(RouteFinder, ClosedDoorIsOpenedAtItsLockOnTheWay) {
 }
 
 TEST(RouteFinder, DoorWhoseLockCannotBeReachedBlocksTheWay) {
+    // clang-format off
     DrawnMap m({"S..D..G",
                 "#####l#",
                 "#####.#"});
+    // clang-format on
     m.map.addTarget(door({3, 0}, {5, 1}, {5, 2}));
     RouteFinder finder;
     EXPECT_FALSE(route(finder, m));
@@ -102,8 +103,7 @@ TEST(RouteFinder, DoorWhoseLockCannotBeReachedBlocksTheWay) {
 // The door's clipboard lies back along the corridor: fetch it, then the
 // lock, then on to the goal.
 TEST(RouteFinder, ClipboardIsFetchedBeforeTheLock) {
-    DrawnMap m({"I.S.D.G",
-                "###l###"});
+    DrawnMap m({"I.S.D.G", "###l###"});
     m.map.addTarget(door({4, 0}, {3, 1}, {3, 0}, {0, 0}));
     RouteFinder finder;
     ASSERT_TRUE(route(finder, m));
@@ -113,15 +113,13 @@ TEST(RouteFinder, ClipboardIsFetchedBeforeTheLock) {
 // Standing where the clipboard lies, next to the lock: both are done on the
 // party's own cell, the clipboard first.
 TEST(RouteFinder, ActionsOnTheStartCellGetClipboardBeforeOpenDoor) {
-    DrawnMap m({"S.D.G",
-                "l####"});
+    DrawnMap m({"S.D.G", "l####"});
     m.map.addTarget(door({2, 0}, {0, 1}, {0, 0}, {0, 0}));
     RouteFinder finder;
     ASSERT_TRUE(route(finder, m));
     EXPECT_EQ(describeRoute(finder), "0,0[get 0,0][open 0,1] 1,0 2,0 3,0 4,0");
 
-    DrawnMap plain({"S.D.G",
-                    "l####"});
+    DrawnMap plain({"S.D.G", "l####"});
     plain.map.addTarget(door({2, 0}, {0, 1}, {0, 0}));
     ASSERT_TRUE(route(finder, plain));
     EXPECT_EQ(describeRoute(finder), "0,0[open 0,1] 1,0 2,0 3,0 4,0");
@@ -130,8 +128,7 @@ TEST(RouteFinder, ActionsOnTheStartCellGetClipboardBeforeOpenDoor) {
 // A trap plate shuts its switch door as the party passes: the leg stops on
 // the plate, and the route turns back to the switch before going on.
 TEST(RouteFinder, ArmedTrapShutsItsDoorBehindTheParty) {
-    DrawnMap m({"S.T.D.G",
-                "#w#####"});
+    DrawnMap m({"S.T.D.G", "#w#####"});
     RouteTarget trapped;
     trapped.initTrapped(2, 0, 4, 0, 1, 1);
     trapped.setApproach(1, 0, RouteTarget::kControl);
@@ -141,9 +138,11 @@ TEST(RouteFinder, ArmedTrapShutsItsDoorBehindTheParty) {
     EXPECT_EQ(describeRoute(finder), "0,0 1,0 2,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
 
     // A door that is not on the remaining way changes nothing.
+    // clang-format off
     DrawnMap beside({"S.T..G",
                      "#w##D#",
                      "####.#"});
+    // clang-format on
     RouteTarget sideDoor;
     sideDoor.initTrapped(2, 0, 4, 1, 1, 1);
     sideDoor.setApproach(1, 0, RouteTarget::kControl);
@@ -155,6 +154,7 @@ TEST(RouteFinder, ArmedTrapShutsItsDoorBehindTheParty) {
 // After the clipboard is picked up, the goal and the lock are equally far:
 // the goal wins, and the door (now off the way) is never opened.
 TEST(RouteFinder, GoalWinsATieWithAControl) {
+    // clang-format off
     DrawnMap m({"G.D.S",
                 "#.#.#",
                 "#.I.#",
@@ -162,6 +162,7 @@ TEST(RouteFinder, GoalWinsATieWithAControl) {
                 "##.##",
                 "##.##",
                 "##Al#"});
+    // clang-format on
     m.map.addTarget(door({2, 0}, {3, 6}, {2, 6}, {2, 2}));
     RouteFinder finder;
     ASSERT_TRUE(route(finder, m));
@@ -171,11 +172,13 @@ TEST(RouteFinder, GoalWinsATieWithAControl) {
 // Two doors on the way with locks equally far on either side: the lower
 // target number goes first, though the other lock is found first.
 TEST(RouteFinder, LowerTargetWinsATieBetweenControls) {
+    // clang-format off
     DrawnMap m({"B.S.A",
                 "k#.#m",
                 "##.##",
                 "##.##",
                 "##G##"});
+    // clang-format on
     m.map.addTarget(door({2, 3}, {4, 1}, {4, 0}));
     m.map.addTarget(door({2, 2}, {0, 1}, {0, 0}));
     RouteFinder finder;
@@ -186,8 +189,7 @@ TEST(RouteFinder, LowerTargetWinsATieBetweenControls) {
 // A link joins its two ends as one step, unless an end is blocked or off
 // the grid: such a link is not followed.
 TEST(RouteFinder, LinksToBlockedOrOffGridCellsAreIgnored) {
-    DrawnMap m({"S.#G.",
-                "###.#"});
+    DrawnMap m({"S.#G.", "###.#"});
     const MapLink bad[] = {{1, 0, 2, 0}, {1, 0, 255, 0}, {1, 0, 3, 200}, {-1, -1, 3, 0}, {1, 0, 64, 31}};
     for (const MapLink& l : bad) {
         m.map.addLink(l.x1, l.y1, l.x2, l.y2);
@@ -203,14 +205,13 @@ TEST(RouteFinder, LinksToBlockedOrOffGridCellsAreIgnored) {
 // Table entries off the grid (a door cell at y = 200, a lock at x = 255)
 // never block a cell and are never a place to go.
 TEST(RouteFinder, OffGridTargetPositionsStayOffTheMap) {
-    DrawnMap m({"S..D..G",
-                "#######"});
-    m.map.addTarget(door({3, 200}, {3, 1}, {3, 0}));   // blocks nothing on the map
+    DrawnMap m({"S..D..G", "#######"});
+    m.map.addTarget(door({3, 200}, {3, 1}, {3, 0}));  // blocks nothing on the map
     RouteFinder finder;
     ASSERT_TRUE(route(finder, m));
     EXPECT_EQ(describeRoute(finder), "0,0 1,0 2,0 3,0 4,0 5,0 6,0");
 
-    m.map.addTarget(door({3, 0}, {255, 0}, {255, 0}));   // its lock cannot be reached
+    m.map.addTarget(door({3, 0}, {255, 0}, {255, 0}));  // its lock cannot be reached
     EXPECT_FALSE(route(finder, m));
 
     DrawnMap trap({"S..D..G"});

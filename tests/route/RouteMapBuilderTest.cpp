@@ -61,7 +61,7 @@ TEST(RouteMapBuilder, ConnectorsLinkOneLevelUp) {
     s.rows(0, 0, {"..B.M.T"});
     s.cell(8, 0, 52).cell(10, 0, 53);
     s.rows(16, 0, {"..T.#.T.O.."});
-    s.cell(2, 9, 51);   // one level up is row 39: off the maze
+    s.cell(2, 9, 51);  // one level up is row 39: off the maze
     const Area area(s);
     // Up from 50 and 52 are a wall and an object; the stair top at 6 leads down.
     EXPECT_EQ(describeLinks(area.map), "2,0-18,0 10,0-26,0");
@@ -94,10 +94,12 @@ class RouteMapBuilderTargets : public ::testing::Test {
 protected:
     static ScenarioBuilder corridor() {
         ScenarioBuilder s;
+        // clang-format off
         s.rows(0, 0, {"######################",
                       "#..##.##.#..#..#.#..##",
                       "##^#^^#^^###^#^#^#####"});
-        s.cell(15, 1, 32).cell(17, 1, 0x50);   // guarded cells: shut, and marked open
+        // clang-format on
+        s.cell(15, 1, 32).cell(17, 1, 0x50);  // guarded cells: shut, and marked open
         s.terminal(14, 2, 15, 1).terminal(16, 2, 17, 1);
         s.barrier(11, 1, 12, 1);
         s.switchDoor(7, 1, 5, 2).switchDoor(9, 1, 8, 2, 10, 1);
@@ -117,12 +119,12 @@ TEST_F(RouteMapBuilderTargets, OneOfEachKindInListOrder) {
     };
     const P none{-1, -1};
     const Expect expect[] = {
-        {RouteTarget::kBlocks, none, {3, 1}, {2, 2}, {2, 1}},       // door, lock facing north
-        {RouteTarget::kBlocks, none, {4, 1}, {0, 0}, {0, 0}},       // door whose lock has no free face
-        {RouteTarget::kBlocks, none, {7, 1}, {5, 2}, {5, 1}},       // switch door
-        {RouteTarget::kArmed, {10, 1}, {9, 1}, {8, 2}, {8, 1}},     // switch door with a trap
-        {RouteTarget::kBlocks, none, {12, 1}, {11, 1}, {11, 1}},    // barrier: its plate is walked on
-        {RouteTarget::kBlocks, none, {15, 1}, {14, 2}, {14, 1}},    // terminal guarding a shut cell
+        {RouteTarget::kBlocks, none, {3, 1}, {2, 2}, {2, 1}},     // door, lock facing north
+        {RouteTarget::kBlocks, none, {4, 1}, {0, 0}, {0, 0}},     // door whose lock has no free face
+        {RouteTarget::kBlocks, none, {7, 1}, {5, 2}, {5, 1}},     // switch door
+        {RouteTarget::kArmed, {10, 1}, {9, 1}, {8, 2}, {8, 1}},   // switch door with a trap
+        {RouteTarget::kBlocks, none, {12, 1}, {11, 1}, {11, 1}},  // barrier: its plate is walked on
+        {RouteTarget::kBlocks, none, {15, 1}, {14, 2}, {14, 1}},  // terminal guarding a shut cell
     };
     for (std::size_t i = 0; i < t.size(); ++i) {
         SCOPED_TRACE(i);
@@ -161,11 +163,11 @@ TEST(RouteMapBuilder, ClipboardsOnTheWay) {
     struct Case {
         const char* what;
         int keyMode;
-        std::vector<ItemRef> pile;      // lying at (3, 3)
-        bool carried;                   // a carrier at (5, 3) holds {92, 7}
+        std::vector<ItemRef> pile;  // lying at (3, 3)
+        bool carried;               // a carrier at (5, 3) holds {92, 7}
         bool doorFlag;
         bool terminalFlag;
-        std::pair<int, int> doorItem;   // (−1, −1): none
+        std::pair<int, int> doorItem;  // (−1, −1): none
         std::pair<int, int> terminalItem;
     };
     const Case cases[] = {
@@ -211,7 +213,7 @@ TEST(RouteMapBuilder, OffGridTableCellsNeverTouchTheGrid) {
     s.switchDoor(6, 255, 255, 0, 7, 200);
     s.terminal(63, 255, 255, 255);
     s.pile(255, 3, {{92, 9}});
-    s.door(1, 2, 9, 1, 9, 2);     // its clipboard lies off the grid
+    s.door(1, 2, 9, 1, 9, 2);  // its clipboard lies off the grid
     const Area clean(ScenarioBuilder().rows(0, 1, {"#..........#", "#^##########"}));
     const Area area(s, true, true);
     for (int y = 0; y < RouteMap::kHeight; ++y) {
@@ -242,7 +244,7 @@ TEST(RouteMapBuilder, OutdoorMapReplacesAnIndoorOne) {
 
     ScenarioBuilder outside;
     outside.outdoor().fill(32).cell(0, 0, 31).cell(1, 0, 0x80 | 31).cell(2, 0, 0).cell(3, 0, 0x80 | 32).cell(4, 0, 127);
-    outside.door(1, 1, 3, 0);   // outdoors the tables are not read
+    outside.door(1, 1, 3, 0);  // outdoors the tables are not read
     const Area outdoor(outside);
     outdoor.build(map);
     EXPECT_TRUE(map.targets().empty());

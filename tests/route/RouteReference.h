@@ -142,7 +142,7 @@ private:
         cellToNode_.assign(RouteMap::kCellCount, -1);
         nodeX_.clear();
         nodeY_.clear();
-        for (std::vector<int>& list : neighbours_) list.clear();   // keeps their room for the next map
+        for (std::vector<int>& list : neighbours_) list.clear();  // keeps their room for the next map
         std::size_t count = 0;
         for (int y = 0; y < RouteMap::kHeight; ++y) {
             for (int x = 0; x < RouteMap::kWidth; ++x) {

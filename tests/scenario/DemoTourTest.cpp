@@ -23,22 +23,19 @@ using namespace layout;
 struct Area {
     std::vector<std::uint8_t> ram;
     GameState game;
-    explicit Area(std::vector<std::uint8_t> image) : ram(std::move(image))
-    {
+    explicit Area(std::vector<std::uint8_t> image) : ram(std::move(image)) {
         game.attach(ram.data());
         game.detectGame();
     }
 };
 
 // The tour is built once: every test walks the same frames.
-const DemoTour& tour()
-{
+const DemoTour& tour() {
     static const DemoTour t;
     return t;
 }
 
-std::string at(const GameState& g)
-{
+std::string at(const GameState& g) {
     int x = 0, y = 0;
     g.getPartyPosition(x, y);
     return "party at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -46,22 +43,17 @@ std::string at(const GameState& g)
 
 // Why the party may not stand on a cell, by the game's own tables; empty when
 // it may.
-std::string whyShut(const GameState& g, int x, int y)
-{
-    if (!isInMaze(x, y))
-        return "off the maze";
+std::string whyShut(const GameState& g, int x, int y) {
+    if (!isInMaze(x, y)) return "off the maze";
     if (g.getLocationKind() == Outdoor)
         return GameState::isOutdoorSolidCode(g.getCell(x, y) & 0x7F) ? "solid ground" : "";
-    if (g.isSolidCell(x, y))
-        return "solid cell";
+    if (g.isSolidCell(x, y)) return "solid cell";
     int ax = 0, ay = 0, bx = 0, by = 0;
     for (int i = 0; i < g.getDoorCount(); ++i) {
         g.getDoor(i, ax, ay, bx, by);
-        if (g.isDoorValid(i) && !g.isDoorOpen(i) && bx == x && by == y)
-            return "closed door " + std::to_string(i);
+        if (g.isDoorValid(i) && !g.isDoorOpen(i) && bx == x && by == y) return "closed door " + std::to_string(i);
         g.getBarrier(i, ax, ay, bx, by);
-        if (g.isBarrierValid(i) && bx == x && by == y)
-            return "barrier " + std::to_string(i);
+        if (g.isBarrierValid(i) && bx == x && by == y) return "barrier " + std::to_string(i);
     }
     for (int i = 0; i < g.getSwitchDoorCount(); ++i) {
         g.getSwitchDoorCell(i, bx, by);
@@ -78,8 +70,7 @@ std::string whyShut(const GameState& g, int x, int y)
 
 // ---- The base ------------------------------------------------------------
 
-TEST(DemoBase, LevelsStackByTheirOffsetsAndConnectorsMeetTheirOtherEnds)
-{
+TEST(DemoBase, LevelsStackByTheirOffsetsAndConnectorsMeetTheirOtherEnds) {
     Area a(demoBase().build());
     const GameState& g = a.game;
     ASSERT_EQ(g.getLocationKind(), Indoor);
@@ -87,8 +78,7 @@ TEST(DemoBase, LevelsStackByTheirOffsetsAndConnectorsMeetTheirOtherEnds)
     for (int y = 0; y < kMazeHeight; ++y) {
         for (int x = 0; x < kMazeWidth; ++x) {
             const int code = g.getCell(x, y) & 0x7F;
-            if (code < 48 || code > 53)
-                continue;
+            if (code < 48 || code > 53) continue;
             connectorCodes.insert(code);
             SCOPED_TRACE("connector at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
             // Each level is one quarter of the maze.
@@ -122,14 +112,12 @@ TEST(DemoBase, LevelsStackByTheirOffsetsAndConnectorsMeetTheirOtherEnds)
     EXPECT_EQ(stairs.count, 3);
 }
 
-TEST(DemoBase, DoorsOfEveryKeyModeHaveLocksFacingTheCorridorAndTheirClipboardsLieSomewhere)
-{
+TEST(DemoBase, DoorsOfEveryKeyModeHaveLocksFacingTheCorridorAndTheirClipboardsLieSomewhere) {
     Area a(demoBase().build());
     const GameState& g = a.game;
     std::set<int> modes;
     for (int i = 0; i < g.getDoorCount(); ++i) {
-        if (!g.isDoorValid(i))
-            continue;
+        if (!g.isDoorValid(i)) continue;
         SCOPED_TRACE("door " + std::to_string(i));
         int lx = 0, ly = 0, dx = 0, dy = 0;
         g.getDoor(i, lx, ly, dx, dy);
@@ -155,15 +143,13 @@ TEST(DemoBase, DoorsOfEveryKeyModeHaveLocksFacingTheCorridorAndTheirClipboardsLi
     EXPECT_EQ(modes, (std::set<int>{0, 1, 2, 3}));
 }
 
-TEST(DemoBase, ShowsEveryOtherKindOfFixtureAndItem)
-{
+TEST(DemoBase, ShowsEveryOtherKindOfFixtureAndItem) {
     Area a(demoBase().build());
     const GameState& g = a.game;
 
     bool trapped = false, untrapped = false;
     for (int i = 0; i < g.getSwitchDoorCount(); ++i) {
-        if (!g.isSwitchDoorValid(i))
-            continue;
+        if (!g.isSwitchDoorValid(i)) continue;
         (g.hasNoTrap(i) ? untrapped : trapped) = true;
         int sx = 0, sy = 0;
         g.getSwitchDoorSwitch(i, sx, sy);
@@ -173,14 +159,12 @@ TEST(DemoBase, ShowsEveryOtherKindOfFixtureAndItem)
     EXPECT_TRUE(trapped && untrapped);
 
     int barriers = 0;
-    for (int i = 0; i < g.getDoorCount(); ++i)
-        barriers += g.isBarrierValid(i) ? 1 : 0;
+    for (int i = 0; i < g.getDoorCount(); ++i) barriers += g.isBarrierValid(i) ? 1 : 0;
     EXPECT_GE(barriers, 2);
 
     int terminals = 0;
     for (int i = 0; i < g.getPanelCount(); ++i) {
-        if (!g.isTerminalValid(i))
-            continue;
+        if (!g.isTerminalValid(i)) continue;
         ++terminals;
         int gx = 0, gy = 0, tx = 0, ty = 0;
         g.getTerminal(i, gx, gy, tx, ty);
@@ -210,8 +194,7 @@ TEST(DemoBase, ShowsEveryOtherKindOfFixtureAndItem)
 
     int posts = 0;
     for (int i = 0; i < g.getPostCount(); ++i) {
-        if (!g.isPostValid(i))
-            continue;
+        if (!g.isPostValid(i)) continue;
         ++posts;
         int px = 0, py = 0, ix = -1, iy = -1;
         g.getPost(i, px, py);
@@ -231,8 +214,7 @@ TEST(DemoBase, ShowsEveryOtherKindOfFixtureAndItem)
     }
     for (int pos = g.firstRecord(); g.isCarrierValid(pos); g.nextCarrier(pos)) {
         const int held = a.ram[kCarrierList + pos + 4];
-        if (held & 0x80)
-            carried.insert(a.ram[kCarriedItems + 4 * (held & 0x7F) + 1]);
+        if (held & 0x80) carried.insert(a.ram[kCarriedItems + 4 * (held & 0x7F) + 1]);
     }
     // Where the base puts each kind of clipboard (the key clipboards 92 and
     // 93, the terminal's 101): 92 in piles on the floor of level 1 and 4, 93
@@ -240,12 +222,19 @@ TEST(DemoBase, ShowsEveryOtherKindOfFixtureAndItem)
     // of level 3; a carrier holds one of each.
     std::set<std::pair<int, std::string>> places;
     for (int kind : {92, 93, 101}) {
+        // clang-format off
         if (onFloor.count(kind)) places.insert({kind, "floor"});
         if (inFixture.count(kind)) places.insert({kind, "fixture"});
         if (carried.count(kind)) places.insert({kind, "carried"});
+        // clang-format on
     }
     const std::set<std::pair<int, std::string>> expectedPlaces = {
-        {92, "floor"}, {92, "carried"}, {93, "fixture"}, {93, "carried"}, {101, "fixture"}, {101, "carried"},
+        {92, "floor"},
+        {92, "carried"},
+        {93, "fixture"},
+        {93, "carried"},
+        {101, "fixture"},
+        {101, "carried"},
     };
     EXPECT_EQ(places, expectedPlaces);
 
@@ -259,14 +248,13 @@ TEST(DemoBase, ShowsEveryOtherKindOfFixtureAndItem)
     EXPECT_TRUE(passage);
 }
 
-TEST(DemoScenarios, EachNamedScenarioIsTheKindOfPlaceItsNameSays)
-{
+TEST(DemoScenarios, EachNamedScenarioIsTheKindOfPlaceItsNameSays) {
     const struct {
         const char* name;
         bool running;
         int kind;
-    } cases[] = {{"base", true, Indoor}, {"outdoor", true, Outdoor}, {"station", true, Station},
-                 {"no-game", false, -1}};
+    } cases[] = {
+        {"base", true, Indoor}, {"outdoor", true, Outdoor}, {"station", true, Station}, {"no-game", false, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto s = demoScenario(c.name);
@@ -284,8 +272,7 @@ TEST(DemoScenarios, EachNamedScenarioIsTheKindOfPlaceItsNameSays)
 
 // ---- The tour ------------------------------------------------------------
 
-TEST(DemoTour, StartsWithoutAGameThenLoopsOverTheStationTheBaseAndOutdoors)
-{
+TEST(DemoTour, StartsWithoutAGameThenLoopsOverTheStationTheBaseAndOutdoors) {
     const DemoTour& t = tour();
     std::set<TourPlace> places;
     for (int i = 0; i < t.frameCount(); ++i) {
@@ -303,8 +290,7 @@ TEST(DemoTour, StartsWithoutAGameThenLoopsOverTheStationTheBaseAndOutdoors)
     EXPECT_GT((t.frameCount() - t.loopStart()) / DemoTour::kCellsPerSecond, 60.0);
 }
 
-TEST(DemoTour, FrameAtKeepsTheStepPaceAndLoopsPastTheIntroduction)
-{
+TEST(DemoTour, FrameAtKeepsTheStepPaceAndLoopsPastTheIntroduction) {
     const DemoTour& t = tour();
     const int loop = t.frameCount() - t.loopStart();
     const double pace = DemoTour::kCellsPerSecond;
@@ -325,8 +311,7 @@ TEST(DemoTour, FrameAtKeepsTheStepPaceAndLoopsPastTheIntroduction)
 }
 
 // Walks the whole tour through the game state, frame by frame.
-TEST(DemoTour, EveryStepIsAWalkOntoOpenGroundFacingTheWayItGoes)
-{
+TEST(DemoTour, EveryStepIsAWalkOntoOpenGroundFacingTheWayItGoes) {
     const DemoTour& t = tour();
     std::unique_ptr<Area> previous;
     int lifts = 0, stairs = 0, explored = 0;
@@ -345,8 +330,7 @@ TEST(DemoTour, EveryStepIsAWalkOntoOpenGroundFacingTheWayItGoes)
         EXPECT_FALSE(g.isUnexplored(x, y)) << at(g);
 
         int count = 0;
-        for (int c = 0; c < kMazeCells; ++c)
-            count += g.isUnexplored(c % kMazeWidth, c / kMazeWidth) ? 0 : 1;
+        for (int c = 0; c < kMazeCells; ++c) count += g.isUnexplored(c % kMazeWidth, c / kMazeWidth) ? 0 : 1;
         if (previous && t.frame(i - 1).visit == f.visit) {
             EXPECT_GE(count, explored) << "the fog came back";
             int px = 0, py = 0;
@@ -380,8 +364,7 @@ TEST(DemoTour, EveryStepIsAWalkOntoOpenGroundFacingTheWayItGoes)
     EXPECT_GE(stairs, 4);
 }
 
-TEST(DemoTour, ThePartyOpensDoorsUsesControlsAndTakesClipboards)
-{
+TEST(DemoTour, ThePartyOpensDoorsUsesControlsAndTakesClipboards) {
     const DemoTour& t = tour();
     int opened = 0, sprung = 0, switched = 0, marked = 0, barriers = 0, taken = 0;
     std::unique_ptr<Area> before;
@@ -399,8 +382,8 @@ TEST(DemoTour, ThePartyOpensDoorsUsesControlsAndTakesClipboards)
                 barriers += (a.isBarrierValid(d) && !b.isBarrierValid(d)) ? 1 : 0;
             }
             for (int s = 0; s < a.getSwitchDoorCount(); ++s) {
-                sprung += (a.isSwitchDoorValid(s) && !a.hasNoTrap(s) && b.hasNoTrap(s) && b.isSwitchDoorValid(s))
-                              ? 1 : 0;
+                sprung +=
+                    (a.isSwitchDoorValid(s) && !a.hasNoTrap(s) && b.hasNoTrap(s) && b.isSwitchDoorValid(s)) ? 1 : 0;
                 switched += (a.isSwitchDoorValid(s) && !b.isSwitchDoorValid(s)) ? 1 : 0;
             }
             for (int k = 0; k < a.getPanelCount(); ++k) {
@@ -443,8 +426,7 @@ TEST(DemoTour, ThePartyOpensDoorsUsesControlsAndTakesClipboards)
     EXPECT_EQ(taken, 5);
 }
 
-TEST(DemoTour, TheRouteToAFarCellExistsFromEveryPosition)
-{
+TEST(DemoTour, TheRouteToAFarCellExistsFromEveryPosition) {
     const DemoTour& t = tour();
     const DemoCell far = t.base().farCell();
     const DemoCell outdoorFar{60, 28};
@@ -453,14 +435,12 @@ TEST(DemoTour, TheRouteToAFarCellExistsFromEveryPosition)
     int checked = 0;
     for (int i = 0; i < t.frameCount(); ++i) {
         const TourFrame& f = t.frame(i);
-        if (f.place != TourPlace::Base && f.place != TourPlace::Outdoor)
-            continue;
+        if (f.place != TourPlace::Base && f.place != TourPlace::Outdoor) continue;
         Area a(t.ram(i));
         RouteMapBuilder builder;
         builder.setGameState(&a.game);
         for (bool clipboards : {false, true}) {
-            if (f.place == TourPlace::Outdoor && clipboards)
-                continue;
+            if (f.place == TourPlace::Outdoor && clipboards) continue;
             if (f.place == TourPlace::Base)
                 builder.buildIndoor(map, clipboards, clipboards);
             else

@@ -15,8 +15,7 @@ namespace {
 
 using namespace layout;
 
-TEST(ScenarioBuilder, FreshImageIsARunningEmptyIndoorArea)
-{
+TEST(ScenarioBuilder, FreshImageIsARunningEmptyIndoorArea) {
     const auto ram = ScenarioBuilder().build();
     ASSERT_EQ(ram.size(), kSnapshotSize);
     GameState game;
@@ -27,16 +26,13 @@ TEST(ScenarioBuilder, FreshImageIsARunningEmptyIndoorArea)
         EXPECT_FALSE(game.isDoorValid(i));
         EXPECT_FALSE(game.isBarrierValid(i));
     }
-    for (int i = 0; i < game.getSwitchDoorCount(); ++i)
-        EXPECT_FALSE(game.isSwitchDoorValid(i));
+    for (int i = 0; i < game.getSwitchDoorCount(); ++i) EXPECT_FALSE(game.isSwitchDoorValid(i));
     for (int i = 0; i < game.getPanelCount(); ++i) {
         EXPECT_FALSE(game.isTerminalValid(i));
         EXPECT_FALSE(game.isCodePanelValid(i));
     }
-    for (int i = 0; i < game.getPostCount(); ++i)
-        EXPECT_FALSE(game.isPostValid(i));
-    for (int i = 0; i < game.getWallMarkCount(); ++i)
-        EXPECT_FALSE(game.isWallMarkKind0(i) || game.isWallMarkKind1(i));
+    for (int i = 0; i < game.getPostCount(); ++i) EXPECT_FALSE(game.isPostValid(i));
+    for (int i = 0; i < game.getWallMarkCount(); ++i) EXPECT_FALSE(game.isWallMarkKind0(i) || game.isWallMarkKind1(i));
     EXPECT_FALSE(game.isPileValid(game.firstRecord()));
     EXPECT_FALSE(game.isCarrierValid(game.firstRecord()));
     std::vector<LevelSpan> shafts;
@@ -44,8 +40,7 @@ TEST(ScenarioBuilder, FreshImageIsARunningEmptyIndoorArea)
     EXPECT_TRUE(shafts.empty());
 }
 
-TEST(ScenarioBuilder, AsciiRowsGoThroughTheLegend)
-{
+TEST(ScenarioBuilder, AsciiRowsGoThroughTheLegend) {
     ScenarioBuilder b;
     b.legend('k', 101).rows(10, 5, {"#.v", ">k<", "^ L"});
     const auto ram = b.build();
@@ -53,8 +48,7 @@ TEST(ScenarioBuilder, AsciiRowsGoThroughTheLegend)
     game.attach(ram.data());
     const int expected[3][3] = {{0, 32, 16}, {17, 101, 19}, {18, 32, 54}};
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(game.getCell(10 + x, 5 + y), expected[y][x]) << x << "," << y;
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(game.getCell(10 + x, 5 + y), expected[y][x]) << x << "," << y;
     EXPECT_THROW(b.rows(0, 0, {"?"}), std::invalid_argument);
     // Rows running off the grid are clipped, not wrapped onto the next row.
     b.rows(62, 0, {"...."});
@@ -62,8 +56,7 @@ TEST(ScenarioBuilder, AsciiRowsGoThroughTheLegend)
     EXPECT_EQ(clipped[kMazeMap + 64], 0);
 }
 
-TEST(ScenarioBuilder, ExploredCellsAndParty)
-{
+TEST(ScenarioBuilder, ExploredCellsAndParty) {
     const auto ram = ScenarioBuilder().explored(2, 3).party(7, 8, Facing::South).build();
     GameState game;
     game.attach(ram.data());
@@ -77,16 +70,14 @@ TEST(ScenarioBuilder, ExploredCellsAndParty)
     EXPECT_EQ(game.getPartyFacing(), 3);
 }
 
-TEST(ScenarioBuilder, CodeWordForFindsTheOrder)
-{
+TEST(ScenarioBuilder, CodeWordForFindsTheOrder) {
     // 0x2103 (index 0) presses 2, 1, 0, 3.
     EXPECT_EQ(ScenarioBuilder::codeWordFor(2, 1, 0, 3), 0x0000);
-    EXPECT_EQ(ScenarioBuilder::codeWordFor(3, 2, 1, 0), 9 << 4);   // 0x3210
+    EXPECT_EQ(ScenarioBuilder::codeWordFor(3, 2, 1, 0), 9 << 4);  // 0x3210
     EXPECT_EQ(ScenarioBuilder::codeWordFor(0, 0, 0, 0), -1);
 }
 
-TEST(ScenarioBuilder, SavesTheImage)
-{
+TEST(ScenarioBuilder, SavesTheImage) {
     const std::string path = testing::TempDir() + "scenario_save_test.ram";
     ScenarioBuilder b;
     b.mission(4);
@@ -98,11 +89,9 @@ TEST(ScenarioBuilder, SavesTheImage)
     EXPECT_FALSE(b.save("/nonexistent-dir/x.ram"));
 }
 
-TEST(ScenarioBuilder, OverfullTablesThrow)
-{
+TEST(ScenarioBuilder, OverfullTablesThrow) {
     ScenarioBuilder b;
-    for (int i = 0; i < kPostCount; ++i)
-        b.post(i + 1, 1);
+    for (int i = 0; i < kPostCount; ++i) b.post(i + 1, 1);
     EXPECT_THROW(b.post(9, 9), std::length_error);
     EXPECT_THROW(b.cell(64, 0, 1), std::out_of_range);
     ScenarioBuilder piles;
@@ -110,14 +99,13 @@ TEST(ScenarioBuilder, OverfullTablesThrow)
     EXPECT_THROW(piles.pile(1, 1, many), std::length_error);
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer
 
 namespace overseer {
 namespace {
 
-TEST(ScenarioBuilderRoundTrip, EveryTableReadsBackThroughGameState)
-{
+TEST(ScenarioBuilderRoundTrip, EveryTableReadsBackThroughGameState) {
     ScenarioBuilder b;
     b.mission(7).planet(-3).score(99).baseMode(1).party(4, 5, Facing::West);
     b.levelBlock(1, 0, 2).levelOffset(1, 16, 0);
@@ -180,8 +168,7 @@ TEST(ScenarioBuilderRoundTrip, EveryTableReadsBackThroughGameState)
     EXPECT_EQ((std::vector<int>{a, c}), (std::vector<int>{4, 4}));
 }
 
-TEST(ScenarioBuilderRoundTrip, LaysTheGamesBytes)
-{
+TEST(ScenarioBuilderRoundTrip, LaysTheGamesBytes) {
     const auto ram = ScenarioBuilder().door(1, 2, 3, 4, 0x0102, 2, true).pile(5, 6, {{92, 0x0304}}).build();
     const std::vector<std::uint8_t> door(ram.begin() + kDoorTable, ram.begin() + kDoorTable + kDoorSize);
     EXPECT_EQ(door, (std::vector<std::uint8_t>{1, 2, 1, 2, 0, 0, 3, 4, 0x22, 0x00}));
@@ -190,5 +177,5 @@ TEST(ScenarioBuilderRoundTrip, LaysTheGamesBytes)
     EXPECT_EQ(ram[kDoorTable + kDoorSize], 0xFF) << "unused door entries are 0xFF";
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -121,8 +121,14 @@ protected:
                                          std::optional<Cell> target) {
         const std::string base = (dir.path() / name).string();
         demo::RamImageFile file(dir, ram, name + ".ram");
-        std::vector<std::string> argv{kBin + "/overseer-inspect", file.path(),   "--main", base + "-main.png",
-                                      "--monitor",                base + "-monitor.png", "--json", base + ".json"};
+        std::vector<std::string> argv{kBin + "/overseer-inspect",
+                                      file.path(),
+                                      "--main",
+                                      base + "-main.png",
+                                      "--monitor",
+                                      base + "-monitor.png",
+                                      "--json",
+                                      base + ".json"};
         if (target) {
             const std::string cell = std::to_string(target->x) + "," + std::to_string(target->y);
             argv.insert(argv.end(), {"--target", cell, "--cursor", cell});
@@ -155,8 +161,8 @@ protected:
     // The page's canvas (0 the main window, 1 the monitor) as drawn now.
     Picture canvas(int which) {
         const std::string data =
-            browser->run("return document.getElementsByTagName('canvas')[arguments[0]].toDataURL('image/png');",
-                         {which})
+            browser
+                ->run("return document.getElementsByTagName('canvas')[arguments[0]].toDataURL('image/png');", {which})
                 .get<std::string>();
         return pngPicture(testing::Browser::decodeBase64(data.substr(data.find(',') + 1)));
     }
@@ -211,8 +217,11 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
         },
         20s));
     // The monitor, always on top, is moved off the main window.
-    waitChild(spawnChild({"xdotool", "windowmove",
-                          std::to_string(testing::xFindWindowOf(overseer.pid, "Overseer Monitor")), "1150", "924"}),
+    waitChild(spawnChild({"xdotool",
+                          "windowmove",
+                          std::to_string(testing::xFindWindowOf(overseer.pid, "Overseer Monitor")),
+                          "1150",
+                          "924"}),
               5000);
 
     browser = std::make_unique<testing::Browser>(freePort(), 1100, 1100);
@@ -232,16 +241,19 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     ASSERT_TRUE(state.contains("emulator")) << state.dump().substr(0, 200);
     EXPECT_EQ(state["emulator"]["pid"], emulator->pid());
     state.erase("emulator");
-    const nlohmann::ordered_json inspected = nlohmann::ordered_json::parse(readFile((dir.path() / "plain.json").string()));
+    const nlohmann::ordered_json inspected =
+        nlohmann::ordered_json::parse(readFile((dir.path() / "plain.json").string()));
     EXPECT_EQ(state, inspected) << "the live state is not the account overseer-inspect gives";
 
     // 2. A click on the page's map at the target cell: the route appears in
     //    the desktop window and on the page.
-    const double scale = browser->run("const r = document.getElementById('map').getBoundingClientRect();"
-                                      "return r.width / 1024;")
+    const double scale = browser
+                             ->run(
+                                 "const r = document.getElementById('map').getBoundingClientRect();"
+                                 "return r.width / 1024;")
                              .get<double>();
-    browser->clickAt("#map", static_cast<int>((kCell * kTarget.x + 8) * scale),
-                     static_cast<int>((kCell * kTarget.y + 8) * scale));
+    browser->clickAt(
+        "#map", static_cast<int>((kCell * kTarget.x + 8) * scale), static_cast<int>((kCell * kTarget.y + 8) * scale));
     ASSERT_TRUE(waitForCanvas(0, targetMain, "target-main")) << "the click did not set the route target";
     EXPECT_TRUE(waitForCanvas(1, targetMonitor, "target-monitor"));
     Picture desktop;
@@ -276,9 +288,12 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     const auto took = waitForCanvas(0, movedMain, "moved-main", 5s);
     ASSERT_TRUE(took) << "the new scene never reached the page";
     EXPECT_LE(*took, 1000ms) << "the page followed the window only after " << took->count() << " ms";
-    const auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - written);
-    std::fprintf(stderr, "from the emulator's RAM to the page: %lld ms (the page after the window: %lld ms)\n",
-                 static_cast<long long>(latency.count()), static_cast<long long>(took->count()));
+    const auto latency =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - written);
+    std::fprintf(stderr,
+                 "from the emulator's RAM to the page: %lld ms (the page after the window: %lld ms)\n",
+                 static_cast<long long>(latency.count()),
+                 static_cast<long long>(took->count()));
     EXPECT_TRUE(waitForCanvas(1, movedMonitor, "moved-monitor"));
 
     // 4. Overseer ends: the page says so; it is started again on the same
@@ -286,8 +301,8 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     //    new start does not know).
     const uint16_t samePort = port;
     stopOverseer();
-    EXPECT_TRUE(demo::waitFor([&] { return browser->run("return document.body.classList.contains('down');") == true; },
-                              10s))
+    EXPECT_TRUE(
+        demo::waitFor([&] { return browser->run("return document.body.classList.contains('down');") == true; }, 10s))
         << "the page does not say it lost the connection";
     EXPECT_NE(browser->screenshot().size(), 0u);
     startOverseer(samePort);
@@ -296,5 +311,5 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     EXPECT_EQ(browser->run("return document.body.classList.contains('down');"), false);
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

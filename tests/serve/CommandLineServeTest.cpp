@@ -65,5 +65,5 @@ TEST(CommandLineServe, APortInUseEndsTheProgramAtOnceWithOneLine) {
     EXPECT_EQ(o.out, "");
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -24,9 +24,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::bodyOf;
 using testing::connectTo;
-using testing::roundTrip;
 using testing::get;
 using testing::readAnswer;
+using testing::roundTrip;
 using testing::sendAll;
 using testing::statusOf;
 
@@ -190,10 +190,14 @@ TEST_F(LiveServerTest, EveryRequestGetsItsStatus) {
         {"a click from another site",
          "POST /click?x=10&y=20 HTTP/1.1\r\n" + host + "Origin: http://attacker.example\r\nContent-Length: 0\r\n\r\n",
          403},
-        {"a click outside the map", "POST /click?x=1024&y=0 HTTP/1.1\r\n" + host + origin() + "Content-Length: 0\r\n\r\n",
+        {"a click outside the map",
+         "POST /click?x=1024&y=0 HTTP/1.1\r\n" + host + origin() + "Content-Length: 0\r\n\r\n",
          400},
-        {"a click at no pixel", "POST /click?x=-1&y=a HTTP/1.1\r\n" + host + origin() + "Content-Length: 0\r\n\r\n", 400},
-        {"a click with a body", "POST /click?x=1&y=1 HTTP/1.1\r\n" + host + origin() + "Content-Length: 100000\r\n\r\n",
+        {"a click at no pixel",
+         "POST /click?x=-1&y=a HTTP/1.1\r\n" + host + origin() + "Content-Length: 0\r\n\r\n",
+         400},
+        {"a click with a body",
+         "POST /click?x=1&y=1 HTTP/1.1\r\n" + host + origin() + "Content-Length: 100000\r\n\r\n",
          413},
     };
     for (const auto& c : cases) {
@@ -249,7 +253,8 @@ TEST_F(LiveServerTest, SixteenViewersAtMostAndOneThatStopsReadingIsDropped) {
     ASSERT_TRUE([&] {
         for (int i = 0; i < 200 && server->viewers() < 16; ++i) std::this_thread::sleep_for(10ms);
         return server->viewers() == 16;
-    }()) << server->viewers() << " viewers";
+    }()) << server->viewers()
+         << " viewers";
     EXPECT_EQ(statusOf(roundTrip(port, get(port, "/events"), 5s)), 503);
     // The other requests are still served.
     EXPECT_EQ(statusOf(roundTrip(port, get(port, "/state.json"), 5s)), 200);
@@ -302,7 +307,8 @@ TEST(LiveServerElsewhere, EveryRequestCarriesTheToken) {
     EXPECT_EQ(status("/state.json?token=" + token.substr(0, 31)), 403);
     EXPECT_EQ(status("/map.png?token=" + token), 200);
     // Any name may reach it there; the token is what counts.
-    EXPECT_EQ(statusOf(roundTrip(port, "GET /?token=" + token + " HTTP/1.1\r\nHost: tablet.lan:8470\r\n\r\n", 5s)), 200);
+    EXPECT_EQ(statusOf(roundTrip(port, "GET /?token=" + token + " HTTP/1.1\r\nHost: tablet.lan:8470\r\n\r\n", 5s)),
+              200);
     server.stop();
     // Each start makes a token of its own.
     LiveServer another(ServeAddress{"0.0.0.0", 0}, windows.feed);
@@ -324,14 +330,22 @@ TEST(ServeAddress, ReadFromTheCommandLine) {
         const char* host;
         int port;
     } cases[] = {
-        {"8470", true, "127.0.0.1", 8470},         {"127.0.0.1:8470", true, "127.0.0.1", 8470},
-        {"localhost:8470", true, "127.0.0.1", 8470}, {"0.0.0.0:8470", true, "0.0.0.0", 8470},
-        {"192.168.1.20:80", true, "192.168.1.20", 80}, {"0", true, "127.0.0.1", 0},
-        {"65535", true, "127.0.0.1", 65535},       {"65536", false, "", 0},
-        {"", false, "", 0},                        {":8470", false, "", 0},
-        {"256.1.1.1:8470", false, "", 0},          {"1.2.3:8470", false, "", 0},
-        {"example.com:8470", false, "", 0},        {"8470:", false, "", 0},
-        {"-1", false, "", 0},                      {"[::1]:8470", false, "", 0},
+        {"8470", true, "127.0.0.1", 8470},
+        {"127.0.0.1:8470", true, "127.0.0.1", 8470},
+        {"localhost:8470", true, "127.0.0.1", 8470},
+        {"0.0.0.0:8470", true, "0.0.0.0", 8470},
+        {"192.168.1.20:80", true, "192.168.1.20", 80},
+        {"0", true, "127.0.0.1", 0},
+        {"65535", true, "127.0.0.1", 65535},
+        {"65536", false, "", 0},
+        {"", false, "", 0},
+        {":8470", false, "", 0},
+        {"256.1.1.1:8470", false, "", 0},
+        {"1.2.3:8470", false, "", 0},
+        {"example.com:8470", false, "", 0},
+        {"8470:", false, "", 0},
+        {"-1", false, "", 0},
+        {"[::1]:8470", false, "", 0},
     };
     for (const auto& c : cases) {
         const auto a = parseServeAddress(c.text);
@@ -343,5 +357,5 @@ TEST(ServeAddress, ReadFromTheCommandLine) {
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

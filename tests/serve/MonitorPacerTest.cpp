@@ -55,8 +55,10 @@ struct Scene {
 };
 
 TEST(MonitorPacer, ShowsAtEveryMomentWhatThePeriodicTimerShowsAndSleepsOtherwise) {
-    for (const Scene& scene : {Scene{"a still game", 0, 0}, Scene{"a game on the move", 1, 0},
-                               Scene{"now and then", 5, 0}, Scene{"a player clicking", 0, 40},
+    for (const Scene& scene : {Scene{"a still game", 0, 0},
+                               Scene{"a game on the move", 1, 0},
+                               Scene{"now and then", 5, 0},
+                               Scene{"a player clicking", 0, 40},
                                Scene{"both", 3, 40}}) {
         int64_t now = 0;
         int state = 0;
@@ -64,7 +66,8 @@ TEST(MonitorPacer, ShowsAtEveryMomentWhatThePeriodicTimerShowsAndSleepsOtherwise
         SimulatedWindow pacedWindow(now);
         View periodic(state);
         View paced(state);
-        MonitorPacer pacer(pacedWindow, paced, [&now] { return now; }, 125);
+        MonitorPacer pacer(
+            pacedWindow, paced, [&now] { return now; }, 125);
         // Start-up: both monitors start their 125 ms timers.
         periodicWindow.startTimer(125);
         pacedWindow.startTimer(125);
@@ -73,7 +76,8 @@ TEST(MonitorPacer, ShowsAtEveryMomentWhatThePeriodicTimerShowsAndSleepsOtherwise
         std::mt19937 random(7);
         constexpr int64_t kRun = 30000;
         std::vector<int64_t> clicks;
-        for (int i = 0; i < scene.clicks; ++i) clicks.push_back(std::uniform_int_distribution<int64_t>(1, kRun)(random));
+        for (int i = 0; i < scene.clicks; ++i)
+            clicks.push_back(std::uniform_int_distribution<int64_t>(1, kRun)(random));
         std::sort(clicks.begin(), clicks.end());
         bool targetPending = false;
         int mismatches = 0;
@@ -119,5 +123,5 @@ TEST(MonitorPacer, ShowsAtEveryMomentWhatThePeriodicTimerShowsAndSleepsOtherwise
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -59,7 +59,7 @@ inline void sendAll(int fd, const std::string& bytes) {
 
 // The whole exchange: the answer as it came.
 inline std::string roundTrip(uint16_t port, const std::string& request,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     const int fd = connectTo(port);
     if (fd < 0) return {};
     sendAll(fd, request);
@@ -87,4 +87,4 @@ inline std::string get(uint16_t port, const std::string& target, const std::stri
            "Connection: close\r\n\r\n";
 }
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

@@ -31,12 +31,17 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         const nlohmann::json caps = {
+            // clang-format off
             {"capabilities",
              {{"alwaysMatch",
                {{"goog:chromeOptions",
+                 // clang-format on
                  {{"binary", "/usr/bin/chromium"},
                   {"args",
-                   {"--headless=new", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                   {"--headless=new",
+                    "--no-sandbox",
+                    "--disable-gpu",
+                    "--hide-scrollbars",
                     "--force-device-scale-factor=1",
                     "--window-size=" + std::to_string(width) + "," + std::to_string(height)}}}}}}}}};
         const nlohmann::json answer = call("POST", "/session", caps);
@@ -68,7 +73,8 @@ public:
         const int dx = x - static_cast<int>(rect.at("width").get<double>() / 2);
         const int dy = y - static_cast<int>(rect.at("height").get<double>() / 2);
         const nlohmann::json origin = {{found.begin().key(), element}};
-        call("POST", path("/actions"),
+        call("POST",
+             path("/actions"),
              {{"actions",
                {{{"type", "pointer"},
                  {"id", "mouse"},
@@ -90,11 +96,16 @@ public:
         int count = 0;
         for (char c : text) {
             int v = -1;
-            if (c >= 'A' && c <= 'Z') v = c - 'A';
-            else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-            else if (c >= '0' && c <= '9') v = c - '0' + 52;
-            else if (c == '+') v = 62;
-            else if (c == '/') v = 63;
+            if (c >= 'A' && c <= 'Z')
+                v = c - 'A';
+            else if (c >= 'a' && c <= 'z')
+                v = c - 'a' + 26;
+            else if (c >= '0' && c <= '9')
+                v = c - '0' + 52;
+            else if (c == '+')
+                v = 62;
+            else if (c == '/')
+                v = 63;
             if (v < 0) continue;
             bits = bits << 6 | static_cast<uint32_t>(v);
             count += 6;
@@ -110,8 +121,7 @@ private:
     std::string path(const std::string& rest) const { return "/session/" + session + rest; }
 
     nlohmann::json call(const std::string& method, const std::string& where, const nlohmann::json& body) {
-        httplib::Result r = method == "GET" ? client.Get(where)
-                                            : client.Post(where, body.dump(), "application/json");
+        httplib::Result r = method == "GET" ? client.Get(where) : client.Post(where, body.dump(), "application/json");
         if (!r) throw std::runtime_error("chromedriver did not answer " + method + " " + where);
         nlohmann::json answer = nlohmann::json::parse(r->body, nullptr, false);
         if (r->status != 200 || answer.is_discarded())
@@ -124,4 +134,4 @@ private:
     std::string session;
 };
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

@@ -100,8 +100,7 @@ int waitChild(pid_t pid, int timeoutMs) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Child spawnChild(const std::vector<std::string>& argv, const std::string& dir,
-                 const std::vector<std::string>& env) {
+Child spawnChild(const std::vector<std::string>& argv, const std::string& dir, const std::vector<std::string>& env) {
     static int serial = 0;
     Child child;
     const std::string base = "/tmp/overseer-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
@@ -149,4 +148,4 @@ std::string waitForLine(const std::string& path, const std::string& prefix, int 
     return {};
 }
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

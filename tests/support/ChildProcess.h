@@ -54,4 +54,4 @@ std::string readFile(const std::string& path);
 // empty after timeoutMs.
 std::string waitForLine(const std::string& path, const std::string& prefix, int timeoutMs);
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

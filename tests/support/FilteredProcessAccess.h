@@ -15,32 +15,32 @@
 namespace overseer {
 
 class FilteredProcessAccess : public ProcessAccess {
- public:
-  explicit FilteredProcessAccess(std::function<bool(const ProcessEntry&)> admit,
-                                 ProcessAccess& system = systemProcessAccess())
-      : admit_(std::move(admit)), system_(system) {}
+public:
+    explicit FilteredProcessAccess(std::function<bool(const ProcessEntry&)> admit,
+                                   ProcessAccess& system = systemProcessAccess())
+        : admit_(std::move(admit)), system_(system) {}
 
-  std::optional<std::vector<ProcessEntry>> processes() override {
-    auto list = system_.processes();
-    if (list) std::erase_if(*list, [this](const ProcessEntry& e) { return !admit_(e); });
-    return list;
-  }
-  ProcessHandle open(int processId) override { return system_.open(processId); }
-  int processId(ProcessHandle process) override { return system_.processId(process); }
-  std::optional<std::vector<std::string>> modules(ProcessHandle process) override { return system_.modules(process); }
-  std::uint64_t highestAddress() override { return system_.highestAddress(); }
-  std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override {
-    return system_.region(process, address);
-  }
-  std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override {
-    return system_.read(process, address, buffer, length);
-  }
-  void close(ProcessHandle process) override { system_.close(process); }
-  void beginLook() override { system_.beginLook(); }
+    std::optional<std::vector<ProcessEntry>> processes() override {
+        auto list = system_.processes();
+        if (list) std::erase_if(*list, [this](const ProcessEntry& e) { return !admit_(e); });
+        return list;
+    }
+    ProcessHandle open(int processId) override { return system_.open(processId); }
+    int processId(ProcessHandle process) override { return system_.processId(process); }
+    std::optional<std::vector<std::string>> modules(ProcessHandle process) override { return system_.modules(process); }
+    std::uint64_t highestAddress() override { return system_.highestAddress(); }
+    std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override {
+        return system_.region(process, address);
+    }
+    std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override {
+        return system_.read(process, address, buffer, length);
+    }
+    void close(ProcessHandle process) override { system_.close(process); }
+    void beginLook() override { system_.beginLook(); }
 
- private:
-  std::function<bool(const ProcessEntry&)> admit_;
-  ProcessAccess& system_;
+private:
+    std::function<bool(const ProcessEntry&)> admit_;
+    ProcessAccess& system_;
 };
 
 }  // namespace overseer

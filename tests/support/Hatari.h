@@ -39,8 +39,7 @@ public:
     // Starts Hatari with that much RAM and waits (up to 20 s) until its ROM
     // has written the system variables; throws std::runtime_error with what
     // Hatari said when it does not get there.
-    explicit Hatari(std::uint32_t ramSize = kOneMiB) : ramSize_(ramSize), fifo_(dir_.path() / "command.fifo")
-    {
+    explicit Hatari(std::uint32_t ramSize = kOneMiB) : ramSize_(ramSize), fifo_(dir_.path() / "command.fifo") {
         // Hatari may end between our opening its FIFO and writing to it.
         ::signal(SIGPIPE, SIG_IGN);
         const auto rom = hatari::bootRom(ramSize);
@@ -54,16 +53,26 @@ public:
         std::string said;
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::filesystem::remove(fifo_.path());
-            start({"hatari", "-c", "/dev/null", "--tos", romPath.string(), "--patch-tos", "off", "--sound", "off",
-                   "--memsize", hatari::memsizeArgument(ramSize), "--confirm-quit", "no", "--cmd-fifo",
+            start({"hatari",
+                   "-c",
+                   "/dev/null",
+                   "--tos",
+                   romPath.string(),
+                   "--patch-tos",
+                   "off",
+                   "--sound",
+                   "off",
+                   "--memsize",
+                   hatari::memsizeArgument(ramSize),
+                   "--confirm-quit",
+                   "no",
+                   "--cmd-fifo",
                    fifo_.path().string()});
-            if (waitBooted(std::chrono::seconds(20)))
-                return;
+            if (waitBooted(std::chrono::seconds(20))) return;
             said += output();
             const bool died = !running();
             stop();
-            if (!died)
-                break;
+            if (!died) break;
         }
         throw std::runtime_error("Hatari did not boot its ROM; it said: " + said);
     }
@@ -75,12 +84,9 @@ public:
     std::uint32_t ramSize() const { return ramSize_; }
     // Whether it still runs; one that has ended is reaped (and never signalled
     // again: its process id may be reused).
-    bool running()
-    {
-        if (pid_ <= 0)
-            return false;
-        if (::waitpid(pid_, &status_, WNOHANG) == 0)
-            return true;
+    bool running() {
+        if (pid_ <= 0) return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == 0) return true;
         pid_ = -1;
         return false;
     }
@@ -90,11 +96,9 @@ public:
 
     // Atari memory as Hatari itself reads it (its debugger's savebin); empty
     // when it does not come within 5 s.
-    std::vector<std::uint8_t> save(std::uint32_t start = 0, std::uint32_t length = kOneMiB)
-    {
+    std::vector<std::uint8_t> save(std::uint32_t start = 0, std::uint32_t length = kOneMiB) {
         const auto file = dir_.path() / ("saved-" + std::to_string(++serial_) + ".bin");
-        if (!send(hatari::saveCommand(file, start, length)))
-            return {};
+        if (!send(hatari::saveCommand(file, start, length))) return {};
         auto bytes = hatari::waitForFile(file, length, 5000);
         std::filesystem::remove(file);
         return bytes;
@@ -102,45 +106,44 @@ public:
 
     // Puts the game's ranges of a RAM image into the machine and returns as
     // soon as they have been sent (Hatari runs them within a frame or so).
-    void put(const std::vector<std::uint8_t>& image)
-    {
+    void put(const std::vector<std::uint8_t>& image) {
         if (!send(hatari::writeLoadCommands(image, dir_.path(), "load-" + std::to_string(++serial_))))
             throw std::runtime_error("Hatari does not read its command FIFO");
     }
     // The same, then waits until Hatari's own reading shows them in place.
-    void load(const std::vector<std::uint8_t>& image)
-    {
+    void load(const std::vector<std::uint8_t>& image) {
         put(image);
         const bool loaded = demo::waitFor([&] { return holdsGame(image); }, std::chrono::seconds(10));
-        if (!loaded)
-            throw std::runtime_error("Hatari did not take the RAM image");
+        if (!loaded) throw std::runtime_error("Hatari did not take the RAM image");
     }
     // Whether the machine's RAM holds the game ranges of the image.
-    bool holdsGame(const std::vector<std::uint8_t>& image)
-    {
+    bool holdsGame(const std::vector<std::uint8_t>& image) {
         const std::uint32_t end = hatari::gameRanges().back().end;
         const auto ram = save(0, end);
-        if (ram.size() != end || image.size() < end)
-            return false;
+        if (ram.size() != end || image.size() < end) return false;
         for (const hatari::AtariRange& r : hatari::gameRanges())
-            if (!std::equal(image.begin() + r.start, image.begin() + r.end, ram.begin() + r.start))
-                return false;
+            if (!std::equal(image.begin() + r.start, image.begin() + r.end, ram.begin() + r.start)) return false;
         return true;
     }
 
     // A cold reset, as the player's menu does it: Hatari frees the RAM and
     // allocates it anew, cleared; the ROM then writes the system variables
     // again. Waits until it has happened and the machine has booted again.
-    void coldReset()
-    {
+    void coldReset() {
         // A mark in the RAM that the reset clears.
         if (!send("hatari-debug memwrite $3FFF0 $C0 $1D\n") ||
-            !demo::waitFor([&] { return save(0x3FFF0, 2) == std::vector<std::uint8_t>{0xC0, 0x1D}; },
-                           std::chrono::seconds(5)))
+            !demo::waitFor(
+                [&] {
+                    return save(0x3FFF0, 2) == std::vector<std::uint8_t>{0xC0, 0x1D};
+                },
+                std::chrono::seconds(5)))
             throw std::runtime_error("Hatari did not take the mark before the reset");
         send("hatari-shortcut coldreset\n");
-        if (!demo::waitFor([&] { return save(0x3FFF0, 2) == std::vector<std::uint8_t>{0, 0}; },
-                           std::chrono::seconds(10)) ||
+        if (!demo::waitFor(
+                [&] {
+                    return save(0x3FFF0, 2) == std::vector<std::uint8_t>{0, 0};
+                },
+                std::chrono::seconds(10)) ||
             !waitBooted(std::chrono::seconds(10)))
             throw std::runtime_error("Hatari did not come back from the cold reset");
     }
@@ -150,15 +153,13 @@ public:
     int stop(int signal = SIGTERM) { return stopChild(pid_, signal, status_); }
 
     // What Hatari wrote on its standard output and error.
-    std::string output() const
-    {
+    std::string output() const {
         std::ifstream in(dir_.path() / "hatari.log");
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
 private:
-    void start(const std::vector<std::string>& argv)
-    {
+    void start(const std::vector<std::string>& argv) {
         const std::string log = (dir_.path() / "hatari.log").string();
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         status_ = -1;
@@ -177,16 +178,15 @@ private:
         ::close(out);
     }
 
-    bool waitBooted(std::chrono::milliseconds timeout)
-    {
+    bool waitBooted(std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        if (!demo::waitFor([&] { return fifo_.exists() || !running(); }, timeout) || !running())
-            return false;
+        if (!demo::waitFor([&] { return fifo_.exists() || !running(); }, timeout) || !running()) return false;
         std::this_thread::sleep_for(kSettle);
         const hatari::AtariRange probe = hatari::probeRange();
         return demo::waitFor(
-            [&] { return !running() || hatari::bootedRamSize(save(probe.start, probe.size())) == ramSize_; },
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())) &&
+                   [&] { return !running() || hatari::bootedRamSize(save(probe.start, probe.size())) == ramSize_; },
+                   std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                         std::chrono::steady_clock::now())) &&
                running();
     }
 
@@ -200,5 +200,4 @@ private:
     int serial_ = 0;
 };
 
-
-} // namespace overseer::testing
+}  // namespace overseer::testing

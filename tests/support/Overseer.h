@@ -61,4 +61,4 @@ inline std::string withoutAttachLines(const std::string& err) {
     return rest;
 }
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

@@ -20,4 +20,4 @@ inline std::string copyProgramAlone(const std::filesystem::path& root) {
     return program.string();
 }
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

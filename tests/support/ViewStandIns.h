@@ -28,4 +28,4 @@ public:
     GameState& game;
 };
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

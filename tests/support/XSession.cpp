@@ -30,8 +30,18 @@ pid_t windowPid(Display* d, ::Window w) {
     unsigned long after = 0;
     unsigned char* data = nullptr;
     pid_t pid = -1;
-    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(d,
+                           w,
+                           XInternAtom(d, "_NET_WM_PID", False),
+                           0,
+                           1,
+                           False,
+                           XA_CARDINAL,
+                           &type,
+                           &format,
+                           &count,
+                           &after,
+                           &data) == Success &&
         data) {
         if (format == 32 && count == 1) {
             pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
@@ -67,7 +77,7 @@ uint64_t findIn(Display* d, ::Window w, const std::string& title, pid_t pid = -1
     return found;
 }
 
-} // namespace
+}  // namespace
 
 bool xWindowSize(uint64_t window, int& width, int& height) {
     Connection c;
@@ -106,8 +116,14 @@ std::vector<uint32_t> xWindowImage(uint64_t window, int width, int height) {
         return pixels;
     }
     XSetErrorHandler(ignoreErrors);
-    XImage* image = XGetImage(c.display, static_cast<::Window>(window), 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    XImage* image = XGetImage(c.display,
+                              static_cast<::Window>(window),
+                              0,
+                              0,
+                              static_cast<unsigned>(width),
+                              static_cast<unsigned>(height),
+                              AllPlanes,
+                              ZPixmap);
     if (!image) {
         return pixels;
     }
@@ -157,4 +173,4 @@ uint64_t xFindWindowOf(pid_t pid, const std::string& title) {
     return findIn(c.display, DefaultRootWindow(c.display), title, pid);
 }
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

@@ -27,4 +27,4 @@ uint64_t xFindWindow(const std::string& title);
 // copy of the program may show windows of the same title on this display.
 uint64_t xFindWindowOf(pid_t pid, const std::string& title);
 
-} // namespace overseer::testing
+}  // namespace overseer::testing

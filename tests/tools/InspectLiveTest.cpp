@@ -24,41 +24,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path)
-{
+std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs the tool from the directory holding the pictures; its exit code, and
 // what it said on standard error in *said when asked.
-int runInspect(const std::string& arguments, std::string* said = nullptr)
-{
+int runInspect(const std::string& arguments, std::string* said = nullptr) {
     const demo::TempDir errDir;
     const fs::path err = errDir.path() / "stderr.txt";
     const std::string command =
         "cd '" + std::string(OVERSEER_BIN_DIR) + "' && ./overseer-inspect " + arguments + " 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
-    if (said)
-        *said = readFile(err);
+    if (said) *said = readFile(err);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Whether another Steem.exe came before ours in process-id order (the link
 // takes the first). A process started after ours has a higher id, so one
 // look once ours runs decides it.
-bool steemBeforeOurs(const demo::Emulator& ours)
-{
+bool steemBeforeOurs(const demo::Emulator& ours) {
     for (int pid : demo::otherSteemProcesses({ours.pid()}))
-        if (pid < ours.pid())
-            return true;
+        if (pid < ours.pid()) return true;
     return false;
 }
 
-std::string asText(const std::vector<std::uint8_t>& bytes)
-{
-    return {bytes.begin(), bytes.end()};
-}
+std::string asText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 class InspectLive : public ::testing::Test {
 protected:
@@ -66,8 +58,7 @@ protected:
     std::string path(const char* name) const { return (dir.path() / name).string(); }
 };
 
-TEST_F(InspectLive, SaveRamWritesTheRamItReadFromAFile)
-{
+TEST_F(InspectLive, SaveRamWritesTheRamItReadFromAFile) {
     const std::vector<std::uint8_t> ram = demoOutdoor().build();
     demo::RamImageFile file(dir, ram);
     ASSERT_EQ(runInspect("--save-ram '" + path("saved.bin") + "' '" + file.path() + "'"), 0);
@@ -76,11 +67,9 @@ TEST_F(InspectLive, SaveRamWritesTheRamItReadFromAFile)
     EXPECT_EQ(runInspect("--save-ram '" + path("no/such/dir/saved.bin") + "' '" + file.path() + "'"), 1);
 }
 
-TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt)
-{
+TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt) {
     demo::Emulator emulator({"--scenario", "base"});
-    if (steemBeforeOurs(emulator))
-        GTEST_SKIP() << "another Steem.exe with a lower process id runs here";
+    if (steemBeforeOurs(emulator)) GTEST_SKIP() << "another Steem.exe with a lower process id runs here";
     const std::vector<std::uint8_t> served = demo::servedImage(demoBase().build());
     ASSERT_EQ(runInspect("--from-emulator --save-ram '" + path("live.bin") + "' --json '" + path("live.json") + "'"),
               0);
@@ -90,9 +79,11 @@ TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt)
     demo::RamImageFile file(dir, served, "base.bin");
     ASSERT_EQ(runInspect("--json '" + path("file.json") + "' '" + file.path() + "'"), 0);
     // The same account, and beside it where the RAM was found.
+    // clang-format off
     auto live = nlohmann::ordered_json::parse(readFile(path("live.json")));
     ASSERT_TRUE(live.contains("emulator"));
     const auto found = live["emulator"];
+    // clang-format on
     EXPECT_EQ(found["process"], "Steem.exe");
     EXPECT_EQ(found["pid"], emulator.pid());
     EXPECT_EQ(found["layout"], "steem-region");
@@ -102,8 +93,7 @@ TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt)
     EXPECT_EQ(live, nlohmann::ordered_json::parse(readFile(path("file.json"))));
 }
 
-TEST_F(InspectLive, ARamFileAndTheEmulatorTogetherOrNeitherAreRefused)
-{
+TEST_F(InspectLive, ARamFileAndTheEmulatorTogetherOrNeitherAreRefused) {
     // Refused by the command line's own rules (CLI11's exit codes), before
     // any emulator is looked for.
     demo::RamImageFile file(dir, demoStation().build());

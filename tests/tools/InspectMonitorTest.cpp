@@ -24,9 +24,8 @@ namespace fs = std::filesystem;
 class InspectMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("overseer-monitor-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("overseer-monitor-" + std::to_string(getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -104,5 +103,5 @@ TEST_F(InspectMonitorTest, ALockInFrontShowsItsKeyInRed) {
     EXPECT_EQ(inked(0, 0, 120, 90, true, true, false), 0);
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

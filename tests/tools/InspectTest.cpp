@@ -28,8 +28,7 @@ namespace fs = std::filesystem;
 
 class InspectTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = fs::temp_directory_path() / ("overseer-inspect-" + std::to_string(getpid()) + "-" +
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
@@ -38,8 +37,7 @@ protected:
 
     // Runs the tool from the directory holding the pictures; returns its
     // exit code, with its standard error in `errors`.
-    int run(const std::string& arguments)
-    {
+    int run(const std::string& arguments) {
         const fs::path err = dir / "stderr.txt";
         const std::string command = "cd '" + std::string(OVERSEER_BIN_DIR) + "' && ./overseer-inspect " + arguments +
                                     " 2> '" + err.string() + "'";
@@ -49,15 +47,13 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string save(const ScenarioBuilder& b, const char* name = "ram.bin")
-    {
+    std::string save(const ScenarioBuilder& b, const char* name = "ram.bin") {
         const fs::path path = dir / name;
         EXPECT_TRUE(b.save(path.string()));
         return path.string();
     }
 
-    nlohmann::json readJson(const fs::path& path)
-    {
+    nlohmann::json readJson(const fs::path& path) {
         std::ifstream in(path);
         return nlohmann::json::parse(in);
     }
@@ -68,8 +64,7 @@ protected:
 
 // A small area: a corridor, a locked door whose clipboard lies in a pile,
 // a code panel, the party facing north.
-ScenarioBuilder smallArea()
-{
+ScenarioBuilder smallArea() {
     ScenarioBuilder b;
     b.indoor().exploreAll();
     b.rows(1, 1, {".....", "##.#^", "##.##", "##..."});
@@ -80,8 +75,7 @@ ScenarioBuilder smallArea()
     return b;
 }
 
-TEST_F(InspectTest, ARamFileOfAnotherSizeIsRefused)
-{
+TEST_F(InspectTest, ARamFileOfAnotherSizeIsRefused) {
     const fs::path small = dir / "small.bin";
     std::ofstream(small) << "not a RAM image";
     EXPECT_EQ(run("'" + small.string() + "'"), 2);
@@ -89,8 +83,7 @@ TEST_F(InspectTest, ARamFileOfAnotherSizeIsRefused)
     EXPECT_EQ(run("'" + (dir / "missing.bin").string() + "'"), 2);
 }
 
-TEST_F(InspectTest, BadArgumentsAreRefused)
-{
+TEST_F(InspectTest, BadArgumentsAreRefused) {
     // CLI11's exit codes and texts: 105 a value it does not take, 106 a
     // missing argument.
     const std::string ram = save(smallArea());
@@ -103,21 +96,19 @@ TEST_F(InspectTest, BadArgumentsAreRefused)
     EXPECT_EQ(errors, "RAM_FILE or --from-emulator is required\n" + more);
 }
 
-TEST_F(InspectTest, TheJsonAccountHasExactlyItsKeys)
-{
+TEST_F(InspectTest, TheJsonAccountHasExactlyItsKeys) {
     const std::string ram = save(smallArea());
     const fs::path json = dir / "out.json";
     ASSERT_EQ(run("--target 3,4 --cursor 6,4 --full-path off --json '" + json.string() + "' '" + ram + "'"), 0)
         << errors;
     const nlohmann::json j = readJson(json);
     std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it)
-        keys.push_back(it.key());
+    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
     std::sort(keys.begin(), keys.end());
     const std::vector<std::string> expected = {
-        "baseMode", "cells", "codeBox", "connectorSpan", "cursorText", "gameRunning", "highlights",
-        "locationKind", "mapShown", "mission", "monitor", "party", "planet", "route", "routeDots",
-        "routeLines", "routeMap", "score", "statusText", "targetMarker"};
+        "baseMode",     "cells",      "codeBox",  "connectorSpan", "cursorText", "gameRunning", "highlights",
+        "locationKind", "mapShown",   "mission",  "monitor",       "party",      "planet",      "route",
+        "routeDots",    "routeLines", "routeMap", "score",         "statusText", "targetMarker"};
     EXPECT_EQ(keys, expected);
 
     EXPECT_EQ(j["gameRunning"], true);
@@ -155,8 +146,7 @@ TEST_F(InspectTest, TheJsonAccountHasExactlyItsKeys)
     EXPECT_EQ(monitor["planet"], "");
 }
 
-TEST_F(InspectTest, NoGameGivesTheEmptyState)
-{
+TEST_F(InspectTest, NoGameGivesTheEmptyState) {
     const std::string ram = save(ScenarioBuilder().gameRunning(false));
     ASSERT_EQ(run("--target 3,3 --json - '" + ram + "' > '" + (dir / "out.json").string() + "'"), 0) << errors;
     const nlohmann::json j = readJson(dir / "out.json");
@@ -169,8 +159,7 @@ TEST_F(InspectTest, NoGameGivesTheEmptyState)
     EXPECT_EQ(j["monitor"]["showRoute"], false);
 }
 
-TEST_F(InspectTest, InspectGoldenMainWindow)
-{
+TEST_F(InspectTest, InspectGoldenMainWindow) {
     const std::string ram = save(smallArea());
     const fs::path picture = dir / "main.png";
     ASSERT_EQ(run("--target 3,4 --cursor 5,2 --main '" + picture.string() + "' '" + ram + "'"), 0) << errors;
@@ -210,8 +199,7 @@ TEST_F(InspectTest, InspectGoldenMainWindow)
     const auto cell = [&](int cx, int cy) {
         std::vector<std::uint32_t> block;
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                block.push_back(*got.pixel(16 * cx + x, 16 * cy + y));
+            for (int x = 0; x < 16; ++x) block.push_back(*got.pixel(16 * cx + x, 16 * cy + y));
         return block;
     };
     const auto greenIn = [&](int cx, int cy) {
@@ -231,5 +219,5 @@ TEST_F(InspectTest, InspectGoldenMainWindow)
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

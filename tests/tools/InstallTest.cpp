@@ -20,19 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path)
-{
+std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool executable(const fs::path& path)
-{
+bool executable(const fs::path& path) {
     return fs::exists(path) && (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
 }
 
-TEST(Install, PutsEveryFileWhereTheDesktopAndThePackageLookForIt)
-{
+TEST(Install, PutsEveryFileWhereTheDesktopAndThePackageLookForIt) {
     demo::TempDir dir;
     const fs::path prefix = dir.path() / "usr";
     const fs::path build = fs::path(OVERSEER_BIN_DIR).parent_path();
@@ -53,16 +50,18 @@ TEST(Install, PutsEveryFileWhereTheDesktopAndThePackageLookForIt)
                   readFile(assets / ("overseer-" + std::string(size) + ".png")));
     }
     EXPECT_TRUE(executable(prefix / "lib/overseer/Steem.exe"));
-    for (const char* file : {"share/doc/overseer/README.md", "share/doc/overseer/docs/legend.png",
-                             "share/doc/overseer/copyright", "share/doc/overseer/changelog.gz",
-                             "share/man/man1/overseer.1.gz", "share/man/man1/overseer-inspect.1.gz",
+    for (const char* file : {"share/doc/overseer/README.md",
+                             "share/doc/overseer/docs/legend.png",
+                             "share/doc/overseer/copyright",
+                             "share/doc/overseer/changelog.gz",
+                             "share/man/man1/overseer.1.gz",
+                             "share/man/man1/overseer-inspect.1.gz",
                              "share/metainfo/io.github.overseer_st.overseer.metainfo.xml"}) {
         EXPECT_TRUE(fs::exists(prefix / file)) << file;
     }
     EXPECT_TRUE(executable(prefix / "bin/overseer-inspect"));
 
-    if (!fs::exists(fs::path(OVERSEER_BIN_DIR) / "overseer"))
-        GTEST_SKIP() << "the program itself is not built here";
+    if (!fs::exists(fs::path(OVERSEER_BIN_DIR) / "overseer")) GTEST_SKIP() << "the program itself is not built here";
     EXPECT_TRUE(executable(prefix / "bin/overseer"));
     // The program finds its pictures itself: the entry sets no working
     // directory, and names the icon installed above.

@@ -21,33 +21,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path)
-{
+std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Runs a shell command with its output (both streams) going to a file; returns
 // the exit code and the output.
-int shell(const std::string& command, const fs::path& log, std::string& output)
-{
+int shell(const std::string& command, const fs::path& log, std::string& output) {
     const int status = std::system((command + " >'" + log.string() + "' 2>&1").c_str());
     output = readFile(log);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool found(const char* program)
-{
+bool found(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST(Package, TheDebianPackageHoldsEverythingAndPassesItsChecks)
-{
+TEST(Package, TheDebianPackageHoldsEverythingAndPassesItsChecks) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "the package is made from the plain build, not the sanitizers'";
 #endif
-    if (!fs::exists(fs::path(OVERSEER_BIN_DIR) / "overseer"))
-        GTEST_SKIP() << "the program itself is not built here";
+    if (!fs::exists(fs::path(OVERSEER_BIN_DIR) / "overseer")) GTEST_SKIP() << "the program itself is not built here";
     for (const char* tool : {"cpack", "dpkg-deb", "lintian", "appstreamcli", "desktop-file-validate"})
         ASSERT_TRUE(found(tool)) << tool << " is missing: bash scripts/install-deps.sh installs it";
 
@@ -64,37 +59,45 @@ TEST(Package, TheDebianPackageHoldsEverythingAndPassesItsChecks)
 
     // What it installs, under /usr.
     ASSERT_EQ(shell("dpkg-deb -c '" + deb.string() + "'", log, output), 0) << output;
-    for (const char* file : {"./usr/bin/overseer", "./usr/bin/overseer-inspect", "./usr/share/overseer/icons.png",
-                             "./usr/share/overseer/font.png", "./usr/share/applications/io.github.overseer_st.overseer.desktop",
+    for (const char* file : {"./usr/bin/overseer",
+                             "./usr/bin/overseer-inspect",
+                             "./usr/share/overseer/icons.png",
+                             "./usr/share/overseer/font.png",
+                             "./usr/share/applications/io.github.overseer_st.overseer.desktop",
+                             // clang-format off
                              "./usr/share/icons/hicolor/48x48/apps/overseer.png",
                              "./usr/share/icons/hicolor/64x64/apps/overseer.png",
                              "./usr/share/icons/hicolor/128x128/apps/overseer.png",
                              "./usr/share/metainfo/io.github.overseer_st.overseer.metainfo.xml",
-                             "./usr/share/man/man1/overseer.1.gz", "./usr/share/man/man1/overseer-inspect.1.gz",
-                             "./usr/share/doc/overseer/copyright", "./usr/share/doc/overseer/changelog.gz",
+                             // clang-format on
+                             "./usr/share/man/man1/overseer.1.gz",
+                             "./usr/share/man/man1/overseer-inspect.1.gz",
+                             "./usr/share/doc/overseer/copyright",
+                             "./usr/share/doc/overseer/changelog.gz",
                              "./usr/lib/overseer/Steem.exe"}) {
         EXPECT_NE(output.find(" " + std::string(file) + "\n"), std::string::npos) << file << " in\n" << output;
     }
 
     // lintian: warnings may remain, errors may not.
-    EXPECT_EQ(shell("lintian --fail-on error --no-tag-display-limit '" + deb.string() + "'", log, output), 0)
-        << output;
+    EXPECT_EQ(shell("lintian --fail-on error --no-tag-display-limit '" + deb.string() + "'", log, output), 0) << output;
     std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_FALSE(line.starts_with("E: ")) << line;
+    for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.starts_with("E: ")) << line;
 
     // The desktop entry and the metadata, as installed.
     const fs::path root = dir.path() / "root";
     ASSERT_EQ(shell("dpkg-deb -x '" + deb.string() + "' '" + root.string() + "'", log, output), 0) << output;
-    EXPECT_EQ(shell("desktop-file-validate '" + (root / "usr/share/applications/io.github.overseer_st.overseer.desktop").string() + "'",
-                    log, output),
+    EXPECT_EQ(shell("desktop-file-validate '" +
+                        (root / "usr/share/applications/io.github.overseer_st.overseer.desktop").string() + "'",
+                    log,
+                    output),
               0)
         << output;
     const std::string entry = readFile(root / "usr/share/applications/io.github.overseer_st.overseer.desktop");
     EXPECT_NE(entry.find("\nExec=/usr/bin/overseer\n"), std::string::npos) << entry;
     EXPECT_EQ(shell("appstreamcli validate --no-net '" +
                         (root / "usr/share/metainfo/io.github.overseer_st.overseer.metainfo.xml").string() + "'",
-                    log, output),
+                    log,
+                    output),
               0)
         << output;
 }

@@ -149,7 +149,9 @@ TEST(Window, PaintTouchesOnlyTheRepaintRectangleLimitedToTheFrameBuffer) {
     };
     const Case cases[] = {
         {"one rectangle", {{10, 20, 40, 30}}, {{10, 20, 40, 30}}},
-        {"two rectangles are painted apart", {{10, 10, 20, 20}, {50, 40, 60, 45}}, {{10, 10, 20, 20}, {50, 40, 60, 45}}},
+        {"two rectangles are painted apart",
+         {{10, 10, 20, 20}, {50, 40, 60, 45}},
+         {{10, 10, 20, 20}, {50, 40, 60, 45}}},
         {"one inside another is painted once", {{10, 10, 40, 40}, {20, 20, 30, 30}}, {{10, 10, 40, 40}}},
         {"limited to the frame buffer", {{100, 80, 200, 200}}, {{100, 80, 120, 90}}},
         {"negative corner", {{-5, -5, 3, 4}}, {{0, 0, 3, 4}}},
@@ -264,8 +266,14 @@ std::vector<uint32_t> wholeWindowImage(uint64_t window, int width, int height,
             const int h = std::min(screenH, height - y0);
             // The window repaints what came into view.
             runUntil([&] {
-                XImage* image = XGetImage(display, static_cast<::Window>(window), x0, y0, static_cast<unsigned>(w),
-                                          static_cast<unsigned>(h), AllPlanes, ZPixmap);
+                XImage* image = XGetImage(display,
+                                          static_cast<::Window>(window),
+                                          x0,
+                                          y0,
+                                          static_cast<unsigned>(w),
+                                          static_cast<unsigned>(h),
+                                          AllPlanes,
+                                          ZPixmap);
                 if (!image) {
                     ok = false;
                     return true;
@@ -309,8 +317,8 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
             Window plain(platform::currentModule(), "plain", c.width, c.height, c.style);
             plain.setDrawable(&view);
             plain.show(1);
-            small = wholeWindowImage(xid(plain), c.width, c.height,
-                                     [](int x, int y) { return PatternView::pixel(x, y, 0); });
+            small = wholeWindowImage(
+                xid(plain), c.width, c.height, [](int x, int y) { return PatternView::pixel(x, y, 0); });
         }
         Window zoomed(platform::currentModule(), "zoomed", c.width, c.height, c.style);
         zoomed.setZoom(2);
@@ -371,8 +379,12 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
         // The pointer at screen pixel (2x + 1, 2y + 1) is at client pixel (x, y).
         const int32_t x = c.width / 2 + 3;
         const int32_t y = c.height / 2 + 1;
-        const Child xdotool = spawnChild({"xdotool", "mousemove", "--window", std::to_string(xid(zoomed)),
-                                          std::to_string(2 * x + 1), std::to_string(2 * y + 1)});
+        const Child xdotool = spawnChild({"xdotool",
+                                          "mousemove",
+                                          "--window",
+                                          std::to_string(xid(zoomed)),
+                                          std::to_string(2 * x + 1),
+                                          std::to_string(2 * y + 1)});
         Window watchdog(platform::currentModule(), "watchdog", 8, 8, 0);
         QuitOnTick quit;
         watchdog.setTimerHandler(&quit);
@@ -399,8 +411,7 @@ TEST(Window, StartingATimerReplacesThePreviousOne) {
     // late the loop runs. Both timers together bring a fifth tick at 500 ms;
     // the 500 ms timer alone ticks every 500 ms.
     std::vector<double> at;
-    for (const auto& t : view.tickTimes)
-        at.push_back(std::chrono::duration<double, std::milli>(t - start).count());
+    for (const auto& t : view.tickTimes) at.push_back(std::chrono::duration<double, std::milli>(t - start).count());
     ASSERT_GE(at.size(), 3u) << "too few ticks in a second to tell the period";
     std::vector<double> intervals;
     for (size_t k = 0; k < at.size(); ++k) {
@@ -436,11 +447,11 @@ TEST(Window, PointerEventsFromTheXServerArriveWithPositionAndButtonState) {
     const std::string id = std::to_string(xid(window));
     // Left press and release, Ctrl + right, Shift + middle, then a quick double
     // click that must arrive as two presses.
-    const Child xdotool = spawnChild({"xdotool", "mousemove", "--window", id, "37", "61", "sleep", "0.2",
-                                      "mousedown", "1", "mouseup", "1",
-                                      "keydown", "ctrl", "mousedown", "3", "mouseup", "3", "keyup", "ctrl",
-                                      "keydown", "shift", "mousedown", "2", "mouseup", "2", "keyup", "shift",
-                                      "click", "--repeat", "2", "--delay", "30", "1"});
+    const Child xdotool = spawnChild({"xdotool",   "mousemove", "--window", id,        "37",    "61",      "sleep",
+                                      "0.2",       "mousedown", "1",        "mouseup", "1",     "keydown", "ctrl",
+                                      "mousedown", "3",         "mouseup",  "3",       "keyup", "ctrl",    "keydown",
+                                      "shift",     "mousedown", "2",        "mouseup", "2",     "keyup",   "shift",
+                                      "click",     "--repeat",  "2",        "--delay", "30",    "1"});
     view.onButton = [&] {
         if (view.buttons.size() == 10) platform::postQuit(0);
     };
@@ -495,5 +506,5 @@ TEST(Window, ClosingEitherWindowEndsTheLoopWithCodeZero) {
     }
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

@@ -7,8 +7,7 @@ namespace {
 
 class MazeCursorTest : public MazeTest {
 protected:
-    std::vector<Rect> highlightRects() const
-    {
+    std::vector<Rect> highlightRects() const {
         std::vector<Rect> out;
         const HighlightSet& set = maze->getHighlights();
         for (int i = 0; i < set.size(); ++i) {
@@ -20,8 +19,7 @@ protected:
     }
 
     // Whether the repaints asked for since mark cover every pixel of r.
-    bool coveredSince(std::size_t mark, const Rect& r) const
-    {
+    bool coveredSince(std::size_t mark, const Rect& r) const {
         for (int y = r.y; y < r.y + r.height; ++y)
             for (int x = r.x; x < r.x + r.width; ++x) {
                 bool in = false;
@@ -29,19 +27,16 @@ protected:
                     const Rect& q = window.invalidated[i];
                     in = x >= q.x && x < q.x + q.width && y >= q.y && y < q.y + q.height;
                 }
-                if (!in)
-                    return false;
+                if (!in) return false;
             }
         return true;
     }
 
     // Whether any repaint asked for since mark touches r.
-    bool touchedSince(std::size_t mark, const Rect& r) const
-    {
+    bool touchedSince(std::size_t mark, const Rect& r) const {
         for (std::size_t i = mark; i < window.invalidated.size(); ++i) {
             const Rect& q = window.invalidated[i];
-            if (q.x < r.x + r.width && r.x < q.x + q.width && q.y < r.y + r.height && r.y < q.y + q.height)
-                return true;
+            if (q.x < r.x + r.width && r.x < q.x + q.width && q.y < r.y + r.height && r.y < q.y + q.height) return true;
         }
         return false;
     }
@@ -50,8 +45,7 @@ protected:
     static constexpr Rect kPanel{0, 512, 1024, 16};
 };
 
-TEST_F(MazeCursorTest, AFourLevelConnectorIsNumberedFromItsLowestCell)
-{
+TEST_F(MazeCursorTest, AFourLevelConnectorIsNumberedFromItsLowestCell) {
     ScenarioBuilder b = exploredIndoor();
     b.levelBlock(1, 0, 2).levelBlock(2, 0, 3).levelBlock(3, 0, 4);
     b.levelOffset(1, 16, 0).levelOffset(2, 16, 0).levelOffset(3, 16, 0);
@@ -64,8 +58,7 @@ TEST_F(MazeCursorTest, AFourLevelConnectorIsNumberedFromItsLowestCell)
     EXPECT_EQ(maze->getConnectorSpan(), (LevelSpan{5, 3, 4}));
     const int cells[4] = {5, 21, 37, 53};
     // The four numbered cells are repainted, the rest of the map is not.
-    for (int c : cells)
-        EXPECT_TRUE(coveredSince(mark, (Rect{16 * c, 48, 16, 16}))) << c;
+    for (int c : cells) EXPECT_TRUE(coveredSince(mark, (Rect{16 * c, 48, 16, 16}))) << c;
     EXPECT_FALSE(touchedSince(mark, (Rect{0, 0, 1024, 32})));
     EXPECT_TRUE(touchedSince(mark, kPanel)) << "the cursor text";
     for (int i = 0; i < 4; ++i) {
@@ -89,12 +82,10 @@ TEST_F(MazeCursorTest, AFourLevelConnectorIsNumberedFromItsLowestCell)
     // Off the connector the numbers go, and their cells are repainted.
     const std::size_t off = window.invalidated.size();
     pointAt(30, 10);
-    for (int c : cells)
-        EXPECT_TRUE(coveredSince(off, (Rect{16 * c, 48, 16, 16}))) << c;
+    for (int c : cells) EXPECT_TRUE(coveredSince(off, (Rect{16 * c, 48, 16, 16}))) << c;
 }
 
-TEST_F(MazeCursorTest, OrdinaryCellsMoveTheSpanButRepaintOnlyTheCursorText)
-{
+TEST_F(MazeCursorTest, OrdinaryCellsMoveTheSpanButRepaintOnlyTheCursorText) {
     start(exploredIndoor().rows(1, 1, {"...."}));
     pointAt(2, 1);
     const std::size_t mark = window.invalidated.size();
@@ -108,8 +99,7 @@ TEST_F(MazeCursorTest, OrdinaryCellsMoveTheSpanButRepaintOnlyTheCursorText)
     EXPECT_EQ(window.invalidated.size(), same);
 }
 
-TEST_F(MazeCursorTest, APostAndItsItemAreFramed)
-{
+TEST_F(MazeCursorTest, APostAndItsItemAreFramed) {
     ScenarioBuilder b = exploredIndoor();
     b.rows(9, 9, {"....", ".O..", "...."});
     b.post(10, 10).pile(12, 10, {{100, 0}});
@@ -129,8 +119,7 @@ TEST_F(MazeCursorTest, APostAndItsItemAreFramed)
     EXPECT_TRUE(coveredSince(off, (Rect{191, 159, 18, 18})));
 }
 
-TEST_F(MazeCursorTest, APostWhoseItemLiesNowhereIsNotFramed)
-{
+TEST_F(MazeCursorTest, APostWhoseItemLiesNowhereIsNotFramed) {
     ScenarioBuilder b = exploredIndoor();
     b.rows(9, 9, {"...", ".O.", "..."}).post(10, 10);
     start(b);
@@ -138,8 +127,7 @@ TEST_F(MazeCursorTest, APostWhoseItemLiesNowhereIsNotFramed)
     EXPECT_TRUE(highlightRects().empty());
 }
 
-TEST_F(MazeCursorTest, EveryPositionOfAnObstacleIsFramed)
-{
+TEST_F(MazeCursorTest, EveryPositionOfAnObstacleIsFramed) {
     // A switch door with a trap plate: trap, door cell and switch.
     ScenarioBuilder b = exploredIndoor();
     b.rows(1, 1, {".....", "##.#^", "##.##"});
@@ -147,7 +135,7 @@ TEST_F(MazeCursorTest, EveryPositionOfAnObstacleIsFramed)
     b.party(3, 1, Facing::North);
     start(b);
     const std::size_t mark = window.invalidated.size();
-    pointAt(5, 2); // the switch
+    pointAt(5, 2);  // the switch
     EXPECT_EQ(highlightRects(), (std::vector<Rect>{{16, 16, 16, 16}, {48, 32, 16, 16}, {80, 32, 16, 16}}));
     for (const Rect& r : highlightRects())
         EXPECT_TRUE(coveredSince(mark, (Rect{r.x - 1, r.y - 1, r.width + 2, r.height + 2})));
@@ -158,15 +146,13 @@ TEST_F(MazeCursorTest, EveryPositionOfAnObstacleIsFramed)
     d.door(5, 2, 3, 2, 7, 3).pile(1, 1, {{93, 7}}).party(3, 1, Facing::North);
     reload(d);
     maze->tick();
-    pointAt(1, 1); // the clipboard's cell finds the door's target too
+    pointAt(1, 1);  // the clipboard's cell finds the door's target too
     EXPECT_EQ(highlightRects(), (std::vector<Rect>{{48, 32, 16, 16}, {80, 32, 16, 16}, {16, 16, 16, 16}}));
 }
 
-TEST(HighlightSetTest, FourHighlightsAtMostAndTheirBounds)
-{
+TEST(HighlightSetTest, FourHighlightsAtMostAndTheirBounds) {
     HighlightSet set;
-    for (int i = 0; i < 5; ++i)
-        set.add(16 * i, 0, 16, 16, Colour(255, 0, 0, 255));
+    for (int i = 0; i < 5; ++i) set.add(16 * i, 0, 16, 16, Colour(255, 0, 0, 255));
     EXPECT_EQ(set.size(), 4);
     int x = 0, y = 0, w = 0, h = 0;
     set.bounds(x, y, w, h);
@@ -178,8 +164,7 @@ TEST(HighlightSetTest, FourHighlightsAtMostAndTheirBounds)
     EXPECT_EQ((Rect{x, y, w, h}), (Rect{2147483647, 2147483647, 1, 1}));
 }
 
-TEST_F(MazeCursorTest, ACodePanelShowsItsCodeInABoxNearTheCell)
-{
+TEST_F(MazeCursorTest, ACodePanelShowsItsCodeInABoxNearTheCell) {
     ScenarioBuilder b = exploredIndoor();
     b.cell(1, 10, 0x42).codePanel(1, 10, 0x00).cell(20, 20, 0x42).codePanel(20, 20, 24 << 4);
     start(b);
@@ -189,7 +174,7 @@ TEST_F(MazeCursorTest, ACodePanelShowsItsCodeInABoxNearTheCell)
     pointAt(1, 10);
     maze->getCodeBox().getRect(x, y, w, h);
     EXPECT_EQ((Rect{x, y, w, h}), (Rect{24, 136, 32, 32}));
-    EXPECT_EQ(maze->getCodeBox().value(), 0xC6); // order 2, 1, 0, 3
+    EXPECT_EQ(maze->getCodeBox().value(), 0xC6);  // order 2, 1, 0, 3
     EXPECT_TRUE(coveredSince(mark, (Rect{24, 136, 32, 32})));
 
     // A code word that selects no order: code 0, placed but hidden, so only
@@ -206,8 +191,7 @@ TEST_F(MazeCursorTest, ACodePanelShowsItsCodeInABoxNearTheCell)
     EXPECT_EQ(maze->getCodeBox().value(), -1);
 }
 
-TEST_F(MazeCursorTest, PointerOverThePanelKeepsTheCursorCell)
-{
+TEST_F(MazeCursorTest, PointerOverThePanelKeepsTheCursorCell) {
     start(exploredIndoor());
     maze->mouseMove(1023, 511);
     int x = 0, y = 0;
@@ -220,8 +204,7 @@ TEST_F(MazeCursorTest, PointerOverThePanelKeepsTheCursorCell)
     EXPECT_EQ(y, 31);
 }
 
-TEST_F(MazeCursorTest, NothingFollowsThePointerWhileTheGameIsNotDetected)
-{
+TEST_F(MazeCursorTest, NothingFollowsThePointerWhileTheGameIsNotDetected) {
     start(exploredIndoor().gameRunning(false));
     pointAt(3, 3);
     maze->mouseButton(kMouseLeft);
@@ -232,5 +215,5 @@ TEST_F(MazeCursorTest, NothingFollowsThePointerWhileTheGameIsNotDetected)
     EXPECT_EQ(x, -1);
 }
 
-} // namespace
-} // namespace overseer::testing
+}  // namespace
+}  // namespace overseer::testing

@@ -11,15 +11,13 @@ protected:
     bool ticked(int i) const { return panel().box(i).isChecked(); }
 
     // A press (or any event with a button held) at a pixel of the strip.
-    void pressAt(int x, int y, int buttons = kMouseLeft)
-    {
+    void pressAt(int x, int y, int buttons = kMouseLeft) {
         maze->mouseMove(x, y);
         maze->mouseButton(buttons);
     }
 };
 
-TEST_F(MazePanelTest, LayoutCaptionsAndInitialStates)
-{
+TEST_F(MazePanelTest, LayoutCaptionsAndInitialStates) {
     start(exploredIndoor());
     const char* captions[] = {"Full path", "Include clipboards", "Unveil all clipboards", "Show full maze"};
     const int lefts[] = {100, 200, 350, 500};
@@ -31,7 +29,7 @@ TEST_F(MazePanelTest, LayoutCaptionsAndInitialStates)
         EXPECT_EQ(box.getY(), 514);
         EXPECT_EQ(box.getSize(), 12);
         EXPECT_EQ(box.getCaption().x(), lefts[i] + 15);
-        EXPECT_EQ(box.getCaption().y() + box.getCaption().height(), 514 + 12); // level with the box's bottom
+        EXPECT_EQ(box.getCaption().y() + box.getCaption().height(), 514 + 12);  // level with the box's bottom
         EXPECT_EQ(box.getHitWidth(), 15 + box.getCaption().width());
         EXPECT_EQ(box.isChecked(), initial[i]) << captions[i];
     }
@@ -39,8 +37,7 @@ TEST_F(MazePanelTest, LayoutCaptionsAndInitialStates)
     EXPECT_EQ(panel().getCursorLabel().x(), 4);
 }
 
-TEST_F(MazePanelTest, CursorText)
-{
+TEST_F(MazePanelTest, CursorText) {
     start(exploredIndoor());
     EXPECT_EQ(cursorText(), "-, -");
     pointAt(12, 7);
@@ -51,8 +48,7 @@ TEST_F(MazePanelTest, CursorText)
     EXPECT_EQ(window.invalidated.back(), (Rect{label.x() - 1, 512, label.width() + 2, 16}));
 }
 
-TEST_F(MazePanelTest, StatusText)
-{
+TEST_F(MazePanelTest, StatusText) {
     struct Case {
         int mission, planet;
         std::uint32_t score;
@@ -68,15 +64,14 @@ TEST_F(MazePanelTest, StatusText)
     }
 }
 
-TEST_F(MazePanelTest, APressOnABoxOrItsCaptionTogglesIt)
-{
+TEST_F(MazePanelTest, APressOnABoxOrItsCaptionTogglesIt) {
     start(exploredIndoor());
-    pressAt(99, 514); // one pixel left of "Full path"
+    pressAt(99, 514);  // one pixel left of "Full path"
     EXPECT_TRUE(ticked(0));
     EXPECT_TRUE(maze->getFullPath());
 
     window.invalidated.clear();
-    pressAt(100, 514); // its top-left pixel
+    pressAt(100, 514);  // its top-left pixel
     EXPECT_FALSE(ticked(0));
     EXPECT_FALSE(maze->getFullPath());
     // The box's own rectangle, then what the rebuild the option asks for
@@ -85,7 +80,7 @@ TEST_F(MazePanelTest, APressOnABoxOrItsCaptionTogglesIt)
     ASSERT_GE(window.invalidated.size(), 1u);
     EXPECT_EQ(window.invalidated[0], (Rect{100, 514, hit, 12}));
 
-    pressAt(100 + hit - 1, 525); // the caption's last column, the box's last row
+    pressAt(100 + hit - 1, 525);  // the caption's last column, the box's last row
     EXPECT_TRUE(ticked(0));
     pressAt(100 + hit, 525);
     EXPECT_TRUE(ticked(0));
@@ -98,8 +93,7 @@ TEST_F(MazePanelTest, APressOnABoxOrItsCaptionTogglesIt)
     EXPECT_FALSE(maze->getIncludeClipboards());
 }
 
-TEST_F(MazePanelTest, AReleaseWithNoButtonChangesNothing)
-{
+TEST_F(MazePanelTest, AReleaseWithNoButtonChangesNothing) {
     start(exploredIndoor());
     pressAt(100, 514, 0);
     EXPECT_TRUE(ticked(0));
@@ -108,8 +102,7 @@ TEST_F(MazePanelTest, AReleaseWithNoButtonChangesNothing)
     EXPECT_FALSE(ticked(0));
 }
 
-TEST_F(MazePanelTest, OptionsThatRebuildRedrawTheRouteAtOnce)
-{
+TEST_F(MazePanelTest, OptionsThatRebuildRedrawTheRouteAtOnce) {
     ScenarioBuilder b = exploredIndoor();
     b.rows(1, 1, {".....", "##.#^", "##.##"}).door(5, 2, 3, 2, 7, 2).pile(1, 1, {{92, 7}});
     b.party(3, 1, Facing::North);
@@ -117,17 +110,16 @@ TEST_F(MazePanelTest, OptionsThatRebuildRedrawTheRouteAtOnce)
     click(3, 3);
     maze->tick();
     EXPECT_EQ(maze->getRouteFinder()->stepCount(), 11);
-    pressAt(201, 515); // "Include clipboards" off: straight to the lock
+    pressAt(201, 515);  // "Include clipboards" off: straight to the lock
     EXPECT_EQ(maze->getRouteFinder()->stepCount(), 7);
 }
 
-TEST_F(MazePanelTest, TheBoxesCannotBeChangedWhileTheGameIsNotDetected)
-{
+TEST_F(MazePanelTest, TheBoxesCannotBeChangedWhileTheGameIsNotDetected) {
     start(exploredIndoor().gameRunning(false));
     pressAt(100, 514);
     EXPECT_TRUE(ticked(0));
     EXPECT_EQ(statusText(), "");
 }
 
-} // namespace
-} // namespace overseer::testing
+}  // namespace
+}  // namespace overseer::testing

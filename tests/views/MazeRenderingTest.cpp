@@ -13,16 +13,13 @@ using Icons = IconList;
 
 // Map pixels (the top 1024 x 512 of the picture) that are not opaque: the
 // buffers start transparent, so these were never painted.
-int unpaintedMapPixels(const std::vector<std::uint32_t>& pixels)
-{
+int unpaintedMapPixels(const std::vector<std::uint32_t>& pixels) {
     int n = 0;
-    for (std::size_t i = 0; i < 1024u * 512u; ++i)
-        n += (pixels[i] >> 24) != 0xFF;
+    for (std::size_t i = 0; i < 1024u * 512u; ++i) n += (pixels[i] >> 24) != 0xFF;
     return n;
 }
 
-TEST_F(MazeTest, BeforeTheFirstTickNoMapIsShown)
-{
+TEST_F(MazeTest, BeforeTheFirstTickNoMapIsShown) {
     ram = exploredIndoor().build();
     game.attach(ram.data());
     maze = std::make_unique<GuiMaze>();
@@ -35,31 +32,28 @@ TEST_F(MazeTest, BeforeTheFirstTickNoMapIsShown)
     DrawingContextClipper context(1024, 528, pixels.data());
     maze->draw(context);
     int notBlack = 0;
-    for (std::size_t i = 0; i < 1024u * 512u; ++i)
-        notBlack += pixels[i] != 0xFF000000u;
+    for (std::size_t i = 0; i < 1024u * 512u; ++i) notBlack += pixels[i] != 0xFF000000u;
     EXPECT_EQ(notBlack, 0) << "map pixels not painted black";
 }
 
-TEST_F(MazeTest, CellCodesPickTheirIconsAndTurns)
-{
+TEST_F(MazeTest, CellCodesPickTheirIconsAndTurns) {
     struct Case {
         int code;
         Icons expected;
     } cases[] = {
-        {16, {{0, 0}, {9, 2}}},   // fixture opening south: turned twice
-        {18, {{0, 0}, {9, 0}}},   // opening north: unturned
-        {20, {{0, 0}, {10, 2}}},  // the other kind of fixture
-        {73, {{23, 0}}},          // no overlay for code & 7 == 1
-        {75, {{35, 1}, {36, 1}}}, // base and overlay turned once
-        {91, {{35, 1}}},          // turned, beyond the overlay codes
-        {120, {{1, 0}}},          // beyond the table
+        {16, {{0, 0}, {9, 2}}},    // fixture opening south: turned twice
+        {18, {{0, 0}, {9, 0}}},    // opening north: unturned
+        {20, {{0, 0}, {10, 2}}},   // the other kind of fixture
+        {73, {{23, 0}}},           // no overlay for code & 7 == 1
+        {75, {{35, 1}, {36, 1}}},  // base and overlay turned once
+        {91, {{35, 1}}},           // turned, beyond the overlay codes
+        {120, {{1, 0}}},           // beyond the table
         {64, {{32, 0}, {33, 0}}},
         {96, {{50, 0}}},
         {30, {{2, 0}}},
     };
     ScenarioBuilder b = exploredIndoor();
-    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
-        b.cell(2 + i, 2, cases[i].code);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) b.cell(2 + i, 2, cases[i].code);
     b.party(30, 20, Facing::North);
     start(b);
     ASSERT_TRUE(maze->isMapShown());
@@ -67,12 +61,11 @@ TEST_F(MazeTest, CellCodesPickTheirIconsAndTurns)
         EXPECT_EQ(icons(2 + i, 2), cases[i].expected) << "code " << cases[i].code;
 }
 
-TEST_F(MazeTest, WallMarksGoOnEveryMarkedFace)
-{
+TEST_F(MazeTest, WallMarksGoOnEveryMarkedFace) {
     ScenarioBuilder b = exploredIndoor();
-    b.cell(4, 4, 5).wallMark(4, 4, 0);  // faces north and south
-    b.cell(6, 4, 10).wallMark(6, 4, 1); // faces east and west
-    b.cell(8, 4, 5).wallMark(8, 4, 2);  // a kind that is not drawn
+    b.cell(4, 4, 5).wallMark(4, 4, 0);   // faces north and south
+    b.cell(6, 4, 10).wallMark(6, 4, 1);  // faces east and west
+    b.cell(8, 4, 5).wallMark(8, 4, 2);   // a kind that is not drawn
     b.party(30, 20, Facing::North);
     start(b);
     EXPECT_EQ(icons(4, 4), (Icons{{0, 0}, {42, 0}, {42, 2}}));
@@ -80,23 +73,22 @@ TEST_F(MazeTest, WallMarksGoOnEveryMarkedFace)
     EXPECT_EQ(icons(8, 4), (Icons{{0, 0}}));
 }
 
-TEST_F(MazeTest, DoorsLocksBarriersAndSwitchDoors)
-{
+TEST_F(MazeTest, DoorsLocksBarriersAndSwitchDoors) {
     ScenarioBuilder b = exploredIndoor();
     b.rows(1, 1, {".....", "^^^^^"});
     b.cell(1, 3, 64).cell(2, 3, 32).cell(3, 3, 32);
-    b.door(1, 2, 1, 3);                      // closed, door cell code 64: no barrier icon
-    b.door(2, 2, 2, 3);                      // closed over plain floor
-    b.door(3, 2, 3, 3, 0, 0, /*open*/ true); // open
+    b.door(1, 2, 1, 3);                       // closed, door cell code 64: no barrier icon
+    b.door(2, 2, 2, 3);                       // closed over plain floor
+    b.door(3, 2, 3, 3, 0, 0, /*open*/ true);  // open
     b.barrier(10, 10, 11, 10);
-    b.switchDoor(12, 10, 4, 2);              // without trap
-    b.switchDoor(14, 10, 5, 2, 15, 10);      // with a trap plate
+    b.switchDoor(12, 10, 4, 2);          // without trap
+    b.switchDoor(14, 10, 5, 2, 15, 10);  // with a trap plate
     b.party(30, 20, Facing::North);
     start(b);
     EXPECT_EQ(icons(1, 3), (Icons{{32, 0}, {33, 0}, {34, 0}}));
     EXPECT_EQ(icons(2, 3), (Icons{{1, 0}, {51, 0}, {34, 0}}));
     EXPECT_EQ(icons(3, 3), (Icons{{1, 0}}));
-    EXPECT_EQ(icons(1, 2), (Icons{{0, 0}, {9, 0}, {48, 0}})); // locks turned to their side
+    EXPECT_EQ(icons(1, 2), (Icons{{0, 0}, {9, 0}, {48, 0}}));  // locks turned to their side
     EXPECT_EQ(icons(3, 2), (Icons{{0, 0}, {9, 0}, {49, 0}}));
     EXPECT_EQ(icons(11, 10), (Icons{{0, 0}, {51, 0}}));
     EXPECT_EQ(icons(10, 10), (Icons{{0, 0}, {47, 0}}));
@@ -106,8 +98,7 @@ TEST_F(MazeTest, DoorsLocksBarriersAndSwitchDoors)
     EXPECT_EQ(icons(15, 10), (Icons{{0, 0}, {47, 0}}));
 }
 
-TEST_F(MazeTest, BaseModeTwoHidesDoorsBarriersSwitchDoorsAndTerminals)
-{
+TEST_F(MazeTest, BaseModeTwoHidesDoorsBarriersSwitchDoorsAndTerminals) {
     ScenarioBuilder b = exploredIndoor();
     b.cell(1, 2, 18).cell(1, 3, 32).door(1, 2, 1, 3);
     b.barrier(10, 10, 11, 10);
@@ -129,15 +120,14 @@ TEST_F(MazeTest, BaseModeTwoHidesDoorsBarriersSwitchDoorsAndTerminals)
     EXPECT_EQ(icons(20, 5), (Icons{{0, 0}}));
 }
 
-TEST_F(MazeTest, PilesPartyCarriersPostsAndLifts)
-{
+TEST_F(MazeTest, PilesPartyCarriersPostsAndLifts) {
     ScenarioBuilder b = exploredIndoor();
     b.rows(1, 1, {"....", "v..O"});
-    b.pile(1, 2, {{5, 1}});    // in the fixture opening south
-    b.pile(2, 1, {{5, 2}});    // on the floor
+    b.pile(1, 2, {{5, 1}});  // in the fixture opening south
+    b.pile(2, 1, {{5, 2}});  // on the floor
     b.carrier(3, 1);
-    b.post(4, 2);              // the code-46 object at (4, 2) is a post
-    b.cell(6, 2, 46);          // this one is not
+    b.post(4, 2);      // the code-46 object at (4, 2) is a post
+    b.cell(6, 2, 46);  // this one is not
     b.party(1, 1, Facing::East);
     b.levelBlock(1, 0, 2).levelOffset(1, 16, 0);
     b.cell(8, 4, 54).cell(24, 4, 54).liftStop(8, 4).liftStop(24, 4);
@@ -145,15 +135,14 @@ TEST_F(MazeTest, PilesPartyCarriersPostsAndLifts)
     EXPECT_EQ(icons(1, 2), (Icons{{0, 0}, {9, 2}, {21, 2}}));
     EXPECT_EQ(icons(2, 1), (Icons{{1, 0}, {22, 0}}));
     EXPECT_EQ(icons(3, 1), (Icons{{1, 0}, {40, 0}}));
-    EXPECT_EQ(icons(1, 1), (Icons{{1, 0}, {41, 3}})); // facing east: a quarter turn clockwise
-    EXPECT_EQ(icons(4, 2), (Icons{{6, 0}})); // a post: no loose-object mark
+    EXPECT_EQ(icons(1, 1), (Icons{{1, 0}, {41, 3}}));  // facing east: a quarter turn clockwise
+    EXPECT_EQ(icons(4, 2), (Icons{{6, 0}}));           // a post: no loose-object mark
     EXPECT_EQ(icons(6, 2), (Icons{{6, 0}, {45, 0}}));
     EXPECT_EQ(icons(8, 4), (Icons{{20, 0}, {24, 0}}));
     EXPECT_EQ(icons(24, 4), (Icons{{20, 0}, {25, 0}}));
 }
 
-TEST_F(MazeTest, FogHidesEverythingUnexploredUnlessTheFullMazeIsShown)
-{
+TEST_F(MazeTest, FogHidesEverythingUnexploredUnlessTheFullMazeIsShown) {
     ScenarioBuilder b;
     b.indoor().rows(1, 1, {"...."}).explored(2, 1).party(1, 1, Facing::North).pile(3, 1, {{5, 1}});
     start(b);
@@ -169,8 +158,7 @@ TEST_F(MazeTest, FogHidesEverythingUnexploredUnlessTheFullMazeIsShown)
     EXPECT_EQ(icons(3, 1), (Icons{{1, 0}, {22, 0}}));
 }
 
-TEST_F(MazeTest, OutdoorMapsUseTheSimplerRules)
-{
+TEST_F(MazeTest, OutdoorMapsUseTheSimplerRules) {
     ScenarioBuilder b;
     b.outdoor().exploreAll().fill(32);
     b.cell(2, 2, 46).post(2, 2);
@@ -189,8 +177,7 @@ TEST_F(MazeTest, OutdoorMapsUseTheSimplerRules)
     EXPECT_EQ(icons(10, 10), (Icons{{1, 0}, {41, 2}}));
 }
 
-TEST_F(MazeTest, StationOrNoGameShowsNoMap)
-{
+TEST_F(MazeTest, StationOrNoGameShowsNoMap) {
     start(exploredIndoor().station());
     EXPECT_FALSE(maze->isMapShown());
     EXPECT_TRUE(icons(0, 0).empty());
@@ -203,22 +190,20 @@ TEST_F(MazeTest, StationOrNoGameShowsNoMap)
 
 // Every table coordinate is a byte the game (or garbage) wrote: cells off the
 // 64 x 32 grid have no sprite list and are skipped.
-TEST_F(MazeTest, PositionsOffTheGridAreSkipped)
-{
+TEST_F(MazeTest, PositionsOffTheGridAreSkipped) {
     ScenarioBuilder b = exploredIndoor();
     b.wallMark(63, 200, 0).door(62, 255, 63, 40).barrier(200, 3, 3, 200);
     b.switchDoor(63, 63, 63, 255, 63, 100).pile(255, 255, {{5, 1}}).carrier(64, 31);
     b.post(63, 63).codePanel(63, 63, 0x10).terminal(63, 60, 63, 255);
     b.partyStoredFacing(5000, 31, 0);
-    b.pileWithLength(3, 3, 0); // a record that would never let the walk end
+    b.pileWithLength(3, 3, 0);  // a record that would never let the walk end
     start(b);
     EXPECT_TRUE(maze->isMapShown());
     std::vector<Icons> lists;
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x)
-            lists.push_back(icons(x, y));
+        for (int x = 0; x < 64; ++x) lists.push_back(icons(x, y));
     click(10, 10);
-    maze->tick(); // a route from a party off the grid: none
+    maze->tick();  // a route from a party off the grid: none
     EXPECT_TRUE(maze->getRouteLines().empty());
     std::vector<std::uint32_t> pixels(1024 * 528, 0);
     DrawingContextClipper context(1024, 528, pixels.data());
@@ -236,8 +221,7 @@ TEST_F(MazeTest, PositionsOffTheGridAreSkipped)
             EXPECT_EQ(icons(x, y), lists[static_cast<std::size_t>(y * 64 + x)]) << "cell " << x << "," << y;
 }
 
-TEST_F(MazeTest, RandomImagesNeverReadOrWriteOutOfBounds)
-{
+TEST_F(MazeTest, RandomImagesNeverReadOrWriteOutOfBounds) {
     // Bytes that are not a game area, under the markers of a running game.
     std::uint32_t seed = 12345;
     for (int round = 0; round < 4; ++round) {
@@ -253,8 +237,7 @@ TEST_F(MazeTest, RandomImagesNeverReadOrWriteOutOfBounds)
             reload(b);
         maze->setShowFullMaze(round % 2 == 0);
         maze->tick();
-        for (int y = 0; y < 32; y += 3)
-            pointAt(y * 2, y);
+        for (int y = 0; y < 32; y += 3) pointAt(y * 2, y);
         click(20, 20);
         maze->tick();
         std::vector<std::uint32_t> pixels(1024 * 528, 0);
@@ -264,14 +247,13 @@ TEST_F(MazeTest, RandomImagesNeverReadOrWriteOutOfBounds)
     }
 }
 
-} // namespace
-} // namespace overseer::testing
+}  // namespace
+}  // namespace overseer::testing
 
 namespace overseer::testing {
 namespace {
 
-TEST(GuiMazePictures, MissingPicturesStopStartUp)
-{
+TEST(GuiMazePictures, MissingPicturesStopStartUp) {
     namespace fs = std::filesystem;
     const fs::path saved = fs::current_path();
     fs::path empty;
@@ -289,5 +271,5 @@ TEST(GuiMazePictures, MissingPicturesStopStartUp)
     fs::remove(empty);
 }
 
-} // namespace
-} // namespace overseer::testing
+}  // namespace
+}  // namespace overseer::testing

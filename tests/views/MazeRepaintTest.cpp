@@ -45,21 +45,18 @@ public:
 class PaintingWindow : public WindowInterface {
 public:
     PaintingWindow(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, 0) {}
-    void invalidate(int32_t x, int32_t y, int32_t w, int32_t h) override
-    {
+    void invalidate(int32_t x, int32_t y, int32_t w, int32_t h) override {
         const int left = std::max(x, 0);
         const int top = std::max(y, 0);
         const int right = std::min(x + w, width);
         const int bottom = std::min(y + h, height);
-        if (right > left && bottom > top)
-            pending.push_back({left, top, right - left, bottom - top});
+        if (right > left && bottom > top) pending.push_back({left, top, right - left, bottom - top});
         ++requests;
     }
     void startTimer(int32_t) override {}
     void stopTimer() override {}
 
-    void paint(DrawableInterface& view)
-    {
+    void paint(DrawableInterface& view) {
         for (const Rect& r : pending) {
             DrawingContextClipper context(width, height, pixels.data());
             context.setViewport(0, 0, r.x, r.y, r.width, r.height);
@@ -79,8 +76,7 @@ public:
 };
 
 // The whole window painted at once over an empty frame buffer.
-std::vector<uint32_t> wholePicture(DrawableInterface& view, int width, int height)
-{
+std::vector<uint32_t> wholePicture(DrawableInterface& view, int width, int height) {
     std::vector<uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
     DrawingContextClipper context(width, height, pixels.data());
     view.draw(context);
@@ -88,8 +84,7 @@ std::vector<uint32_t> wholePicture(DrawableInterface& view, int width, int heigh
 }
 
 // "" when equal, else where they first differ.
-std::string firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width)
-{
+std::string firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int width) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] != b[i]) {
             std::ostringstream os;
@@ -103,19 +98,16 @@ std::string firstDifference(const std::vector<uint32_t>& a, const std::vector<ui
 
 class MazeRepaintTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         ASSERT_EQ(chdir(OVERSEER_BIN_DIR), 0);
         tour = new DemoTour();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete tour;
         tour = nullptr;
     }
 
-    void start(const std::vector<uint8_t>& image)
-    {
+    void start(const std::vector<uint8_t>& image) {
         ram = image;
         game.attach(ram.data());
         maze = std::make_unique<GuiMaze>();
@@ -128,16 +120,13 @@ protected:
     }
 
     // The tour's image of a frame, built once.
-    const std::vector<uint8_t>& tourImage(int frame)
-    {
+    const std::vector<uint8_t>& tourImage(int frame) {
         auto it = images.find(frame);
-        if (it == images.end())
-            it = images.emplace(frame, tour->ram(frame)).first;
+        if (it == images.end()) it = images.emplace(frame, tour->ram(frame)).first;
         return it->second;
     }
 
-    void tick(bool changed)
-    {
+    void tick(bool changed) {
         refresh.changed = changed;
         maze->tick();
         monitor->tick();
@@ -145,8 +134,7 @@ protected:
 
     // Paints what was asked for and compares both windows with a repaint of
     // the whole.
-    void expectWholePictures(const std::string& step)
-    {
+    void expectWholePictures(const std::string& step) {
         window.paint(*maze);
         monitorWindow.paint(*monitor);
         const std::string main = firstDifference(window.pixels, wholePicture(*maze, kWidth, kHeight), kWidth);
@@ -159,8 +147,7 @@ protected:
     // Random events: pointer moves over the map and the strip, presses and
     // releases (targets, check boxes), ticks with and without new RAM, the
     // emulator gone (nothing new) and back (the same bytes again).
-    void drive(std::uint32_t seed, int steps, const std::vector<int>& frames)
-    {
+    void drive(std::uint32_t seed, int steps, const std::vector<int>& frames) {
         std::mt19937 random(seed);
         auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<std::uint32_t>(n)); };
         std::ostringstream history;
@@ -200,8 +187,7 @@ protected:
                 history << " gone-and-back";
             }
             expectWholePictures("seed " + std::to_string(seed) + ":" + history.str());
-            if (HasFatalFailure())
-                return;
+            if (HasFatalFailure()) return;
             // Keep the message short: the last few events tell the story.
             if (history.tellp() > 600) {
                 const std::string s = history.str();
@@ -224,26 +210,22 @@ protected:
 
 DemoTour* MazeRepaintTest::tour = nullptr;
 
-TEST_F(MazeRepaintTest, RandomEventsOnTheTourLeaveTheWholePicture)
-{
+TEST_F(MazeRepaintTest, RandomEventsOnTheTourLeaveTheWholePicture) {
     // Frames from the whole tour: no game, the base walked step by step, the
     // outdoor area, the station; consecutive frames are single party steps.
     std::vector<int> frames;
     const int n = tour->frameCount();
     for (int i = 0; i < n; i += std::max(1, n / 40)) {
         frames.push_back(i);
-        if (i + 1 < n)
-            frames.push_back(i + 1);
+        if (i + 1 < n) frames.push_back(i + 1);
     }
     start(tourImage(frames[frames.size() / 2]));
     tick(true);
     expectWholePictures("the first tick");
-    for (std::uint32_t seed : {1u, 2u, 3u})
-        drive(seed, 150, frames);
+    for (std::uint32_t seed : {1u, 2u, 3u}) drive(seed, 150, frames);
 }
 
-TEST_F(MazeRepaintTest, RandomEventsOnTheDenseAreaLeaveTheWholePicture)
-{
+TEST_F(MazeRepaintTest, RandomEventsOnTheDenseAreaLeaveTheWholePicture) {
     // Every kind of marker: connectors, posts, code panels, obstacles with
     // four positions, a long route with lanes.
     ScenarioBuilder b = DenseIndoor::build();
@@ -260,13 +242,11 @@ TEST_F(MazeRepaintTest, RandomEventsOnTheDenseAreaLeaveTheWholePicture)
         images[-1 - static_cast<int>(images.size())] = b.build();
     }
     std::vector<int> frames;
-    for (const auto& entry : images)
-        frames.push_back(entry.first);
+    for (const auto& entry : images) frames.push_back(entry.first);
     drive(7, 150, frames);
 }
 
-TEST_F(MazeRepaintTest, ATickThatBringsNothingNewAsksForNothing)
-{
+TEST_F(MazeRepaintTest, ATickThatBringsNothingNewAsksForNothing) {
     const int frame = tour->frameCount() / 2;
     start(tourImage(frame));
     tick(true);
@@ -274,8 +254,7 @@ TEST_F(MazeRepaintTest, ATickThatBringsNothingNewAsksForNothing)
     monitorWindow.paint(*monitor);
     const int before = window.requests;
     const int monitorBefore = monitorWindow.requests;
-    for (int i = 0; i < 4; ++i)
-        tick(false);
+    for (int i = 0; i < 4; ++i) tick(false);
     EXPECT_EQ(window.requests, before);
     EXPECT_EQ(monitorWindow.requests, monitorBefore);
     // The same bytes read again (a tick that says it changed) rebuild, but
@@ -295,5 +274,5 @@ TEST_F(MazeRepaintTest, ATickThatBringsNothingNewAsksForNothing)
     expectWholePictures("a click and a tick");
 }
 
-} // namespace
-} // namespace overseer::testing
+}  // namespace
+}  // namespace overseer::testing

@@ -58,4 +58,4 @@ public:
     bool unveilAll = false;
 };
 
-} // namespace overseer::monitor_test
+}  // namespace overseer::monitor_test

@@ -48,9 +48,7 @@ void expectTip(const SmoothPolygon& arrow, Tip tip) {
 // wired to a fake window and a fake maze view.
 class MonitorTest : public ::testing::Test {
 protected:
-    MonitorTest() {
-        scene.indoor().fill(32).cell(0, 0, 0).party(10, 10, Facing::East);
-    }
+    MonitorTest() { scene.indoor().fill(32).cell(0, 0, 0).party(10, 10, Facing::East); }
 
     // Builds the RAM image and starts the monitor on it.
     void start() {
@@ -148,8 +146,8 @@ TEST_F(MonitorPictureTest, NoGameOrTheStationShowsOnlyBlack) {
         monitor.tick();
 
         const std::vector<std::uint32_t> pixels = paint();
-        const bool allBlack = std::all_of(pixels.begin(), pixels.end(),
-                                          [](std::uint32_t p) { return p == kOpaqueBlack; });
+        const bool allBlack =
+            std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p == kOpaqueBlack; });
         if (c.locationKind == 1) {
             // The control: outdoors the very same state shows something.
             EXPECT_FALSE(allBlack);
@@ -177,8 +175,7 @@ TEST_F(MonitorTest, StepArrowPointsWhereTheNextStepLiesSeenFromTheParty) {
         {Facing::West, 15, 10, kTipBehind},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "facing " << static_cast<int>(c.facing) << " to " << c.toX << ","
-                                        << c.toY);
+        SCOPED_TRACE(testing::Message() << "facing " << static_cast<int>(c.facing) << " to " << c.toX << "," << c.toY);
         scene.party(10, 10, c.facing);
         start();
         routeTo(c.toX, c.toY);
@@ -365,5 +362,5 @@ TEST(MonitorArrow, TipsAndTail) {
     EXPECT_FLOAT_EQ(arrow.points()[1].x, 78.75f);
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

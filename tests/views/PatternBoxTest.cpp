@@ -77,7 +77,8 @@ TEST(PatternBoxes, ANegativeValueDrawsNothing) {
         std::function<void(std::optional<std::int32_t>, DrawingContextInterface&)> draw;
     };
     const Case cases[] = {
-        {"code pattern", code(0, 1, 2, 3),
+        {"code pattern",
+         code(0, 1, 2, 3),
          [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
              CodePatternBox box;
              box.setColours(Colour(40, 20, 0, 255), Colour(255, 255, 0, 255));
@@ -85,7 +86,8 @@ TEST(PatternBoxes, ANegativeValueDrawsNothing) {
              if (value) box.setValue(*value);
              box.draw(context);
          }},
-        {"key lines", 0,
+        {"key lines",
+         0,
          [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
              KeyLinesBox box;
              box.setColours(Colour(0, 0, 255, 255), Colour(255, 0, 0, 255));
@@ -93,7 +95,8 @@ TEST(PatternBoxes, ANegativeValueDrawsNothing) {
              if (value) box.setValue(*value);
              box.draw(context);
          }},
-        {"key squares", 0,
+        {"key squares",
+         0,
          [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
              KeySquaresBox box;
              box.setColours(Colour(60, 60, 60, 255), Colour(255, 255, 0, 255));
@@ -104,9 +107,10 @@ TEST(PatternBoxes, ANegativeValueDrawsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
-        for (const std::optional<std::int32_t> value :
-             {std::optional<std::int32_t>{}, std::optional<std::int32_t>{-1}, std::optional<std::int32_t>{-200},
-              std::optional<std::int32_t>{INT32_MIN}}) {
+        for (const std::optional<std::int32_t> value : {std::optional<std::int32_t>{},
+                                                        std::optional<std::int32_t>{-1},
+                                                        std::optional<std::int32_t>{-200},
+                                                        std::optional<std::int32_t>{INT32_MIN}}) {
             Canvas canvas;
             c.draw(value, canvas.context);
             EXPECT_TRUE(canvas.untouched()) << (value ? std::to_string(*value) : "never set");
@@ -133,8 +137,8 @@ TEST(CodePatternBox, DrawsNothingAtAllForZero) {
     box.setValue(code(0, 1, 2, 3));
     Canvas canvas;
     box.draw(canvas.context);
-    EXPECT_NE(canvas.at(21, 6), 0u);   // background
-    EXPECT_EQ(canvas.at(19, 6), 0u);   // outside the box
+    EXPECT_NE(canvas.at(21, 6), 0u);                 // background
+    EXPECT_EQ(canvas.at(19, 6), 0u);                 // outside the box
     EXPECT_NE(canvas.at(60, 25), canvas.at(21, 6));  // stroke from button 0 to button 1
 }
 
@@ -198,7 +202,6 @@ TEST(KeyLinesBox, OneBitsAreThickAndZeroBitsThin) {
     EXPECT_GT((thin & 0xFF), (thin >> 16) & 0xFF);
 }
 
-
 TEST(KeySquaresBox, BitsGiveLargeDimOrSmallBrightSquares) {
     const Colour dim(60, 60, 60, 255);
     const Colour bright(255, 255, 0, 255);
@@ -212,10 +215,10 @@ TEST(KeySquaresBox, BitsGiveLargeDimOrSmallBrightSquares) {
         Colour colour;
     };
     const Case cases[] = {
-        {0, 27, 32, 5, bright},   // 1 bit: 5 wide, inset 7
-        {1, 42, 27, 15, dim},     // 0 bit: 15 wide, inset 2
+        {0, 27, 32, 5, bright},  // 1 bit: 5 wide, inset 7
+        {1, 42, 27, 15, dim},    // 0 bit: 15 wide, inset 2
         {3, 82, 27, 15, dim},
-        {4, 22, 47, 15, dim},     // bottom row
+        {4, 22, 47, 15, dim},  // bottom row
         {5, 47, 52, 5, bright},
     };
     for (const Case& c : cases) {

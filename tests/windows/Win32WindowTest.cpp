@@ -62,7 +62,9 @@ TEST(Win32Window, OneClassForAllWindowsAndExactClientSizes) {
     Window monitor(platform::currentModule(), "Overseer Monitor", 120, 90, kMonitorStyle);
 
     char expected[32];
-    std::snprintf(expected, sizeof expected, "Nonsense%08X",
+    std::snprintf(expected,
+                  sizeof expected,
+                  "Nonsense%08X",
                   static_cast<unsigned>(reinterpret_cast<uintptr_t>(::GetModuleHandleA(nullptr))));
     for (const Window* w : {&main, &monitor}) {
         char name[64] = {};
@@ -141,7 +143,7 @@ TEST(Win32Window, PointerAndTimerMessagesReachTheHandlers) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         pumpMessages();
     }
-    EXPECT_GE(view.ticks, 3);  // at 20 ms, not 500 ms
+    EXPECT_GE(view.ticks, 3);                    // at 20 ms, not 500 ms
     EXPECT_LT(::GetTickCount() - start, 1400u);  // three ticks at 500 ms take 1500 ms
     w.stopTimer();
     const int ticks = view.ticks;
@@ -247,5 +249,5 @@ TEST(Win32Window, ClosingAWindowEndsTheLoopWithCodeZero) {
     EXPECT_TRUE(::IsWindow(hwndOf(main)));
 }
 
-} // namespace
-} // namespace overseer
+}  // namespace
+}  // namespace overseer

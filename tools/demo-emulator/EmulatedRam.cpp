@@ -21,11 +21,11 @@ namespace {
 
 // One allocation of exactly the region's size: a region of its own.
 std::uint8_t* allocateRegion(std::size_t size, std::uint8_t* = nullptr) {
-  void* region = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (region == nullptr) {
-    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "VirtualAlloc");
-  }
-  return static_cast<std::uint8_t*>(region);
+    void* region = ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (region == nullptr) {
+        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "VirtualAlloc");
+    }
+    return static_cast<std::uint8_t*>(region);
 }
 
 void releaseRegion(std::uint8_t* region, std::size_t) { ::VirtualFree(region, 0, MEM_RELEASE); }
@@ -37,21 +37,21 @@ std::size_t pageSize() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)
 // Reserves the region with a guard page on each side, all inaccessible, then
 // opens up the middle; near the hint when the hint's place is free.
 std::uint8_t* allocateRegion(std::size_t size, std::uint8_t* hint = nullptr) {
-  const std::size_t guard = pageSize();
-  void* all = ::mmap(hint, size + 2 * guard, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (all == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap");
-  auto* region = static_cast<std::uint8_t*>(all) + guard;
-  if (::mprotect(region, size, PROT_READ | PROT_WRITE) != 0) {
-    const int error = errno;
-    ::munmap(all, size + 2 * guard);
-    throw std::system_error(error, std::generic_category(), "mprotect");
-  }
-  return region;
+    const std::size_t guard = pageSize();
+    void* all = ::mmap(hint, size + 2 * guard, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (all == MAP_FAILED) throw std::system_error(errno, std::generic_category(), "mmap");
+    auto* region = static_cast<std::uint8_t*>(all) + guard;
+    if (::mprotect(region, size, PROT_READ | PROT_WRITE) != 0) {
+        const int error = errno;
+        ::munmap(all, size + 2 * guard);
+        throw std::system_error(error, std::generic_category(), "mprotect");
+    }
+    return region;
 }
 
 void releaseRegion(std::uint8_t* region, std::size_t size) {
-  const std::size_t guard = pageSize();
-  ::munmap(region - guard, size + 2 * guard);
+    const std::size_t guard = pageSize();
+    ::munmap(region - guard, size + 2 * guard);
 }
 
 #endif
@@ -63,20 +63,20 @@ alignas(4096) std::uint8_t staticRam[kHatariStaticSize];
 }  // namespace
 
 EmulatedRam::EmulatedRam(const RamLayout& layout, std::uint32_t ramSize) : layout_(&layout), ramSize_(ramSize) {
-  if (layout_->staticArray) {
-    region_ = staticRam;  // all zeros until served
-    return;
-  }
-  region_ = allocateRegion(regionSize());  // all zeros
-  const auto header = layout_->headerBytes(ramSize_);
-  std::copy(header.begin(), header.end(), region_);
-  if (layout_->order == RamLayout::Order::BackToFront) {
-    std::fill_n(region_ + layout_->header, kSteemGuardSize, kSteemGuardByte);
-  }
+    if (layout_->staticArray) {
+        region_ = staticRam;  // all zeros until served
+        return;
+    }
+    region_ = allocateRegion(regionSize());  // all zeros
+    const auto header = layout_->headerBytes(ramSize_);
+    std::copy(header.begin(), header.end(), region_);
+    if (layout_->order == RamLayout::Order::BackToFront) {
+        std::fill_n(region_ + layout_->header, kSteemGuardSize, kSteemGuardByte);
+    }
 }
 
 EmulatedRam::~EmulatedRam() {
-  if (!layout_->staticArray) releaseRegion(region_, regionSize());
+    if (!layout_->staticArray) releaseRegion(region_, regionSize());
 }
 
 std::uintptr_t EmulatedRam::regionAddress() const { return reinterpret_cast<std::uintptr_t>(region_); }
@@ -84,51 +84,52 @@ std::uintptr_t EmulatedRam::regionAddress() const { return reinterpret_cast<std:
 std::uintptr_t EmulatedRam::blockAddress() const { return regionAddress() + layout_->header; }
 
 void EmulatedRam::serve(std::span<const std::uint8_t> image) {
-  const std::size_t length = std::min<std::size_t>(image.size(), ramSize_);
-  if (length == 0) return;
-  std::uint8_t* block = region_ + layout_->header;
-  const std::size_t zero = layout_->atariZero(ramSize_);
-  if (layout_->order == RamLayout::Order::BackToFront) {
-    // The last of the bytes lies lowest in the block.
-    std::reverse_copy(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length), block + zero - (length - 1));
-  } else {
-    std::copy_n(image.begin(), length, block + zero);
-  }
+    const std::size_t length = std::min<std::size_t>(image.size(), ramSize_);
+    if (length == 0) return;
+    std::uint8_t* block = region_ + layout_->header;
+    const std::size_t zero = layout_->atariZero(ramSize_);
+    if (layout_->order == RamLayout::Order::BackToFront) {
+        // The last of the bytes lies lowest in the block.
+        std::reverse_copy(
+            image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length), block + zero - (length - 1));
+    } else {
+        std::copy_n(image.begin(), length, block + zero);
+    }
 }
 
 std::uint8_t& EmulatedRam::atari(std::uint32_t address) {
-  const std::size_t zero = layout_->header + layout_->atariZero(ramSize_);
-  return layout_->order == RamLayout::Order::BackToFront ? region_[zero - address] : region_[zero + address];
+    const std::size_t zero = layout_->header + layout_->atariZero(ramSize_);
+    return layout_->order == RamLayout::Order::BackToFront ? region_[zero - address] : region_[zero + address];
 }
 
 void EmulatedRam::boot() {
-  const auto big = [&](std::uint32_t address) {
-    std::uint32_t value = 0;
-    for (std::uint32_t i = 0; i < 4; ++i) value = value << 8 | atari(address + i);
-    return value;
-  };
-  if (big(kMemvalidAddress) == kMemvalid) return;
-  // Through the Atari's order, whichever way the block keeps it.
-  std::array<std::uint8_t, kSystemVariables.length()> bytes{};
-  for (std::uint32_t i = 0; i < bytes.size(); ++i) bytes[i] = atari(kSystemVariables.start + i);
-  SystemVariables::booted(ramSize_).encode(bytes);
-  for (std::uint32_t i = 0; i < bytes.size(); ++i) atari(kSystemVariables.start + i) = bytes[i];
+    const auto big = [&](std::uint32_t address) {
+        std::uint32_t value = 0;
+        for (std::uint32_t i = 0; i < 4; ++i) value = value << 8 | atari(address + i);
+        return value;
+    };
+    if (big(kMemvalidAddress) == kMemvalid) return;
+    // Through the Atari's order, whichever way the block keeps it.
+    std::array<std::uint8_t, kSystemVariables.length()> bytes{};
+    for (std::uint32_t i = 0; i < bytes.size(); ++i) bytes[i] = atari(kSystemVariables.start + i);
+    SystemVariables::booted(ramSize_).encode(bytes);
+    for (std::uint32_t i = 0; i < bytes.size(); ++i) atari(kSystemVariables.start + i) = bytes[i];
 }
 
 void EmulatedRam::move() {
-  // The program's own array stays where it is.
-  if (layout_->staticArray) return;
-  // The new region is taken while the old one still stands, so it cannot land
-  // where the old one is; asked for well below it, it does not come back to
-  // where the one before was either (Linux takes the hint when that place is
-  // free). The old place is unmapped: reading it fails.
-  constexpr std::uintptr_t kStep = 64u << 20;
-  const std::uintptr_t here = regionAddress();
-  std::uint8_t* hint = here > 2 * kStep ? reinterpret_cast<std::uint8_t*>(here - kStep) : nullptr;
-  std::uint8_t* next = allocateRegion(regionSize(), hint);
-  std::memcpy(next, region_, regionSize());
-  releaseRegion(region_, regionSize());
-  region_ = next;
+    // The program's own array stays where it is.
+    if (layout_->staticArray) return;
+    // The new region is taken while the old one still stands, so it cannot land
+    // where the old one is; asked for well below it, it does not come back to
+    // where the one before was either (Linux takes the hint when that place is
+    // free). The old place is unmapped: reading it fails.
+    constexpr std::uintptr_t kStep = 64u << 20;
+    const std::uintptr_t here = regionAddress();
+    std::uint8_t* hint = here > 2 * kStep ? reinterpret_cast<std::uint8_t*>(here - kStep) : nullptr;
+    std::uint8_t* next = allocateRegion(regionSize(), hint);
+    std::memcpy(next, region_, regionSize());
+    releaseRegion(region_, regionSize());
+    region_ = next;
 }
 
 }  // namespace overseer

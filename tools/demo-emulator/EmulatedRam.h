@@ -15,41 +15,41 @@ namespace overseer {
 // stays one region of exactly its own size; on Windows the region is one
 // allocation of its own.
 class EmulatedRam {
- public:
-  // Allocates the region: the header, the block with its guard, an Atari RAM
-  // of zeros (no operating system has run). Throws std::system_error when it
-  // cannot.
-  EmulatedRam(const RamLayout& layout, std::uint32_t ramSize);
-  ~EmulatedRam();
-  EmulatedRam(const EmulatedRam&) = delete;
-  EmulatedRam& operator=(const EmulatedRam&) = delete;
+public:
+    // Allocates the region: the header, the block with its guard, an Atari RAM
+    // of zeros (no operating system has run). Throws std::system_error when it
+    // cannot.
+    EmulatedRam(const RamLayout& layout, std::uint32_t ramSize);
+    ~EmulatedRam();
+    EmulatedRam(const EmulatedRam&) = delete;
+    EmulatedRam& operator=(const EmulatedRam&) = delete;
 
-  const RamLayout& layout() const { return *layout_; }
-  std::uint32_t ramSize() const { return ramSize_; }
-  std::size_t regionSize() const { return layout_->regionSize(ramSize_); }
-  // Where the region, and the block in it, start in this process.
-  std::uintptr_t regionAddress() const;
-  std::uintptr_t blockAddress() const;
+    const RamLayout& layout() const { return *layout_; }
+    std::uint32_t ramSize() const { return ramSize_; }
+    std::size_t regionSize() const { return layout_->regionSize(ramSize_); }
+    // Where the region, and the block in it, start in this process.
+    std::uintptr_t regionAddress() const;
+    std::uintptr_t blockAddress() const;
 
-  // Puts the image in (byte i is Atari address i) as far as the RAM reaches;
-  // the RAM beyond the image keeps what it holds.
-  void serve(std::span<const std::uint8_t> image);
-  // Puts the operating system's variables of this RAM size in, as a booted
-  // Atari has them, unless memvalid already stands there. Written straight
-  // into the block, so that no other copy of a booted RAM lies in this
-  // process for a search by content to find.
-  void boot();
-  // Frees the block and allocates it anew at another address, keeping what it
-  // holds, as an emulator does on a cold reset or when it loads a saved state.
-  // Reading the old place fails then.
-  void move();
+    // Puts the image in (byte i is Atari address i) as far as the RAM reaches;
+    // the RAM beyond the image keeps what it holds.
+    void serve(std::span<const std::uint8_t> image);
+    // Puts the operating system's variables of this RAM size in, as a booted
+    // Atari has them, unless memvalid already stands there. Written straight
+    // into the block, so that no other copy of a booted RAM lies in this
+    // process for a search by content to find.
+    void boot();
+    // Frees the block and allocates it anew at another address, keeping what it
+    // holds, as an emulator does on a cold reset or when it loads a saved state.
+    // Reading the old place fails then.
+    void move();
 
- private:
-  std::uint8_t& atari(std::uint32_t address);
+private:
+    std::uint8_t& atari(std::uint32_t address);
 
-  const RamLayout* layout_;
-  std::uint32_t ramSize_;
-  std::uint8_t* region_ = nullptr;
+    const RamLayout* layout_;
+    std::uint32_t ramSize_;
+    std::uint8_t* region_ = nullptr;
 };
 
 }  // namespace overseer

@@ -8,24 +8,24 @@ namespace overseer {
 
 // What the demo emulator was asked to serve.
 struct DemoOptions {
-  // The tour (the default), a still scenario by name ("base", "outdoor",
-  // "station", "no-game"), "zeros" (an Atari RAM of zeros), or a RAM image
-  // file served as it is.
-  std::string scenario = "tour";
-  std::string ramFile;
-  // Steps of the tour a second.
-  double speed = 3.0;
-  // A step of the tour to show and stay on (a still of the tour), or -1.
-  int frame = -1;
-  // Which emulator's memory layout to mimic (see RamLayout) and the RAM size
-  // of the emulated Atari, in KiB.
-  std::string layout = "classic";
-  unsigned ramSizeKiB = 1024;
-  // Seconds between moves of the RAM block to another address; 0: it stays.
-  double moveEvery = 0;
-  // Linux only: the process made non-dumpable, so that no process of the same
-  // user (only one with CAP_SYS_PTRACE, such as root's) may read its memory.
-  bool noDump = false;
+    // The tour (the default), a still scenario by name ("base", "outdoor",
+    // "station", "no-game"), "zeros" (an Atari RAM of zeros), or a RAM image
+    // file served as it is.
+    std::string scenario = "tour";
+    std::string ramFile;
+    // Steps of the tour a second.
+    double speed = 3.0;
+    // A step of the tour to show and stay on (a still of the tour), or -1.
+    int frame = -1;
+    // Which emulator's memory layout to mimic (see RamLayout) and the RAM size
+    // of the emulated Atari, in KiB.
+    std::string layout = "classic";
+    unsigned ramSizeKiB = 1024;
+    // Seconds between moves of the RAM block to another address; 0: it stays.
+    double moveEvery = 0;
+    // Linux only: the process made non-dumpable, so that no process of the same
+    // user (only one with CAP_SYS_PTRACE, such as root's) may read its memory.
+    bool noDump = false;
 };
 
 // Reads the command line (without the program's name); nothing when it is

@@ -25,25 +25,25 @@ namespace overseer {
 //   program's own zero-initialised data (no allocator, no header); whatever
 //   lies past the RAM in it stays zero, and it never moves.
 struct RamLayout {
-  enum class Order { BackToFront, AtariOrder };
+    enum class Order { BackToFront, AtariOrder };
 
-  std::string_view name;
-  Order order;
-  // Bytes of allocator header in front of the block, from the region's start.
-  std::size_t header;
-  // The region is header + block rounded up to this many bytes.
-  std::size_t regionRounding;
-  // The block is the program's own static array, not an allocation.
-  bool staticArray = false;
+    std::string_view name;
+    Order order;
+    // Bytes of allocator header in front of the block, from the region's start.
+    std::size_t header;
+    // The region is header + block rounded up to this many bytes.
+    std::size_t regionRounding;
+    // The block is the program's own static array, not an allocation.
+    bool staticArray = false;
 
-  // The block's size for a RAM of ramSize bytes.
-  std::size_t blockSize(std::size_t ramSize) const;
-  // The region's size for a RAM of ramSize bytes.
-  std::size_t regionSize(std::size_t ramSize) const;
-  // Where in the block Atari address 0 lies, and the step to address 1 (+1 or -1).
-  std::size_t atariZero(std::size_t ramSize) const;
-  // The allocator's header as the layout's allocator writes it.
-  std::vector<std::uint8_t> headerBytes(std::size_t ramSize) const;
+    // The block's size for a RAM of ramSize bytes.
+    std::size_t blockSize(std::size_t ramSize) const;
+    // The region's size for a RAM of ramSize bytes.
+    std::size_t regionSize(std::size_t ramSize) const;
+    // Where in the block Atari address 0 lies, and the step to address 1 (+1 or -1).
+    std::size_t atariZero(std::size_t ramSize) const;
+    // The allocator's header as the layout's allocator writes it.
+    std::vector<std::uint8_t> headerBytes(std::size_t ramSize) const;
 };
 
 // STEem's guard in front of its RAM, as the link knows it.

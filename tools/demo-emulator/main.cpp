@@ -75,40 +75,41 @@ void requestMove(int) { moveRequested = 1; }
 
 void onStopSignals() {
 #ifdef _WIN32
-  std::signal(SIGTERM, requestStop);
-  std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGINT, requestStop);
 #else
-  struct sigaction action {};
-  action.sa_handler = requestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-  // SIGUSR1: a cold reset now (the block moves once).
-  action.sa_handler = requestMove;
-  sigaction(SIGUSR1, &action, nullptr);
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    // SIGUSR1: a cold reset now (the block moves once).
+    action.sa_handler = requestMove;
+    sigaction(SIGUSR1, &action, nullptr);
 #endif
 }
 
 int usage() {
-  std::fputs("usage: Steem.exe [--scenario NAME] [--speed STEPS] [--frame N] [MEMORY]\n"
-             "       Steem.exe RAM_FILE [MEMORY]\n"
-             "Keeps an emulated Atari's RAM the way an emulator does, until stopped.\n"
-             "Without RAM_FILE it plays the demo tour, or the still scene NAME:\n"
-             "tour (the default), base, outdoor, station, no-game or zeros.\n"
-             "--speed sets the tour's pace in steps a second (default 3);\n"
-             "--frame shows the tour's step N and stays on it.\n"
-             "RAM_FILE (1,048,576 bytes, byte i = Atari address i) is served as it\n"
-             "is, and anew whenever it changes.\n"
-             "MEMORY: --layout classic|windows-heap|wine|linux|hatari|hatari-static (default classic),\n"
-             "--ram-size 512|1024|2048|4096 (KiB, default 1024), --move-every SECONDS\n"
-             "(moves the RAM block to another address that often).\n"
+    std::fputs(
+        "usage: Steem.exe [--scenario NAME] [--speed STEPS] [--frame N] [MEMORY]\n"
+        "       Steem.exe RAM_FILE [MEMORY]\n"
+        "Keeps an emulated Atari's RAM the way an emulator does, until stopped.\n"
+        "Without RAM_FILE it plays the demo tour, or the still scene NAME:\n"
+        "tour (the default), base, outdoor, station, no-game or zeros.\n"
+        "--speed sets the tour's pace in steps a second (default 3);\n"
+        "--frame shows the tour's step N and stays on it.\n"
+        "RAM_FILE (1,048,576 bytes, byte i = Atari address i) is served as it\n"
+        "is, and anew whenever it changes.\n"
+        "MEMORY: --layout classic|windows-heap|wine|linux|hatari|hatari-static (default classic),\n"
+        "--ram-size 512|1024|2048|4096 (KiB, default 1024), --move-every SECONDS\n"
+        "(moves the RAM block to another address that often).\n"
 #ifdef __linux__
-             "--no-dump makes the process non-dumpable: no other process of the same\n"
-             "user may read its memory (one with CAP_SYS_PTRACE, such as root's, may).\n"
+        "--no-dump makes the process non-dumpable: no other process of the same\n"
+        "user may read its memory (one with CAP_SYS_PTRACE, such as root's, may).\n"
 #endif
-             ,
-             stderr);
-  return 2;
+        ,
+        stderr);
+    return 2;
 }
 
 // Serves the image with the operating system's variables put in, as a booted
@@ -117,15 +118,17 @@ int usage() {
 // otherwise leave a second booted RAM lying in this process's heap, in the
 // Atari's order, long after it was freed.
 void serveBooted(EmulatedRam& ram, std::vector<std::uint8_t> image) {
-  ram.serve(image);
-  ram.boot();
-  volatile std::uint8_t* bytes = image.data();
-  for (std::size_t i = 0; i < image.size(); ++i) bytes[i] = 0;
+    ram.serve(image);
+    ram.boot();
+    volatile std::uint8_t* bytes = image.data();
+    for (std::size_t i = 0; i < image.size(); ++i) bytes[i] = 0;
 }
 
 void sayWhereItIs(const char* what, const EmulatedRam& ram) {
-  std::printf("%s region=0x%llx block=0x%llx", what, static_cast<unsigned long long>(ram.regionAddress()),
-              static_cast<unsigned long long>(ram.blockAddress()));
+    std::printf("%s region=0x%llx block=0x%llx",
+                what,
+                static_cast<unsigned long long>(ram.regionAddress()),
+                static_cast<unsigned long long>(ram.blockAddress()));
 }
 
 }  // namespace
@@ -135,74 +138,74 @@ void sayWhereItIs(const char* what, const EmulatedRam& ram) {
 using namespace overseer;
 
 int main(int argc, char** argv) {
-  const auto options = parseDemoOptions(std::vector<std::string>(argv + 1, argv + argc));
-  if (!options) {
-    return usage();
-  }
-  onStopSignals();
+    const auto options = parseDemoOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options) {
+        return usage();
+    }
+    onStopSignals();
 #ifdef __linux__
-  if (options->noDump && ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
-    std::perror("Steem.exe: prctl(PR_SET_DUMPABLE)");
-    return 1;
-  }
+    if (options->noDump && ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) {
+        std::perror("Steem.exe: prctl(PR_SET_DUMPABLE)");
+        return 1;
+    }
 #endif
-  try {
-    EmulatedRam ram(*findRamLayout(options->layout), options->ramSizeKiB * 1024u);
-    std::optional<RamFile> file;
-    std::optional<overseer::DemoTour> tour;
-    if (!options->ramFile.empty()) {
-      file.emplace(options->ramFile);
-      if (auto image = file->poll()) serveBooted(ram, std::move(*image));
-    } else if (options->scenario == "tour") {
-      tour.emplace();
-      if (options->frame >= tour->frameCount()) {
-        std::fprintf(stderr, "Steem.exe: the tour has %d steps\n", tour->frameCount());
-        return 2;
-      }
-      serveBooted(ram, tour->ram(std::max(options->frame, 0)));
-    } else if (const auto scene = overseer::demoScenario(options->scenario)) {
-      serveBooted(ram, scene->build());
-    }
-    // ("zeros" leaves the RAM as allocated.)
-    std::printf("ready pid=%d", static_cast<int>(::getpid()));
-    sayWhereItIs("", ram);
-    std::printf(" layout=%s ram=%u\n", options->layout.c_str(), options->ramSizeKiB);
-    std::fflush(stdout);
-
-    const auto start = std::chrono::steady_clock::now();
-    auto lastMove = start;
-    const auto moveEvery = std::chrono::duration<double>(options->moveEvery);
-    int shown = 0;
-    while (!stopRequested) {
-      std::this_thread::sleep_for(kPollInterval);
-      const auto now = std::chrono::steady_clock::now();
-      if (moveRequested || (options->moveEvery > 0 && now - lastMove >= moveEvery)) {
-        moveRequested = 0;
-        ram.move();
-        lastMove = now;
-        sayWhereItIs("moved", ram);
-        std::printf("\n");
-        std::fflush(stdout);
-      }
-      if (tour && options->frame < 0) {
-        const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
-        const int frame = tour->frameAt(millis, options->speed);
-        if (frame != shown) {
-          serveBooted(ram, tour->ram(frame));
-          shown = frame;
+    try {
+        EmulatedRam ram(*findRamLayout(options->layout), options->ramSizeKiB * 1024u);
+        std::optional<RamFile> file;
+        std::optional<overseer::DemoTour> tour;
+        if (!options->ramFile.empty()) {
+            file.emplace(options->ramFile);
+            if (auto image = file->poll()) serveBooted(ram, std::move(*image));
+        } else if (options->scenario == "tour") {
+            tour.emplace();
+            if (options->frame >= tour->frameCount()) {
+                std::fprintf(stderr, "Steem.exe: the tour has %d steps\n", tour->frameCount());
+                return 2;
+            }
+            serveBooted(ram, tour->ram(std::max(options->frame, 0)));
+        } else if (const auto scene = overseer::demoScenario(options->scenario)) {
+            serveBooted(ram, scene->build());
         }
-      }
-      if (!file) continue;
-      try {
-        if (auto image = file->poll()) serveBooted(ram, std::move(*image));
-      } catch (const std::exception& e) {
-        // Keep serving what was served before.
-        std::fprintf(stderr, "Steem.exe: %s; still serving the previous image\n", e.what());
-      }
+        // ("zeros" leaves the RAM as allocated.)
+        std::printf("ready pid=%d", static_cast<int>(::getpid()));
+        sayWhereItIs("", ram);
+        std::printf(" layout=%s ram=%u\n", options->layout.c_str(), options->ramSizeKiB);
+        std::fflush(stdout);
+
+        const auto start = std::chrono::steady_clock::now();
+        auto lastMove = start;
+        const auto moveEvery = std::chrono::duration<double>(options->moveEvery);
+        int shown = 0;
+        while (!stopRequested) {
+            std::this_thread::sleep_for(kPollInterval);
+            const auto now = std::chrono::steady_clock::now();
+            if (moveRequested || (options->moveEvery > 0 && now - lastMove >= moveEvery)) {
+                moveRequested = 0;
+                ram.move();
+                lastMove = now;
+                sayWhereItIs("moved", ram);
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+            if (tour && options->frame < 0) {
+                const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+                const int frame = tour->frameAt(millis, options->speed);
+                if (frame != shown) {
+                    serveBooted(ram, tour->ram(frame));
+                    shown = frame;
+                }
+            }
+            if (!file) continue;
+            try {
+                if (auto image = file->poll()) serveBooted(ram, std::move(*image));
+            } catch (const std::exception& e) {
+                // Keep serving what was served before.
+                std::fprintf(stderr, "Steem.exe: %s; still serving the previous image\n", e.what());
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Steem.exe: %s\n", e.what());
+        return 1;
     }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Steem.exe: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+    return 0;
 }

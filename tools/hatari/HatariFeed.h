@@ -60,4 +60,4 @@ private:
 // it to reach size bytes, then returns its bytes (empty on timeout).
 std::vector<std::uint8_t> waitForFile(const std::filesystem::path& file, std::size_t size, int timeoutMs);
 
-} // namespace overseer::hatari
+}  // namespace overseer::hatari

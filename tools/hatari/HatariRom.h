@@ -22,7 +22,6 @@ inline constexpr std::size_t kRomSize = 256 * 1024;
 inline constexpr std::uint32_t kCounterAddress = 0x1000;
 inline constexpr std::uint32_t kCounterSize = 4;
 
-
 // The RAM sizes the ROM can set up, in bytes: 512 KiB, 1, 2 and 4 MiB.
 bool isBootableRamSize(std::uint32_t ramSize);
 // The 256 KiB ROM image for that RAM size; throws std::invalid_argument for a
@@ -32,4 +31,4 @@ std::vector<std::uint8_t> bootRom(std::uint32_t ramSize);
 // MiB).
 std::string memsizeArgument(std::uint32_t ramSize);
 
-} // namespace overseer::hatari
+}  // namespace overseer::hatari

@@ -39,8 +39,7 @@ volatile sig_atomic_t stopRequested = 0;
 
 void requestStop(int) { stopRequested = 1; }
 
-void onSignals()
-{
+void onSignals() {
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
@@ -53,15 +52,12 @@ void onSignals()
 // A private directory for the RAM files Hatari loads, removed at the end.
 class WorkDir {
 public:
-    WorkDir()
-    {
+    WorkDir() {
         std::string pattern = (fs::temp_directory_path() / "overseer-hatari-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary directory");
         path_ = pattern;
     }
-    ~WorkDir()
-    {
+    ~WorkDir() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
@@ -71,8 +67,7 @@ private:
     fs::path path_;
 };
 
-int writeRom(const std::string& file, unsigned ramKib)
-{
+int writeRom(const std::string& file, unsigned ramKib) {
     const auto rom = hatari::bootRom(ramKib * 1024u);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
@@ -89,12 +84,10 @@ int writeRom(const std::string& file, unsigned ramKib)
 // Hatari went away or a stop was asked for. Hatari 2.4.1 runs what its FIFO
 // says from the moment it has made it, before it has set up the Atari's
 // memory, and a savebin then crashes it: the first question waits a while.
-bool waitForBoot(const hatari::CommandFifo& fifo, const fs::path& dir, std::chrono::seconds timeout)
-{
+bool waitForBoot(const hatari::CommandFifo& fifo, const fs::path& dir, std::chrono::seconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!fifo.exists()) {
-        if (stopRequested || std::chrono::steady_clock::now() > deadline)
-            return false;
+        if (stopRequested || std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -105,15 +98,13 @@ bool waitForBoot(const hatari::CommandFifo& fifo, const fs::path& dir, std::chro
                             hatari::bootedRamSize(hatari::waitForFile(file, probe.size(), 1000)) != 0;
         std::error_code ignored;
         fs::remove(file, ignored);
-        if (booted)
-            return true;
+        if (booted) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
 }
 
-int play(const std::string& fifoPath, double speed, const std::string& scenario)
-{
+int play(const std::string& fifoPath, double speed, const std::string& scenario) {
     onSignals();
     const hatari::CommandFifo fifo(fifoPath);
     const WorkDir dir;
@@ -129,8 +120,7 @@ int play(const std::string& fifoPath, double speed, const std::string& scenario)
         }
     }
     if (!waitForBoot(fifo, dir.path(), std::chrono::seconds(30))) {
-        if (stopRequested)
-            return 0;
+        if (stopRequested) return 0;
         std::fprintf(stderr, "overseer-hatari: no booted Hatari reads %s\n", fifoPath.c_str());
         return 1;
     }
@@ -164,10 +154,9 @@ int play(const std::string& fifoPath, double speed, const std::string& scenario)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CLI::App cli{"Shows Overseer a real Hatari: its boot ROM, and the demo tour played into it."};
     cli.require_subcommand(1);
 
@@ -188,8 +177,7 @@ int main(int argc, char** argv)
 
     CLI11_PARSE(cli, argc, argv);
     try {
-        if (rom->parsed())
-            return writeRom(romFile, ramKib);
+        if (rom->parsed()) return writeRom(romFile, ramKib);
         return play(fifo, speed, scenario);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "overseer-hatari: %s\n", e.what());

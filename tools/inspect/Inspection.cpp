@@ -37,16 +37,14 @@ private:
     GameState& game;
 };
 
-void pointerTo(GuiMaze& maze, int cellX, int cellY)
-{
+void pointerTo(GuiMaze& maze, int cellX, int cellY) {
     maze.mouseMove(GuiMaze::kCellSize * cellX + GuiMaze::kCellSize / 2,
                    GuiMaze::kCellSize * cellY + GuiMaze::kCellSize / 2);
 }
 
-} // namespace
+}  // namespace
 
-InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions& options)
-{
+InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions& options) {
     GuiMaze maze(options.pictureDirectory);
     GuiMonitor monitor;
     GameState game;
@@ -63,22 +61,17 @@ InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions
 
     // The options, as a click on their boxes would set them: only a change
     // calls the setter. The boxes are then shown as set.
-    if (maze.getFullPath() != options.fullPath)
-        maze.setFullPath(options.fullPath);
-    if (maze.getIncludeClipboards() != options.includeClipboards)
-        maze.setIncludeClipboards(options.includeClipboards);
-    if (maze.getUnveilAllClipboards() != options.unveil)
-        maze.setUnveilAllClipboards(options.unveil);
-    if (maze.getShowFullMaze() != options.fullMaze)
-        maze.setShowFullMaze(options.fullMaze);
+    if (maze.getFullPath() != options.fullPath) maze.setFullPath(options.fullPath);
+    if (maze.getIncludeClipboards() != options.includeClipboards) maze.setIncludeClipboards(options.includeClipboards);
+    if (maze.getUnveilAllClipboards() != options.unveil) maze.setUnveilAllClipboards(options.unveil);
+    if (maze.getShowFullMaze() != options.fullMaze) maze.setShowFullMaze(options.fullMaze);
     maze.showOptionsOnPanel();
 
     if (options.target) {
         pointerTo(maze, options.target->first, options.target->second);
         maze.mouseButton(kMouseLeft);
     }
-    if (options.cursor)
-        pointerTo(maze, options.cursor->first, options.cursor->second);
+    if (options.cursor) pointerTo(maze, options.cursor->first, options.cursor->second);
     maze.rebuild();
     monitor.tick();
 
@@ -98,4 +91,4 @@ InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions
     return result;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -22,8 +22,8 @@ struct InspectOptions {
 
 struct InspectResult {
     nlohmann::ordered_json account;
-    std::vector<std::uint32_t> mainPixels;    // 1024 x 528
-    std::vector<std::uint32_t> monitorPixels; // 120 x 90
+    std::vector<std::uint32_t> mainPixels;     // 1024 x 528
+    std::vector<std::uint32_t> monitorPixels;  // 120 x 90
 };
 
 constexpr int kMainWidth = 1024;
@@ -38,4 +38,4 @@ constexpr int kMonitorHeight = 90;
 // cannot be loaded.
 InspectResult inspect(const std::vector<std::uint8_t>& ram, const InspectOptions& options);
 
-} // namespace overseer
+}  // namespace overseer

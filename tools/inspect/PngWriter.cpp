@@ -8,11 +8,9 @@
 
 namespace overseer {
 
-bool writePngRgb(const std::string& path, const std::uint32_t* pixels, int width, int height)
-{
+bool writePngRgb(const std::string& path, const std::uint32_t* pixels, int width, int height) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
@@ -28,8 +26,14 @@ bool writePngRgb(const std::string& path, const std::uint32_t* pixels, int width
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png,
+                 info,
+                 static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(height),
+                 8,
+                 PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
@@ -47,4 +51,4 @@ bool writePngRgb(const std::string& path, const std::uint32_t* pixels, int width
     return std::fclose(file) == 0;
 }
 
-} // namespace overseer
+}  // namespace overseer

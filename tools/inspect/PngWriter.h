@@ -11,4 +11,4 @@ namespace overseer {
 // written.
 bool writePngRgb(const std::string& path, const std::uint32_t* pixels, int width, int height);
 
-} // namespace overseer
+}  // namespace overseer

@@ -24,8 +24,7 @@ namespace {
 
 constexpr std::size_t kRamSize = 1048576;
 
-std::optional<std::pair<int, int>> parseCell(const std::string& text, const char* what)
-{
+std::optional<std::pair<int, int>> parseCell(const std::string& text, const char* what) {
     int x = 0;
     int y = 0;
     char extra = 0;
@@ -34,19 +33,14 @@ std::optional<std::pair<int, int>> parseCell(const std::string& text, const char
     return std::make_pair(x, y);
 }
 
-bool parseSwitch(const std::string& text)
-{
-    return text == "on";
-}
+bool parseSwitch(const std::string& text) { return text == "on"; }
 
 // The whole RAM of the running emulator, found and read as the program does,
 // and where it was found; throws std::runtime_error saying why when it cannot.
-std::vector<std::uint8_t> readEmulatorRam(nlohmann::ordered_json& found)
-{
+std::vector<std::uint8_t> readEmulatorRam(nlohmann::ordered_json& found) {
     SteemMemory memory;
     RamSnapshot snapshot;
-    if (memory.readAll(snapshot.data()) != 0)
-        throw std::runtime_error("Cannot read STEem memory.");
+    if (memory.readAll(snapshot.data()) != 0) throw std::runtime_error("Cannot read STEem memory.");
     if (const auto at = memory.attachment()) {
         found = {{"process", at->processName},
                  {"pid", at->processId},
@@ -57,14 +51,13 @@ std::vector<std::uint8_t> readEmulatorRam(nlohmann::ordered_json& found)
     return std::vector<std::uint8_t>(snapshot.data(), snapshot.data() + snapshot.size());
 }
 
-} // namespace
+}  // namespace
 
 }  // namespace overseer
 
 using namespace overseer;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CLI::App cli{"Runs Overseer's views offline on a RAM dump of the Atari (1,048,576 bytes)."};
     std::string target;
     std::string cursor;
@@ -96,12 +89,9 @@ int main(int argc, char** argv)
     overseer::InspectOptions options;
     try {
         cli.parse(argc, argv);
-        if (!target.empty())
-            options.target = parseCell(target, "--target");
-        if (!cursor.empty())
-            options.cursor = parseCell(cursor, "--cursor");
-        if (!fromEmulator && ramPath.empty())
-            throw CLI::RequiredError("RAM_FILE or --from-emulator");
+        if (!target.empty()) options.target = parseCell(target, "--target");
+        if (!cursor.empty()) options.cursor = parseCell(cursor, "--cursor");
+        if (!fromEmulator && ramPath.empty()) throw CLI::RequiredError("RAM_FILE or --from-emulator");
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
@@ -157,8 +147,7 @@ int main(int argc, char** argv)
     }
 
     // Where the RAM came from, when it came from a running emulator.
-    if (!emulator.is_null())
-        result.account["emulator"] = emulator;
+    if (!emulator.is_null()) result.account["emulator"] = emulator;
     if (!jsonPath.empty()) {
         const std::string text = result.account.dump(1) + "\n";
         if (jsonPath == "-") {
@@ -176,8 +165,9 @@ int main(int argc, char** argv)
         std::cerr << "overseer-inspect: cannot write " << mainPng << "\n";
         return 1;
     }
-    if (!monitorPng.empty() && !overseer::writePngRgb(monitorPng, result.monitorPixels.data(),
-                                                      overseer::kMonitorWidth, overseer::kMonitorHeight)) {
+    if (!monitorPng.empty() &&
+        !overseer::writePngRgb(
+            monitorPng, result.monitorPixels.data(), overseer::kMonitorWidth, overseer::kMonitorHeight)) {
         std::cerr << "overseer-inspect: cannot write " << monitorPng << "\n";
         return 1;
     }

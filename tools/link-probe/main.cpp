@@ -25,28 +25,32 @@ constexpr std::string_view kSignature = "RATT-DOS";
 using namespace overseer;
 
 int main() {
-  try {
-    SteemMemory memory;
-    std::printf("Attached to process %d; the Atari RAM image starts at 0x%llx.\n", memory.processId(),
-                static_cast<unsigned long long>(*memory.ramAddress()));
-    RamSnapshot snapshot;
-    if (memory.readAll(snapshot.data()) != 0) {
-      std::fputs("Cannot read STEem memory.\n", stderr);
-      return 1;
-    }
-    for (const RamChunk row : refreshChunks) {
-      if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) {
-        std::fprintf(stderr, "Cannot read the Atari RAM from 0x%X to 0x%X.\n", row.start, row.end);
+    try {
+        SteemMemory memory;
+        std::printf("Attached to process %d; the Atari RAM image starts at 0x%llx.\n",
+                    memory.processId(),
+                    static_cast<unsigned long long>(*memory.ramAddress()));
+        RamSnapshot snapshot;
+        if (memory.readAll(snapshot.data()) != 0) {
+            std::fputs("Cannot read STEem memory.\n", stderr);
+            return 1;
+        }
+        for (const RamChunk row : refreshChunks) {
+            if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) {
+                std::fprintf(stderr, "Cannot read the Atari RAM from 0x%X to 0x%X.\n", row.start, row.end);
+                return 1;
+            }
+        }
+        const bool game = std::memcmp(snapshot.data() + kSignatureAddress, kSignature.data(), kSignature.size()) == 0;
+        std::printf("Copied all %u bytes of it and the %zu refresh ranges.\n", memory.size(), refreshChunks.size());
+        std::printf("The game's signature \"%.*s\" at %zu: %s.\n",
+                    static_cast<int>(kSignature.size()),
+                    kSignature.data(),
+                    kSignatureAddress,
+                    game ? "present, Captive is running" : "absent, no game running");
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
-      }
     }
-    const bool game = std::memcmp(snapshot.data() + kSignatureAddress, kSignature.data(), kSignature.size()) == 0;
-    std::printf("Copied all %u bytes of it and the %zu refresh ranges.\n", memory.size(), refreshChunks.size());
-    std::printf("The game's signature \"%.*s\" at %zu: %s.\n", static_cast<int>(kSignature.size()), kSignature.data(),
-                kSignatureAddress, game ? "present, Captive is running" : "absent, no game running");
-    return 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
 }

@@ -31,8 +31,8 @@ constexpr std::int32_t kRowHeight = kIconSize * kZoom + 8;
 constexpr std::int32_t kTop = 40;
 constexpr std::int32_t kMargin = 12;
 
-void fill(std::vector<std::uint32_t>& pixels, std::int32_t stride, std::int32_t x0, std::int32_t y0,
-          std::int32_t w, std::int32_t h, std::uint32_t value) {
+void fill(std::vector<std::uint32_t>& pixels, std::int32_t stride, std::int32_t x0, std::int32_t y0, std::int32_t w,
+          std::int32_t h, std::uint32_t value) {
     for (std::int32_t y = y0; y < y0 + h; ++y) {
         for (std::int32_t x = x0; x < x0 + w; ++x) pixels[static_cast<std::size_t>(y) * stride + x] = value;
     }

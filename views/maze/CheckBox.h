@@ -49,7 +49,7 @@ private:
     int y = 0;
     int size = 10;
     FilledRect background;
-    std::array<AxisLine, 4> frame; // left, top, right, bottom
+    std::array<AxisLine, 4> frame;  // left, top, right, bottom
     FilledRect mark;
     TextLabel caption;
     bool ticked = false;
@@ -58,4 +58,4 @@ private:
     int mouseY = 0;
 };
 
-} // namespace overseer
+}  // namespace overseer

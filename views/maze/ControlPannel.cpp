@@ -16,16 +16,13 @@ constexpr int kBoxOffsets[ControlPannel::kBoxCount] = {100, 200, 350, 500};
 constexpr int kBoxSize = 12;
 constexpr int kStatusOffset = 650;
 
-} // namespace
+}  // namespace
 
-ControlPannel::ControlPannel(GuiMazeCbInterface* panelOwner) : owner(panelOwner)
-{
-    for (int i = 0; i < kBoxCount; ++i)
-        boxes[i].setOwner(i, this);
+ControlPannel::ControlPannel(GuiMazeCbInterface* panelOwner) : owner(panelOwner) {
+    for (int i = 0; i < kBoxCount; ++i) boxes[i].setOwner(i, this);
 }
 
-int ControlPannel::init(GameState* gameState)
-{
+int ControlPannel::init(GameState* gameState) {
     game = gameState;
     owner->getPanelRect(x, y, width, height);
     Font* font = owner->getPlainFont();
@@ -54,16 +51,14 @@ int ControlPannel::init(GameState* gameState)
     return 0;
 }
 
-void ControlPannel::readOptions()
-{
+void ControlPannel::readOptions() {
     boxes[0].setChecked(owner->getFullPath());
     boxes[1].setChecked(owner->getIncludeClipboards());
     boxes[2].setChecked(owner->getUnveilAllClipboards());
     boxes[3].setChecked(owner->getShowFullMaze());
 }
 
-void ControlPannel::updateStatus()
-{
+void ControlPannel::updateStatus() {
     int cx = -1;
     int cy = -1;
     owner->getCursorCell(cx, cy);
@@ -74,60 +69,60 @@ void ControlPannel::updateStatus()
         std::snprintf(text, sizeof text, "%d, %d", cx, cy);
     relabel(cursorLabel, text);
     if (game != nullptr) {
-        std::snprintf(text, sizeof text, "Mission: %05ld   Planet: %02d   Score: %010lu",
-                      static_cast<long>(game->getMission()) + 1, game->getPlanet(),
+        std::snprintf(text,
+                      sizeof text,
+                      "Mission: %05ld   Planet: %02d   Score: %010lu",
+                      static_cast<long>(game->getMission()) + 1,
+                      game->getPlanet(),
                       static_cast<unsigned long>(game->getScore()));
         relabel(statusLabel, text);
     }
 }
 
-void ControlPannel::relabel(TextLabel& label, const char* text)
-{
+void ControlPannel::relabel(TextLabel& label, const char* text) {
     // Only a text that changed is repainted: the strip's height, from a pixel
     // left of the label to a pixel right of the longer of its two texts.
-    if (label.text() == text)
-        return;
+    if (label.text() == text) return;
     const int before = label.width();
     label.setText(text);
     const int longer = before > label.width() ? before : label.width();
     owner->invalidate(label.x() - 1, y, longer + 2, height);
 }
 
-void ControlPannel::draw(DrawingContextInterface& context)
-{
+void ControlPannel::draw(DrawingContextInterface& context) {
     background.draw(context);
     cursorLabel.draw(context);
-    for (CheckBox& b : boxes)
-        b.draw(context);
+    for (CheckBox& b : boxes) b.draw(context);
     statusLabel.draw(context);
 }
 
-void ControlPannel::mouseMove(int px, int py)
-{
-    for (CheckBox& b : boxes)
-        b.mouseMove(px, py);
+void ControlPannel::mouseMove(int px, int py) {
+    for (CheckBox& b : boxes) b.mouseMove(px, py);
 }
 
-void ControlPannel::mouseButton(int buttons)
-{
-    for (CheckBox& b : boxes)
-        b.mouseButton(buttons);
+void ControlPannel::mouseButton(int buttons) {
+    for (CheckBox& b : boxes) b.mouseButton(buttons);
 }
 
-void ControlPannel::onCheckBoxToggled(int index)
-{
+void ControlPannel::onCheckBoxToggled(int index) {
     switch (index) {
-    case 0: owner->setFullPath(boxes[0].isChecked()); break;
-    case 1: owner->setIncludeClipboards(boxes[1].isChecked()); break;
-    case 2: owner->setUnveilAllClipboards(boxes[2].isChecked()); break;
-    case 3: owner->setShowFullMaze(boxes[3].isChecked()); break;
-    default: break;
+        case 0:
+            owner->setFullPath(boxes[0].isChecked());
+            break;
+        case 1:
+            owner->setIncludeClipboards(boxes[1].isChecked());
+            break;
+        case 2:
+            owner->setUnveilAllClipboards(boxes[2].isChecked());
+            break;
+        case 3:
+            owner->setShowFullMaze(boxes[3].isChecked());
+            break;
+        default:
+            break;
     }
 }
 
-void ControlPannel::invalidate(int rx, int ry, int rwidth, int rheight)
-{
-    owner->invalidate(rx, ry, rwidth, rheight);
-}
+void ControlPannel::invalidate(int rx, int ry, int rwidth, int rheight) { owner->invalidate(rx, ry, rwidth, rheight); }
 
-} // namespace overseer
+}  // namespace overseer

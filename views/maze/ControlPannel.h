@@ -59,4 +59,4 @@ private:
     TextLabel statusLabel;
 };
 
-} // namespace overseer
+}  // namespace overseer

@@ -13,4 +13,4 @@ public:
     virtual void invalidate(int x, int y, int width, int height) = 0;
 };
 
-} // namespace overseer
+}  // namespace overseer

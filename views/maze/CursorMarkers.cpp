@@ -13,12 +13,10 @@ namespace {
 constexpr int kPostItemKind = 100;
 constexpr int kCodeBoxSize = 32;
 
-} // namespace
+}  // namespace
 
-void GuiMaze::placeLevelLabels()
-{
-    if (cursorX < 0 || cursorY < 0)
-        return;
+void GuiMaze::placeLevelLabels() {
+    if (cursorX < 0 || cursorY < 0) return;
     game->measureConnector(connectorSpan, cursorX, cursorY);
     if (connectorSpan.count > 1) {
         // Only five pairs exist; a longer span (not made by the game's four
@@ -30,29 +28,24 @@ void GuiMaze::placeLevelLabels()
             for (TextLabel* label : {&levelLabels[i].halo, &levelLabels[i].digit})
                 label->setPosition(kCellSize * px + (kCellSize - label->width()) / 2,
                                    kCellSize * py + (kCellSize - label->height()) / 2);
-            if (i < connectorSpan.count - 1)
-                game->stepUpLevel(px, py);
+            if (i < connectorSpan.count - 1) game->stepUpLevel(px, py);
         }
     }
     // What changed on screen is asked for by presentChanges, which the caller
     // runs after all three markers.
 }
 
-void GuiMaze::placeHighlights()
-{
+void GuiMaze::placeHighlights() {
     highlights.clear();
-    if (cursorX < 0 || cursorY < 0)
-        return;
+    if (cursorX < 0 || cursorY < 0) return;
     const Colour red = rgba(255, 0, 0, 255);
     bool found = false;
     for (int i = 0; i < game->getPostCount(); ++i) {
-        if (!game->isPostValid(i))
-            break;
+        if (!game->isPostValid(i)) break;
         int x = -1;
         int y = -1;
         game->getPost(i, x, y);
-        if (x != cursorX || y != cursorY)
-            continue;
+        if (x != cursorX || y != cursorY) continue;
         int ix = -1;
         int iy = -1;
         game->findItem(ix, iy, kPostItemKind, i, false);
@@ -67,22 +60,17 @@ void GuiMaze::placeHighlights()
         const RouteTarget* match = nullptr;
         for (const RouteTarget& target : routeMap.targets()) {
             for (int k = 0; k < 4 && match == nullptr; ++k) {
-                if (!target.hasPosition(k))
-                    continue;
+                if (!target.hasPosition(k)) continue;
                 int x = -1;
                 int y = -1;
                 target.getPosition(k, x, y);
-                if (x == cursorX && y == cursorY)
-                    match = &target;
+                if (x == cursorX && y == cursorY) match = &target;
             }
-            if (match != nullptr)
-                break;
+            if (match != nullptr) break;
         }
-        if (match == nullptr)
-            return;
+        if (match == nullptr) return;
         for (int k = 0; k < 4; ++k) {
-            if (!match->hasPosition(k))
-                continue;
+            if (!match->hasPosition(k)) continue;
             int x = -1;
             int y = -1;
             match->getPosition(k, x, y);
@@ -91,17 +79,14 @@ void GuiMaze::placeHighlights()
     }
 }
 
-void GuiMaze::placeCodeBox()
-{
+void GuiMaze::placeCodeBox() {
     codeBox.setValue(-1);
     for (int i = 0; i < game->getPanelCount(); ++i) {
-        if (!game->isCodePanelValid(i))
-            break;
+        if (!game->isCodePanelValid(i)) break;
         int x = -1;
         int y = -1;
         game->getCodePanel(i, x, y);
-        if (x != cursorX || y != cursorY)
-            continue;
+        if (x != cursorX || y != cursorY) continue;
         const int code = game->getCodePanelCode(i);
         // The box ends at the cell's centre, above and to the left of it,
         // except in the first two columns (rows) where it starts there.
@@ -112,4 +97,4 @@ void GuiMaze::placeCodeBox()
     }
 }
 
-} // namespace overseer
+}  // namespace overseer

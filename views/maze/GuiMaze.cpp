@@ -21,34 +21,26 @@ constexpr int kTimerPeriodMs = 500;
 // into its eight neighbours, which outlines the glyph.
 constexpr int32_t kHaloWeights[9] = {255, 255, 255, 255, 0, 255, 255, 255, 255};
 
-} // namespace
+}  // namespace
 
-GuiMaze::GuiMaze(const std::string& pictureDirectory)
-    : cellSprites(kMapColumns * kMapRows), controlPanel(this)
-{
-    if (loadPictures(pictureDirectory) != 0)
-        throw std::runtime_error("Cannot load pictures.");
+GuiMaze::GuiMaze(const std::string& pictureDirectory) : cellSprites(kMapColumns * kMapRows), controlPanel(this) {
+    if (loadPictures(pictureDirectory) != 0) throw std::runtime_error("Cannot load pictures.");
 }
 
-int GuiMaze::loadPictures(const std::string& directory)
-{
+int GuiMaze::loadPictures(const std::string& directory) {
     // The plain names open them from the working directory.
     const std::string folder = directory.empty() ? std::string() : directory + "/";
     Image sheet;
-    if (loadPngImage(sheet, (folder + "icons.png").c_str()) != 0)
-        return -1;
+    if (loadPngImage(sheet, (folder + "icons.png").c_str()) != 0) return -1;
     // The sheet keeps its colours blended over white; a sheet too small to
     // hold all 53 icons counts as a failed load.
     sheet.removeMatte(rgba(255, 255, 255, 255));
-    if (cutIconSheet(sheet, icons) != 0)
-        return -1;
+    if (cutIconSheet(sheet, icons) != 0) return -1;
 
     GreyImage glyphs;
-    if (loadPngGrey(glyphs, (folder + "font.png").c_str()) != 0)
-        return -1;
+    if (loadPngGrey(glyphs, (folder + "font.png").c_str()) != 0) return -1;
     // A strip needs its marker row.
-    if (glyphs.width() < 1 || glyphs.height() < 1)
-        return -1;
+    if (glyphs.width() < 1 || glyphs.height() < 1) return -1;
     plainFont.assign(glyphs);
     doubleFont.assign(glyphs);
     doubleFont.scale(2, 2);
@@ -57,8 +49,7 @@ int GuiMaze::loadPictures(const std::string& directory)
     return 0;
 }
 
-int GuiMaze::init(WindowInterface* window, GameState* gameState, RefreshInterface* application)
-{
+int GuiMaze::init(WindowInterface* window, GameState* gameState, RefreshInterface* application) {
     for (int i = 0; i < kLevelLabelPairs; ++i) {
         const char digit[2] = {static_cast<char>('1' + i), '\0'};
         levelLabels[i].halo.setFont(&haloFont);
@@ -73,23 +64,20 @@ int GuiMaze::init(WindowInterface* window, GameState* gameState, RefreshInterfac
     app = application;
     game = gameState;
     mainWindow = window;
-    if (mainWindow != nullptr)
-        mainWindow->startTimer(kTimerPeriodMs);
+    if (mainWindow != nullptr) mainWindow->startTimer(kTimerPeriodMs);
     background.setColour(rgba(0, 0, 0, 255));
     background.setRect(0, 0, kMapWidth, kMapHeight);
     return controlPanel.init(game);
 }
 
-void GuiMaze::preferredSize(int& width, int& height) const
-{
+void GuiMaze::preferredSize(int& width, int& height) const {
     width = kMapWidth;
     height = kMapHeight + kPanelHeight;
 }
 
 void GuiMaze::resize(int32_t, int32_t) {}
 
-void GuiMaze::tick()
-{
+void GuiMaze::tick() {
     if (app != nullptr && game != nullptr) {
         app->refresh();
         cacheLocationKind();
@@ -97,25 +85,20 @@ void GuiMaze::tick()
         // when none of them changed since the last rebuild, a rebuild would
         // give the same lists and the same picture. The cursor markers
         // already followed the pointer when it moved.
-        if (!app->snapshotChanged() && !rebuildPending)
-            return;
+        if (!app->snapshotChanged() && !rebuildPending) return;
     }
     rebuild();
 }
 
-void GuiMaze::cacheLocationKind()
-{
+void GuiMaze::cacheLocationKind() {
     // While the game is not detected the last kind seen stays.
-    if (game != nullptr && game->isGameRunning())
-        locationKind = game->getLocationKind();
+    if (game != nullptr && game->isGameRunning()) locationKind = game->getLocationKind();
 }
 
-void GuiMaze::rebuild()
-{
+void GuiMaze::rebuild() {
     rebuildPending = false;
     mapShown = false;
-    for (std::vector<Sprite>& list : cellSprites)
-        list.clear();
+    for (std::vector<Sprite>& list : cellSprites) list.clear();
     routeFinder.clear();
 
     if (game != nullptr && game->isGameRunning()) {
@@ -162,17 +145,14 @@ void GuiMaze::rebuild()
     presentChanges();
 }
 
-void GuiMaze::mouseMove(int32_t x, int32_t y)
-{
+void GuiMaze::mouseMove(int32_t x, int32_t y) {
     mouseX = x;
     mouseY = y;
-    if (game == nullptr || !game->isGameRunning())
-        return;
+    if (game == nullptr || !game->isGameRunning()) return;
     const int cx = x / kCellSize;
     const int cy = y / kCellSize;
     if (x >= 0 && y >= 0 && cx < kMapColumns && cy < kMapRows) {
-        if (cx == cursorX && cy == cursorY)
-            return;
+        if (cx == cursorX && cy == cursorY) return;
         cursorX = cx;
         cursorY = cy;
         controlPanel.updateStatus();
@@ -185,10 +165,8 @@ void GuiMaze::mouseMove(int32_t x, int32_t y)
     }
 }
 
-void GuiMaze::mouseButton(int32_t buttons)
-{
-    if (game == nullptr || !game->isGameRunning())
-        return;
+void GuiMaze::mouseButton(int32_t buttons) {
+    if (game == nullptr || !game->isGameRunning()) return;
     const int cx = mouseX / kCellSize;
     const int cy = mouseY / kCellSize;
     if (mouseX >= 0 && mouseY >= 0 && cx < kMapColumns && cy < kMapRows) {
@@ -201,16 +179,14 @@ void GuiMaze::mouseButton(int32_t buttons)
             const bool first = targetX < 0;
             targetX = cx;
             targetY = cy;
-            if (first)
-                presentChanges();
+            if (first) presentChanges();
         }
     } else {
         controlPanel.mouseButton(buttons);
     }
 }
 
-void GuiMaze::draw(DrawingContextInterface& context)
-{
+void GuiMaze::draw(DrawingContextInterface& context) {
     clearClip(context);
     if (!mapShown) {
         background.draw(context);
@@ -225,12 +201,9 @@ void GuiMaze::draw(DrawingContextInterface& context)
     const int r1 = std::clamp((context.clipBottom() + kCellSize - 1) / kCellSize, 0, kMapRows);
     for (int r = r0; r < r1; ++r)
         for (int c = c0; c < c1; ++c)
-            for (Sprite& sprite : cellSprites[static_cast<std::size_t>(r * kMapColumns + c)])
-                sprite.draw(context);
-    for (AxisLine& line : routeLines)
-        line.draw(context);
-    for (FilledRect& dot : routeDots)
-        dot.draw(context);
+            for (Sprite& sprite : cellSprites[static_cast<std::size_t>(r * kMapColumns + c)]) sprite.draw(context);
+    for (AxisLine& line : routeLines) line.draw(context);
+    for (FilledRect& dot : routeDots) dot.draw(context);
     if (connectorSpan.count >= 2) {
         const int pairs = connectorSpan.count < kLevelLabelPairs ? connectorSpan.count : kLevelLabelPairs;
         for (int i = 0; i < pairs; ++i) {
@@ -240,43 +213,36 @@ void GuiMaze::draw(DrawingContextInterface& context)
     }
     highlights.draw(context);
     codeBox.draw(context);
-    if (targetX >= 0)
-        targetMarker.draw(context);
+    if (targetX >= 0) targetMarker.draw(context);
     controlPanel.draw(context);
 }
 
 void GuiMaze::onCheckBoxToggled(int) {}
 
-void GuiMaze::invalidate(int x, int y, int width, int height)
-{
-    if (mainWindow != nullptr)
-        mainWindow->invalidate(x, y, width, height);
+void GuiMaze::invalidate(int x, int y, int width, int height) {
+    if (mainWindow != nullptr) mainWindow->invalidate(x, y, width, height);
 }
 
-void GuiMaze::getCursorCell(int& x, int& y)
-{
+void GuiMaze::getCursorCell(int& x, int& y) {
     x = cursorX;
     y = cursorY;
 }
 
-void GuiMaze::getPanelRect(int& x, int& y, int& width, int& height)
-{
+void GuiMaze::getPanelRect(int& x, int& y, int& width, int& height) {
     x = 0;
     y = kMapHeight;
     width = kMapWidth;
     height = kPanelHeight;
 }
 
-void GuiMaze::setIncludeClipboards(bool include)
-{
+void GuiMaze::setIncludeClipboards(bool include) {
     includeClipboards = include;
     rebuild();
 }
 
 bool GuiMaze::getIncludeClipboards() { return includeClipboards; }
 
-void GuiMaze::setFullPath(bool full)
-{
+void GuiMaze::setFullPath(bool full) {
     fullPath = full;
     rebuild();
 }
@@ -289,37 +255,30 @@ int GuiMaze::getLocationKind() { return locationKind; }
 
 Font* GuiMaze::getPlainFont() { return &plainFont; }
 
-void GuiMaze::setUnveilAllClipboards(bool unveil)
-{
+void GuiMaze::setUnveilAllClipboards(bool unveil) {
     unveilAllClipboards = unveil;
     controlPanel.updateStatus();
 }
 
 bool GuiMaze::getUnveilAllClipboards() { return unveilAllClipboards; }
 
-void GuiMaze::setShowFullMaze(bool show)
-{
+void GuiMaze::setShowFullMaze(bool show) {
     // The map follows at the next tick.
-    if (show != showFullMaze)
-        rebuildPending = true;
+    if (show != showFullMaze) rebuildPending = true;
     showFullMaze = show;
     controlPanel.updateStatus();
 }
 
 bool GuiMaze::getShowFullMaze() { return showFullMaze; }
 
-int GuiMaze::iconIndex(const Sprite& sprite) const
-{
+int GuiMaze::iconIndex(const Sprite& sprite) const {
     for (int k = 0; k < kIconCount; ++k)
-        if (sprite.image() == &icons[k])
-            return k;
+        if (sprite.image() == &icons[k]) return k;
     return -1;
 }
 
-bool GuiMaze::getTargetMarkerRect(int& x, int& y, int& width, int& height) const
-{
-    if (targetX < 0)
-        return false;
+bool GuiMaze::getTargetMarkerRect(int& x, int& y, int& width, int& height) const {
+    if (targetX < 0) return false;
     x = kCellSize * targetX - 1;
     y = kCellSize * targetY - 1;
     width = kCellSize + 1;
@@ -327,4 +286,4 @@ bool GuiMaze::getTargetMarkerRect(int& x, int& y, int& width, int& height) const
     return true;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -32,10 +32,7 @@ class WindowInterface;
 // The main window's content: the 64 x 32 map of the place the party is in,
 // the route to the cell the user clicked, the markers explaining the cell
 // under the pointer, and the control strip below the map.
-class GuiMaze : public DrawableInterface,
-                public MouseInterface,
-                public TimerInterface,
-                public GuiMazeCbInterface {
+class GuiMaze : public DrawableInterface, public MouseInterface, public TimerInterface, public GuiMazeCbInterface {
 public:
     static constexpr int kMapColumns = 64;
     static constexpr int kMapRows = 32;
@@ -104,11 +101,13 @@ public:
     const HighlightSet& getHighlights() const { return highlights; }
     const CodePatternBox& getCodeBox() const { return codeBox; }
     const ControlPannel& getControlPanel() const { return controlPanel; }
-    const TextLabel& levelLabel(int pair, bool halo) const
-    {
+    const TextLabel& levelLabel(int pair, bool halo) const {
         return halo ? levelLabels[pair].halo : levelLabels[pair].digit;
     }
-    void getTargetCell(int& x, int& y) const { x = targetX; y = targetY; }
+    void getTargetCell(int& x, int& y) const {
+        x = targetX;
+        y = targetY;
+    }
     // The target frame's rectangle; false while no target was chosen.
     bool getTargetMarkerRect(int& x, int& y, int& width, int& height) const;
 
@@ -198,4 +197,4 @@ private:
     MapDamage damage;
 };
 
-} // namespace overseer
+}  // namespace overseer

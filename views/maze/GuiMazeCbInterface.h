@@ -34,4 +34,4 @@ public:
     virtual bool getShowFullMaze() = 0;
 };
 
-} // namespace overseer
+}  // namespace overseer

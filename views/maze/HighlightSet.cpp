@@ -7,20 +7,17 @@ namespace overseer {
 
 HighlightSet::HighlightSet() { clear(); }
 
-void HighlightSet::clear()
-{
+void HighlightSet::clear() {
     count = 0;
     minX = minY = INT_MAX;
     maxX = maxY = INT_MIN;
 }
 
-void HighlightSet::add(int x, int y, int width, int height, Colour colour)
-{
+void HighlightSet::add(int x, int y, int width, int height, Colour colour) {
     // The cursor markers never ask for more than four (a route target has
     // four positions, a post pairs two cells); refuse a fifth rather than
     // write past the frames.
-    if (count >= kMaxHighlights)
-        return;
+    if (count >= kMaxHighlights) return;
     RectOutline& innerFrame = frames[2 * count];
     RectOutline& outerFrame = frames[2 * count + 1];
     innerFrame.setRect(x, y, width, height);
@@ -35,8 +32,7 @@ void HighlightSet::add(int x, int y, int width, int height, Colour colour)
     ++count;
 }
 
-void HighlightSet::bounds(int& x, int& y, int& width, int& height) const
-{
+void HighlightSet::bounds(int& x, int& y, int& width, int& height) const {
     x = std::max(minX, 0);
     y = std::max(minY, 0);
     // Computed in 64 bits: on an empty set maxX - x would overflow.
@@ -46,18 +42,15 @@ void HighlightSet::bounds(int& x, int& y, int& width, int& height) const
     height = static_cast<int>(std::max(h, 1LL));
 }
 
-void HighlightSet::draw(DrawingContextInterface& context)
-{
-    for (int i = 0; i < 2 * count; ++i)
-        frames[i].draw(context);
+void HighlightSet::draw(DrawingContextInterface& context) {
+    for (int i = 0; i < 2 * count; ++i) frames[i].draw(context);
 }
 
-void HighlightSet::innerRect(int i, int& x, int& y, int& width, int& height) const
-{
+void HighlightSet::innerRect(int i, int& x, int& y, int& width, int& height) const {
     x = inner[i][0];
     y = inner[i][1];
     width = inner[i][2];
     height = inner[i][3];
 }
 
-} // namespace overseer
+}  // namespace overseer

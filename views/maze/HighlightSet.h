@@ -45,4 +45,4 @@ private:
     std::array<std::array<int, 4>, kMaxHighlights> inner{};
 };
 
-} // namespace overseer
+}  // namespace overseer

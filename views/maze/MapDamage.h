@@ -20,8 +20,7 @@ public:
     using Prints = std::array<std::uint64_t, kCells>;
 
     // Adds one value to a digest; the order of the values matters.
-    static std::uint64_t mix(std::uint64_t print, std::uint64_t value)
-    {
+    static std::uint64_t mix(std::uint64_t print, std::uint64_t value) {
         std::uint64_t x = print ^ (value + 0x9E3779B97F4A7C15ull + (print << 6) + (print >> 2));
         x ^= x >> 30;
         x *= 0xBF58476D1CE4E5B9ull;
@@ -50,8 +49,7 @@ private:
 };
 
 template <typename Invalidate>
-void MapDamage::update(const Prints& prints, Invalidate&& invalidate)
-{
+void MapDamage::update(const Prints& prints, Invalidate&& invalidate) {
     // Open rectangles: the run [from, to) of columns that started at row top
     // and still continues on the row above.
     struct Open {
@@ -70,8 +68,7 @@ void MapDamage::update(const Prints& prints, Invalidate&& invalidate)
                 continue;
             }
             int end = x + 1;
-            while (end < kColumns && !(known && prints[i + end - x] == shown[i + end - x]))
-                ++end;
+            while (end < kColumns && !(known && prints[i + end - x] == shown[i + end - x])) ++end;
             next[nextCount++] = Open{x, end, y};
             x = end;
         }
@@ -87,8 +84,10 @@ void MapDamage::update(const Prints& prints, Invalidate&& invalidate)
                 }
             }
             if (!continued)
-                invalidate(kCellSize * open[k].from, kCellSize * open[k].top,
-                           kCellSize * (open[k].to - open[k].from), kCellSize * (y - open[k].top));
+                invalidate(kCellSize * open[k].from,
+                           kCellSize * open[k].top,
+                           kCellSize * (open[k].to - open[k].from),
+                           kCellSize * (y - open[k].top));
         }
         open = next;
         openCount = nextCount;
@@ -97,4 +96,4 @@ void MapDamage::update(const Prints& prints, Invalidate&& invalidate)
     known = true;
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -6,8 +6,8 @@ namespace overseer {
 // seven bits of a map byte.
 namespace maze_icons {
 
-constexpr int kFixtureOpen = 9;        // wall fixture, codes 16..19
-constexpr int kFixtureOpenAlt = 10;    // wall fixture, codes 20..23
+constexpr int kFixtureOpen = 9;      // wall fixture, codes 16..19
+constexpr int kFixtureOpenAlt = 10;  // wall fixture, codes 20..23
 constexpr int kPileInFixture = 21;
 constexpr int kPileOnFloor = 22;
 constexpr int kLiftUp = 24;
@@ -32,5 +32,5 @@ int outdoorBase(int code);
 // Overlay of codes 64..79 except 65 and 73; -1 for every other code.
 int overlay(int code);
 
-} // namespace maze_icons
-} // namespace overseer
+}  // namespace maze_icons
+}  // namespace overseer

@@ -8,19 +8,14 @@ using namespace maze_icons;
 
 namespace {
 
-bool onMap(int x, int y)
-{
-    return x >= 0 && x < GuiMaze::kMapColumns && y >= 0 && y < GuiMaze::kMapRows;
-}
+bool onMap(int x, int y) { return x >= 0 && x < GuiMaze::kMapColumns && y >= 0 && y < GuiMaze::kMapRows; }
 
-} // namespace
+}  // namespace
 
-void GuiMaze::addSprite(int x, int y, int icon, int turns)
-{
+void GuiMaze::addSprite(int x, int y, int icon, int turns) {
     // The game's tables may hold any byte as a coordinate; a cell off the
     // 64 x 32 grid has no sprite list and is skipped.
-    if (!onMap(x, y) || icon < 0 || icon >= kIconCount)
-        return;
+    if (!onMap(x, y) || icon < 0 || icon >= kIconCount) return;
     Sprite sprite;
     sprite.setImage(&icons[icon]);
     sprite.setPosition(kCellSize * x, kCellSize * y);
@@ -30,74 +25,58 @@ void GuiMaze::addSprite(int x, int y, int icon, int turns)
 
 // One sprite per marked face (bits 0..3 of the cell: north, east, south,
 // west), turned to face that way.
-void GuiMaze::addFaceSprites(int x, int y, int icon)
-{
-    if (!onMap(x, y))
-        return;
+void GuiMaze::addFaceSprites(int x, int y, int icon) {
+    if (!onMap(x, y)) return;
     const int cell = game->getCell(x, y);
     for (int k = 0; k < 4; ++k)
-        if (cell & (1 << k))
-            addSprite(x, y, icon, -k);
+        if (cell & (1 << k)) addSprite(x, y, icon, -k);
 }
 
 // Turned to the opening side held in the cell's low two bits (0 south,
 // 1 east, 2 north, 3 west).
-void GuiMaze::addFacingSprite(int x, int y, int icon)
-{
-    if (!onMap(x, y))
-        return;
+void GuiMaze::addFacingSprite(int x, int y, int icon) {
+    if (!onMap(x, y)) return;
     addSprite(x, y, icon, (game->getCell(x, y) & 3) - 2);
 }
 
-bool GuiMaze::isPostAt(int x, int y)
-{
+bool GuiMaze::isPostAt(int x, int y) {
     for (int i = 0; i < game->getPostCount(); ++i) {
-        if (!game->isPostValid(i))
-            continue;
+        if (!game->isPostValid(i)) continue;
         int px = -1;
         int py = -1;
         game->getPost(i, px, py);
-        if (px == x && py == y)
-            return true;
+        if (px == x && py == y) return true;
     }
     return false;
 }
 
-void GuiMaze::indoorCellPass()
-{
+void GuiMaze::indoorCellPass() {
     for (int y = 0; y < kMapRows; ++y) {
         for (int x = 0; x < kMapColumns; ++x) {
             const int code = game->getCell(x, y) & 0x7F;
             addSprite(x, y, indoorBase(code), (code == 75 || code == 91) ? 1 : 0);
             const int over = overlay(code);
-            if (over >= 0)
-                addSprite(x, y, over, code == 75 ? 1 : 0);
-            if (code == 46 && !isPostAt(x, y))
-                addSprite(x, y, kLoosePost, 0);
-            if (code >= 16 && code <= 23)
-                addFacingSprite(x, y, (code & 4) == 0 ? kFixtureOpen : kFixtureOpenAlt);
+            if (over >= 0) addSprite(x, y, over, code == 75 ? 1 : 0);
+            if (code == 46 && !isPostAt(x, y)) addSprite(x, y, kLoosePost, 0);
+            if (code >= 16 && code <= 23) addFacingSprite(x, y, (code & 4) == 0 ? kFixtureOpen : kFixtureOpenAlt);
         }
     }
 }
 
-void GuiMaze::outdoorCellPass()
-{
+void GuiMaze::outdoorCellPass() {
     for (int y = 0; y < kMapRows; ++y) {
         for (int x = 0; x < kMapColumns; ++x) {
             const int code = game->getCell(x, y) & 0x7F;
             addSprite(x, y, outdoorBase(code), 0);
             const int over = overlay(code);
-            if (over >= 0)
-                addSprite(x, y, over, code == 75 ? 1 : 0);
+            if (over >= 0) addSprite(x, y, over, code == 75 ? 1 : 0);
         }
     }
 }
 
-void GuiMaze::wallMarkPass()
-{
+void GuiMaze::wallMarkPass() {
     for (int i = 0; i < game->getWallMarkCount(); ++i) {
-        if (!game->isWallMarkValid(i))
-            continue;
+        if (!game->isWallMarkValid(i)) continue;
         int x = -1;
         int y = -1;
         game->getWallMark(i, x, y);
@@ -110,16 +89,14 @@ void GuiMaze::wallMarkPass()
 
 // The lowest stop of a shaft shows "up", the highest "down", every stop
 // between both.
-void GuiMaze::liftShaftPass()
-{
+void GuiMaze::liftShaftPass() {
     std::vector<LevelSpan> shafts;
     game->collectLiftShafts(shafts);
     for (const LevelSpan& shaft : shafts) {
         int x = shaft.x;
         int y = shaft.y;
         for (int j = 0; j < shaft.count; ++j) {
-            if (j > 0)
-                addSprite(x, y, kLiftDown, 0);
+            if (j > 0) addSprite(x, y, kLiftDown, 0);
             if (j < shaft.count - 1) {
                 addSprite(x, y, kLiftUp, 0);
                 game->stepUpLevel(x, y);
@@ -128,26 +105,21 @@ void GuiMaze::liftShaftPass()
     }
 }
 
-void GuiMaze::terminalPass()
-{
+void GuiMaze::terminalPass() {
     for (int i = 0; i < game->getPanelCount(); ++i) {
-        if (!game->isTerminalValid(i))
-            continue;
+        if (!game->isTerminalValid(i)) continue;
         int gx = -1;
         int gy = -1;
         int x = -1;
         int y = -1;
         game->getTerminal(i, gx, gy, x, y);
-        if ((game->getCell(gx, gy) & 0x77) == 0x53)
-            addFaceSprites(x, y, kTerminalFace);
+        if ((game->getCell(gx, gy) & 0x77) == 0x53) addFaceSprites(x, y, kTerminalFace);
     }
 }
 
-void GuiMaze::doorPass()
-{
+void GuiMaze::doorPass() {
     for (int i = 0; i < game->getDoorCount(); ++i) {
-        if (!game->isDoorValid(i))
-            continue;
+        if (!game->isDoorValid(i)) continue;
         int lx = -1;
         int ly = -1;
         int dx = -1;
@@ -155,8 +127,7 @@ void GuiMaze::doorPass()
         game->getDoor(i, lx, ly, dx, dy);
         int lockIcon = kLockOpen;
         if (!game->isDoorOpen(i)) {
-            if ((game->getCell(dx, dy) & 0x60) != 0x40)
-                addSprite(dx, dy, kBarrier, 0);
+            if ((game->getCell(dx, dy) & 0x60) != 0x40) addSprite(dx, dy, kBarrier, 0);
             addSprite(dx, dy, kClosedDoor, 0);
             lockIcon = kLockClosed;
         }
@@ -164,11 +135,9 @@ void GuiMaze::doorPass()
     }
 }
 
-void GuiMaze::barrierPass()
-{
+void GuiMaze::barrierPass() {
     for (int i = 0; i < game->getDoorCount(); ++i) {
-        if (!game->isBarrierValid(i))
-            continue;
+        if (!game->isBarrierValid(i)) continue;
         int px = -1;
         int py = -1;
         int bx = -1;
@@ -179,11 +148,9 @@ void GuiMaze::barrierPass()
     }
 }
 
-void GuiMaze::switchDoorPass()
-{
+void GuiMaze::switchDoorPass() {
     for (int i = 0; i < game->getSwitchDoorCount(); ++i) {
-        if (!game->isSwitchDoorValid(i))
-            continue;
+        if (!game->isSwitchDoorValid(i)) continue;
         int x = -1;
         int y = -1;
         if (game->hasNoTrap(i)) {
@@ -198,8 +165,7 @@ void GuiMaze::switchDoorPass()
     }
 }
 
-void GuiMaze::pilePass()
-{
+void GuiMaze::pilePass() {
     int pos = game->firstRecord();
     while (game->isPileValid(pos)) {
         int x = -1;
@@ -212,21 +178,18 @@ void GuiMaze::pilePass()
         const int previous = pos;
         game->nextPile(pos);
         // A record of length zero or less would never let the walk end.
-        if (pos <= previous)
-            break;
+        if (pos <= previous) break;
     }
 }
 
-void GuiMaze::partyPass()
-{
+void GuiMaze::partyPass() {
     int x = -1;
     int y = -1;
     game->getPartyPosition(x, y);
     addSprite(x, y, kParty, game->getPartyFacing() - 1);
 }
 
-void GuiMaze::carrierPass()
-{
+void GuiMaze::carrierPass() {
     int pos = game->firstRecord();
     while (game->isCarrierValid(pos)) {
         int x = -1;
@@ -235,16 +198,13 @@ void GuiMaze::carrierPass()
         addSprite(x, y, kCarrier, 0);
         const int previous = pos;
         game->nextCarrier(pos);
-        if (pos <= previous)
-            break;
+        if (pos <= previous) break;
     }
 }
 
 // Unexplored cells hide whatever lies in them.
-void GuiMaze::fogPass()
-{
-    if (showFullMaze)
-        return;
+void GuiMaze::fogPass() {
+    if (showFullMaze) return;
     for (int y = 0; y < kMapRows; ++y) {
         for (int x = 0; x < kMapColumns; ++x) {
             if (game->isUnexplored(x, y)) {
@@ -255,14 +215,12 @@ void GuiMaze::fogPass()
     }
 }
 
-void GuiMaze::routePass()
-{
-    if (targetX < 0 || targetY < 0)
-        return;
+void GuiMaze::routePass() {
+    if (targetX < 0 || targetY < 0) return;
     int x = -1;
     int y = -1;
     game->getPartyPosition(x, y);
     showRoute(x, y, targetX, targetY);
 }
 
-} // namespace overseer
+}  // namespace overseer

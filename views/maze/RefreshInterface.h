@@ -19,4 +19,4 @@ protected:
     ~RefreshInterface() = default;
 };
 
-} // namespace overseer
+}  // namespace overseer

@@ -10,29 +10,22 @@ namespace overseer {
 
 namespace {
 
-bool onMap(int x, int y)
-{
-    return x >= 0 && x < GuiMaze::kMapColumns && y >= 0 && y < GuiMaze::kMapRows;
-}
+bool onMap(int x, int y) { return x >= 0 && x < GuiMaze::kMapColumns && y >= 0 && y < GuiMaze::kMapRows; }
 
 int markX(const RouteMark& m) { return GuiMaze::kCellSize * m.x + 2 * m.lane + 8; }
 int markY(const RouteMark& m) { return GuiMaze::kCellSize * m.y + 2 * m.lane + 8; }
 
-} // namespace
+}  // namespace
 
-void GuiMaze::showRoute(int fromX, int fromY, int toX, int toY)
-{
+void GuiMaze::showRoute(int fromX, int fromY, int toX, int toY) {
     routeLines.clear();
     routeDots.clear();
     // The party's position comes straight from the game: off the grid it
     // has no cell in the route map.
-    if (!onMap(fromX, fromY) || !onMap(toX, toY))
-        return;
-    if (routeMap.isBlocked(fromX, fromY) || routeMap.isBlocked(toX, toY))
-        return;
+    if (!onMap(fromX, fromY) || !onMap(toX, toY)) return;
+    if (routeMap.isBlocked(fromX, fromY) || routeMap.isBlocked(toX, toY)) return;
     routeFinder.clear();
-    if (!routeFinder.findRoute(routeMap, fromX, fromY, toX, toY))
-        return;
+    if (!routeFinder.findRoute(routeMap, fromX, fromY, toX, toY)) return;
     std::vector<RouteMark> marks;
     const int n = buildRouteMarks(marks);
     addRouteLines(marks, n);
@@ -42,8 +35,7 @@ void GuiMaze::showRoute(int fromX, int fromY, int toX, int toY)
 // A pass ends when the route comes back to a cell it already used in the
 // current pass. Returns how many marks the line covers: all of them, or
 // with "Full path" off those before the second return.
-int GuiMaze::buildRouteMarks(std::vector<RouteMark>& marks)
-{
+int GuiMaze::buildRouteMarks(std::vector<RouteMark>& marks) {
     marks.clear();
     std::vector<int> passOfCell(kMapColumns * kMapRows, -1);
     int pass = 0;
@@ -65,19 +57,16 @@ int GuiMaze::buildRouteMarks(std::vector<RouteMark>& marks)
                 }
             }
         }
-        if (inGrid)
-            passOfCell[cell] = pass;
+        if (inGrid) passOfCell[cell] = pass;
         marks.push_back(RouteMark{s.x, s.y, pass, !s.actions.empty()});
     }
     const int shift = passAtCut / 2;
     if (shift > 0)
-        for (RouteMark& m : marks)
-            m.lane -= shift;
+        for (RouteMark& m : marks) m.lane -= shift;
     return cut;
 }
 
-void GuiMaze::addRouteLines(const std::vector<RouteMark>& marks, int n)
-{
+void GuiMaze::addRouteLines(const std::vector<RouteMark>& marks, int n) {
     const Colour green = rgba(0, 255, 0, 255);
     auto segment = [&](int x0, int y0, int x1, int y1) {
         AxisLine line;
@@ -116,12 +105,10 @@ void GuiMaze::addRouteLines(const std::vector<RouteMark>& marks, int n)
     }
 }
 
-void GuiMaze::addRouteDots(const std::vector<RouteMark>& marks)
-{
+void GuiMaze::addRouteDots(const std::vector<RouteMark>& marks) {
     const Colour translucentGreen = rgba(0, 255, 0, 128);
     for (const RouteMark& m : marks) {
-        if (!m.hasActions)
-            continue;
+        if (!m.hasActions) continue;
         FilledRect dot;
         dot.setRect(kCellSize * m.x + 4, kCellSize * m.y + 4, 8, 8);
         dot.setColour(translucentGreen);
@@ -129,12 +116,10 @@ void GuiMaze::addRouteDots(const std::vector<RouteMark>& marks)
     }
 }
 
-void GuiMaze::placeTargetMarker()
-{
-    if (targetX < 0)
-        return;
+void GuiMaze::placeTargetMarker() {
+    if (targetX < 0) return;
     targetMarker.setRect(kCellSize * targetX - 1, kCellSize * targetY - 1, kCellSize + 1, kCellSize + 1);
     targetMarker.setColour(rgba(255, 255, 255, 255));
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -11,4 +11,4 @@ struct RouteMark {
     bool hasActions = false;
 };
 
-} // namespace overseer
+}  // namespace overseer

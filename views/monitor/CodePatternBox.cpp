@@ -49,8 +49,8 @@ void CodePatternBox::layout() {
     const float dY = (y0 + hh) - y0;
     for (std::int32_t i = 0; i < 4; ++i) {
         const std::int32_t d = (value_ >> (2 * i)) & 3;
-        corners_[static_cast<std::size_t>(i)] = Point{x0 + static_cast<float>(d & 1) * dX,
-                                                      y0 + static_cast<float>((d >> 1) & 1) * dY};
+        corners_[static_cast<std::size_t>(i)] =
+            Point{x0 + static_cast<float>(d & 1) * dX, y0 + static_cast<float>((d >> 1) & 1) * dY};
     }
     for (std::size_t i = 0; i < 3; ++i) {
         strokes_[i].setEnds(corners_[i].x, corners_[i].y, corners_[i + 1].x, corners_[i + 1].y);

@@ -29,16 +29,24 @@ struct ArrowCorner {
 };
 constexpr int kArrowCorners = 7;
 constexpr ArrowCorner arrowOutline[kArrowCorners] = {
-    {0.0f, 1.0f},   {0.75f, 0.0f},   {0.25f, 0.0f},  {0.25f, -1.0f},
-    {-0.25f, -1.0f}, {-0.25f, 0.0f}, {-0.75f, 0.0f},
+    {0.0f, 1.0f},
+    {0.75f, 0.0f},
+    {0.25f, 0.0f},
+    {0.25f, -1.0f},
+    {-0.25f, -1.0f},
+    {-0.25f, 0.0f},
+    {-0.75f, 0.0f},
 };
 
 // What a route action asks of the player, by its kind.
 const char* actionName(int kind) {
     switch (kind) {
-    case RouteAction::kUseControl: return "Open door";
-    case RouteAction::kGetItem: return "Get clipboard";
-    default: return "";
+        case RouteAction::kUseControl:
+            return "Open door";
+        case RouteAction::kGetItem:
+            return "Get clipboard";
+        default:
+            return "";
     }
 }
 
@@ -73,7 +81,7 @@ bool liesNowhere(GameState& game, int kind, int id) {
     return x < 0 || y < 0;
 }
 
-} // namespace
+}  // namespace
 
 int GuiMonitor::init(WindowInterface* window_, GameState* game_, GuiMazeCbInterface* maze_) {
     window = window_;
@@ -354,11 +362,24 @@ void GuiMonitor::buildArrow(SmoothPolygon& polygon, int index) {
         float tx = x;
         float ty = y;
         switch (index) {
-        case 1: tx = -y; ty = x; break;
-        case 2: tx = -x; ty = -y; break;
-        case 3: tx = y; ty = -x; break;
-        case 5: tx = x; ty = -y; break;
-        default: break;
+            case 1:
+                tx = -y;
+                ty = x;
+                break;
+            case 2:
+                tx = -x;
+                ty = -y;
+                break;
+            case 3:
+                tx = y;
+                ty = -x;
+                break;
+            case 5:
+                tx = x;
+                ty = -y;
+                break;
+            default:
+                break;
         }
 
         // Single precision, one rounding per operation: a vertex moved by a
@@ -404,4 +425,4 @@ void GuiMonitor::draw(DrawingContextInterface& context) {
     planetLabel.draw(context);
 }
 
-} // namespace overseer
+}  // namespace overseer

@@ -101,4 +101,4 @@ private:
     bool shownKnown = false;
 };
 
-} // namespace overseer
+}  // namespace overseer

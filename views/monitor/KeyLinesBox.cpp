@@ -10,9 +10,7 @@ constexpr std::uint8_t kLattice[16] = {0, 32, 1, 2, 34, 35, 4, 36, 0, 32, 48, 64
 
 }  // namespace
 
-KeyLinesBox::KeyLinesBox() {
-    layout();
-}
+KeyLinesBox::KeyLinesBox() { layout(); }
 
 void KeyLinesBox::setColours(const Colour& zero, const Colour& one) {
     colours_ = {zero, one};

@@ -2,9 +2,7 @@
 
 namespace overseer {
 
-KeySquaresBox::KeySquaresBox() {
-    layout();
-}
+KeySquaresBox::KeySquaresBox() { layout(); }
 
 void KeySquaresBox::setColours(const Colour& zero, const Colour& one) {
     colours_ = {zero, one};
