@@ -14,6 +14,10 @@ status=0
 # every CTest run (plain, sanitizers, Windows) counted.
 log=$(mktemp)
 exec > >(tee "$log") 2>&1
+# Every C++ file in the one format .clang-format writes.
+echo "=== format"
+bash scripts/format.sh --check || status=1
+
 for preset in default asan; do
   echo "=== $preset"
   # The default build also builds the benchmarks, so that they cannot rot.

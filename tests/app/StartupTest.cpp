@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
 #include "support/ProgramCopy.h"
@@ -14,9 +15,9 @@
 namespace overseer {
 namespace {
 
-using demo::otherSteemProcesses;
 using testing::kNoDisplay;
 using testing::kOverseer;
+using testing::otherEmulatorProcesses;
 using testing::Outcome;
 using testing::readFile;
 using testing::runOverseer;
@@ -24,7 +25,7 @@ using testing::spawnChild;
 using testing::waitChild;
 
 TEST(Startup, WithoutAnEmulatorTheUserIsToldAndTheExitCodeIsZero) {
-    if (!otherSteemProcesses().empty()) {
+    if (!otherEmulatorProcesses().empty()) {
         GTEST_SKIP() << "a Steem.exe runs on this machine";
     }
     const Outcome o = runOverseer();
@@ -44,7 +45,7 @@ TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file("/bin/sleep", dir + "/Steem.exe", std::filesystem::copy_options::overwrite_existing);
     const testing::Child fake = spawnChild({dir + "/Steem.exe", "60"});
-    if (!otherSteemProcesses({fake.pid}).empty()) {
+    if (!otherEmulatorProcesses({fake.pid}).empty()) {
         kill(fake.pid, SIGKILL);
         waitChild(fake);
         std::filesystem::remove_all(dir);
@@ -68,7 +69,7 @@ TEST(Startup, MissingPicturesAreReported) {
     const std::string ram = "/tmp/overseer-nopictures-" + std::to_string(getpid()) + ".ram";
     demo::RamImage().writeTo(ram);
     const demo::Emulator emulator({ram});
-    if (!otherSteemProcesses({emulator.pid()}).empty()) {
+    if (!otherEmulatorProcesses({emulator.pid()}).empty()) {
         std::remove(ram.c_str());
         GTEST_SKIP() << "another Steem.exe runs on this machine";
     }

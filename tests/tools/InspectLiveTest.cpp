@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "scenario/DemoScenarios.h"
+#include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
 
 namespace overseer {
@@ -45,7 +46,7 @@ int runInspect(const std::string& arguments, std::string* said = nullptr) {
 // takes the first). A process started after ours has a higher id, so one
 // look once ours runs decides it.
 bool steemBeforeOurs(const demo::Emulator& ours) {
-    for (int pid : demo::otherSteemProcesses({ours.pid()}))
+    for (int pid : testing::otherEmulatorProcesses({ours.pid()}))
         if (pid < ours.pid()) return true;
     return false;
 }
