@@ -394,23 +394,8 @@ const bool paintsRegistered = [] {
     return true;
 }();
 
-// Floor of the tick's reads: a plain copy of as many bytes.
-void BM_FloorCopyChunks(benchmark::State& state) {
-    std::size_t total = 0;
-    for (const RamChunk& chunk : refreshChunks) total += chunk.length();
-    std::vector<std::uint8_t> from(total, 1), to(total);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), total);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
-}
-BENCHMARK(BM_FloorCopyChunks)->Unit(benchmark::kMicrosecond);
-
-// Floor of a paint: a plain copy of the main window's frame buffer.
-void BM_FloorCopyFrame(benchmark::State& state) {
-    const std::size_t bytes = static_cast<std::size_t>(kMainWidth) * kMainHeight * 4;
+// A floor: a plain copy of as many bytes.
+void copyFloor(benchmark::State& state, std::size_t bytes) {
     std::vector<std::uint8_t> from(bytes, 1), to(bytes);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), bytes);
@@ -418,6 +403,19 @@ void BM_FloorCopyFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// Floor of the tick's reads: the bytes of the three chunks.
+void BM_FloorCopyChunks(benchmark::State& state) {
+    std::size_t total = 0;
+    for (const RamChunk& chunk : refreshChunks) total += chunk.length();
+    copyFloor(state, total);
+}
+BENCHMARK(BM_FloorCopyChunks)->Unit(benchmark::kMicrosecond);
+
+// Floor of a paint: the main window's frame buffer.
+void BM_FloorCopyFrame(benchmark::State& state) {
+    copyFloor(state, static_cast<std::size_t>(kMainWidth) * kMainHeight * 4);
 }
 BENCHMARK(BM_FloorCopyFrame)->Unit(benchmark::kMicrosecond);
 

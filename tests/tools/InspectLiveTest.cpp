@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "scenario/DemoScenarios.h"
+#include "support/ChildProcess.h"
 #include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
 
@@ -25,10 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 // Runs the tool from the directory holding the pictures; its exit code, and
 // what it said on standard error in *said when asked.

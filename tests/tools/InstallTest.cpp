@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/ChildProcess.h"
 #include "support/DemoEmulator.h"
 
 namespace overseer {
@@ -20,10 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 bool executable(const fs::path& path) {
     return fs::exists(path) && (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/ChildProcess.h"
 #include "support/DemoEmulator.h"
 
 namespace overseer {
@@ -21,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 // Runs a shell command with its output (both streams) going to a file; returns
 // the exit code and the output.
