@@ -52,15 +52,16 @@ echo "main window $size with $colours colours; monitor window present"
 [ "$size" = 1024x528 ] || { echo "FAIL: main window client size $size, not 1024x528"; exit 1; }
 [ "$colours" -ge 8 ] || { echo "FAIL: the map is empty"; exit 1; }
 # The live view: the map as served is the window's picture, once the map is
-# drawn (the game's first tick). The monitor, always on top, is moved off the
-# main window first.
+# drawn (the game's first tick; until then the map is black and only the strip
+# below it has colours). The monitor, always on top, is moved off the main
+# window first.
 xdotool windowmove "$monitor" 1150 924 || true
 served=none
 for _ in $(seq 1 50); do
   if curl -sf -o "$out/served.png" "http://127.0.0.1:$port/map.png" &&
      import -window "$main" "$out/main.png" 2>/dev/null; then
     served=$(compare -metric AE "$out/served.png" "$out/main.png" null: 2>&1 || true)
-    [ "$served" = 0 ] && [ "$(convert "$out/served.png" -format %k info:)" -ge 16 ] && break
+    [ "$served" = 0 ] && [ "$(convert "$out/served.png" -crop 1024x512+0+0 -format %k info:)" -ge 8 ] && break
   fi
   sleep 0.2
 done
