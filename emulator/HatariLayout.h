@@ -17,6 +17,10 @@ public:
     static constexpr std::uint32_t kSmallestRam = 0x80000;
     static constexpr std::uint32_t kLargestRam = 0xE00000;
     static constexpr std::uint32_t kRamStep = 0x40000;
+    // The block Hatari allocates for 512 KiB to 4 MiB of RAM, and the array
+    // that Hatari up to 2.3 keeps in its own data instead.
+    static constexpr std::uint64_t kHeapBlockSize = 0x40E040;
+    static constexpr std::uint64_t kStaticArraySize = 16 * 1024 * 1024;
 
     std::string_view name() const override { return "hatari"; }
     std::array<std::uint8_t, 4> anchor() const override;

@@ -89,11 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A block planted in one of them, where it fits.
     std::optional<Planted> planted;
     if (!process.regions.empty() && in.ConsumeBool()) {
-        const bool steem = in.ConsumeBool();
+        const auto families = emulatorFamilies();
+        const EmulatorFamily& family = families[in.ConsumeIntegralInRange<std::size_t>(0, families.size() - 1)];
         const std::uint32_t ramSize = in.ConsumeBool() ? 0x80000 : 0x100000;
         auto& region = process.regions[in.ConsumeIntegralInRange<std::size_t>(0, process.regions.size() - 1)];
-        const std::uint64_t guard = steem ? SteemHeapLayout::kGuardSize : 0;
-        const std::uint64_t alignment = steem ? 4 : 16;
+        const std::uint64_t guard = family.guardSize();
+        const std::uint64_t alignment = family.layout->anchorAlignment();
         if (region.bytes.size() >= guard + ramSize) {
             const std::uint64_t room = region.bytes.size() - guard - ramSize;
             std::uint64_t offset = in.ConsumeIntegralInRange<std::uint64_t>(0, room);
@@ -102,21 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::vector<std::uint8_t> atari(ramSize, 0x5A);
                 SystemVariables::booted(ramSize).encode(std::span<std::uint8_t, kSystemVariables.length()>(
                     atari.data() + kSystemVariables.start, kSystemVariables.length()));
-                const auto start = region.bytes.begin() + static_cast<std::ptrdiff_t>(offset);
-                std::fill_n(start, guard, 0xFF);
-                if (steem) {
-                    std::reverse_copy(atari.begin(), atari.end(), start + static_cast<std::ptrdiff_t>(guard));
-                } else {
-                    std::copy(atari.begin(), atari.end(), start);
-                }
+                family.writeBlock(std::span(region.bytes).subspan(offset), atari);
                 const std::uint64_t image = region.base + offset + guard;
-                const EmulatorFamily* family = familyClaiming(process.name);
-                const EmulatorLayout& layout =
-                    steem ? static_cast<const EmulatorLayout&>(steemHeapLayout()) : hatariLayout();
-                const bool claimed = process.name == "emu" || (family != nullptr && family->layout == &layout);
+                const bool claimed = process.name == "emu" || familyClaiming(process.name) == &family;
                 const bool reachable = region.readable && region.privateMemory &&
                                        region.base + region.size <= fake.highest && process.failingQueries.empty();
                 if (claimed && reachable) {
+                    const bool steem = family.backToFront();
                     planted = Planted{steem, steem ? image + ramSize - kMemvalidAddress - 4 : image + kMemvalidAddress};
                 }
             }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "emulator/AtariSystemVariables.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
@@ -73,15 +74,11 @@ public:
             ::prctl(PR_SET_NAME, name_.c_str());
             // Made here, so that the parent's copy of it is not in the child.
             const auto atari = atariRam(ramSize);
-            const std::size_t guard = steem ? SteemHeapLayout::kGuardSize : 0;
+            const EmulatorFamily& family = familyNamed(steem ? "steem" : "hatari");
+            const std::size_t guard = family.guardSize();
             const auto allocate = [&] {
                 auto* block = static_cast<std::uint8_t*>(std::malloc(guard + ramSize + 0xE040));
-                std::memset(block, 0xFF, guard);
-                if (steem) {
-                    std::reverse_copy(atari.begin(), atari.end(), block + guard);
-                } else {
-                    std::copy(atari.begin(), atari.end(), block);
-                }
+                family.writeBlock(std::span(block, guard + ramSize), atari);
                 const std::uint64_t image = reinterpret_cast<std::uintptr_t>(block + guard);
                 if (::write(fromChild[1], &image, sizeof image) != sizeof image) ::_exit(1);
                 return block;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emulator/AtariSystemVariables.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/HatariLayout.h"
 #include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
@@ -48,13 +49,12 @@ std::vector<std::uint8_t> atariRam(std::uint32_t size) {
 
 // STEem's block: 320 bytes of 0xFF, then the RAM back to front.
 void placeSteem(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
-    std::fill_n(region.bytes.begin() + static_cast<std::ptrdiff_t>(offset), kGuard, 0xFF);
-    std::reverse_copy(atari.begin(), atari.end(), region.bytes.begin() + static_cast<std::ptrdiff_t>(offset + kGuard));
+    familyNamed("steem").writeBlock(std::span(region.bytes).subspan(offset), atari);
 }
 
 // Hatari's block: the RAM as the Atari sees it.
 void placeHatari(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
-    std::copy(atari.begin(), atari.end(), region.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+    familyNamed("hatari").writeBlock(std::span(region.bytes).subspan(offset), atari);
 }
 
 Region zeros(std::uint64_t base, std::uint64_t size) { return Region(base, size, std::vector<std::uint8_t>(size)); }

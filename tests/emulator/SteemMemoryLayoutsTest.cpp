@@ -34,7 +34,7 @@ class SteemMemoryLayouts : public ::testing::Test {
 protected:
     // Hatari's layout runs in a process named as Hatari's: the link looks for
     // it in Hatari's processes only.
-    std::string programFor(const demo::LayoutShape& shape) { return demo::programFor(shape, dir); }
+    std::string programFor(const MemoryShape& shape) { return demo::programFor(shape, dir); }
 
     demo::TempDir dir;
     std::vector<std::uint8_t> image = demo::randomImage(static_cast<unsigned>(::getpid()));
@@ -44,11 +44,12 @@ protected:
 };
 
 TEST_F(SteemMemoryLayouts, FindsEveryLayoutAndRamSizeAndReadsWhatItServes) {
-    for (const demo::LayoutShape& shape : demo::kLayoutShapes) {
+    for (const MemoryShape& shape : demo::allocatedShapes()) {
         for (const std::uint32_t kib : demo::kRamSizesKiB) {
-            SCOPED_TRACE(std::string(shape.layout) + ", " + std::to_string(kib) + " KiB");
-            const demo::Emulator emulator({file.path(), "--layout", shape.layout, "--ram-size", std::to_string(kib)},
-                                          programFor(shape));
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(kib) + " KiB");
+            const demo::Emulator emulator(
+                {file.path(), "--layout", std::string(shape.name), "--ram-size", std::to_string(kib)},
+                programFor(shape));
             access.processIds = {::getpid(), emulator.pid()};
             SteemMemory memory(&access);
             memory.setLog(nullptr);
@@ -72,10 +73,10 @@ TEST_F(SteemMemoryLayouts, FindsEveryLayoutAndRamSizeAndReadsWhatItServes) {
 }
 
 TEST_F(SteemMemoryLayouts, FindsTheBlockAgainAfterItMoved) {
-    for (const demo::LayoutShape& shape : demo::kLayoutShapes) {
-        SCOPED_TRACE(shape.layout);
+    for (const MemoryShape& shape : demo::allocatedShapes()) {
+        SCOPED_TRACE(shape.name);
         // Moved on request (SIGUSR1), so that a slow look cannot race a move.
-        demo::Emulator emulator({file.path(), "--layout", shape.layout}, programFor(shape));
+        demo::Emulator emulator({file.path(), "--layout", std::string(shape.name)}, programFor(shape));
         access.processIds = {::getpid(), emulator.pid()};
         SteemMemory memory(&access);
         memory.setLog(nullptr);
@@ -93,7 +94,7 @@ TEST_F(SteemMemoryLayouts, FindsTheBlockAgainAfterItMoved) {
         std::uint64_t block = field(moved, "block");
         const auto found = memory.attachment();
         ASSERT_TRUE(found);
-        for (std::string more; found->address != block + (shape.steem ? demo::kSteemGuard : 0) &&
+        for (std::string more; found->address != block + (shape.backToFront() ? demo::kSteemGuard : 0) &&
                                !(more = emulator.readLine(std::chrono::milliseconds(100))).empty();) {
             block = field(more, "block");
         }
@@ -106,8 +107,8 @@ TEST_F(SteemMemoryLayouts, FindsTheBlockAgainAfterItMoved) {
 TEST_F(SteemMemoryLayouts, FindsHatarisStaticArrayInEveryRamSize) {
     // Hatari up to 2.3: the RAM at the start of a 16 MiB array of the program's
     // own data, in a process named hatari.
-    const demo::LayoutShape hatari = demo::kLayoutShapes[std::size(demo::kLayoutShapes) - 1];
-    ASSERT_FALSE(hatari.steem);
+    const MemoryShape& hatari = demo::shapeNamed("hatari-static");
+    ASSERT_FALSE(hatari.backToFront());
     for (const std::uint32_t kib : demo::kRamSizesKiB) {
         SCOPED_TRACE(std::to_string(kib) + " KiB");
         const demo::Emulator emulator({file.path(), "--layout", "hatari-static", "--ram-size", std::to_string(kib)},

@@ -59,15 +59,15 @@ inline bool snapshotHolds(const RamSnapshot& snapshot, const std::vector<std::ui
 // What the link says it found in a demo emulator of this layout and RAM size
 // whose block lies at block: the classic rule for the classic region of 1 MiB,
 // the content search for every other.
-inline void expectAttachment(const SteemMemory& memory, const LayoutShape& shape, std::uint32_t ramSize,
+inline void expectAttachment(const SteemMemory& memory, const MemoryShape& shape, std::uint32_t ramSize,
                              std::uint64_t block) {
     const auto found = memory.attachment();
     ASSERT_TRUE(found);
-    const bool classicRule = shape.classic() && ramSize == 0x100000;
-    EXPECT_EQ(found->layout, classicRule ? "steem-region" : shape.steem ? "steem" : "hatari");
+    const bool classicRule = classicHeap(shape) && ramSize == 0x100000;
+    EXPECT_EQ(found->layout, classicRule ? "steem-region" : shape.family);
     EXPECT_EQ(found->ramSize, ramSize);
     // The RAM image begins after STEem's guard, at Hatari's block.
-    EXPECT_EQ(found->address, block + (shape.steem ? kSteemGuard : 0));
+    EXPECT_EQ(found->address, block + (shape.backToFront() ? kSteemGuard : 0));
 }
 
 // The whole story, over the process access given; admit(pid) lets each

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -68,21 +69,17 @@ std::vector<MapsLine> mapsOf(int pid) {
     return parseMaps(text.str());
 }
 
-using demo::atariOffset;
 using demo::field;
-using demo::kLayoutShapes;
 using demo::kRamSizesKiB;
 using demo::kSteemGuard;
-using demo::LayoutShape;
-using demo::regionSize;
 
 // Checks one emulator's whole memory against its shape: one region between
 // inaccessible pages, the allocator's header, STEem's guard, the RAM in the
 // layout's byte order holding the image as far as both reach, zeros beyond.
-void expectShape(const demo::Emulator& emulator, const LayoutShape& shape, std::uint32_t ramSize,
+void expectShape(const demo::Emulator& emulator, const MemoryShape& shape, std::uint32_t ramSize,
                  const std::vector<std::uint8_t>& image) {
     const std::uint64_t regionStart = emulator.region();
-    const std::uint64_t size = regionSize(shape, ramSize);
+    const std::uint64_t size = shape.regionSize(ramSize);
     const std::uint64_t block = field(emulator.readyLine(), "block");
     EXPECT_EQ(block - regionStart, shape.header);
 
@@ -102,16 +99,15 @@ void expectShape(const demo::Emulator& emulator, const LayoutShape& shape, std::
     ASSERT_EQ(region.size(), size);
     // Only the classic layout starts with 0xFC, so the classic rule cannot find
     // the others by accident.
-    EXPECT_EQ(region[0] == kSteemRegionMarker, shape.classic());
+    EXPECT_EQ(region[0] == kSteemRegionMarker, demo::classicHeap(shape));
 
     const auto blockAt = region.begin() + static_cast<std::ptrdiff_t>(shape.header);
-    std::uint64_t ramStart = shape.header;
-    if (shape.steem) {
+    const std::uint64_t ramStart = shape.ramOffset();
+    if (shape.backToFront()) {
         EXPECT_TRUE(std::all_of(blockAt, blockAt + kSteemGuard, [](std::uint8_t b) { return b == 0xFF; }));
-        ramStart += kSteemGuard;
     }
     std::vector<std::uint8_t> ram(ramSize);
-    for (std::uint64_t a = 0; a < ramSize; ++a) ram[a] = region[atariOffset(shape, ramSize, a)];
+    for (std::uint64_t a = 0; a < ramSize; ++a) ram[a] = region[shape.atariOffset(ramSize, a)];
     const std::size_t served = std::min<std::size_t>(ramSize, image.size());
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(served), ram.begin()));
     EXPECT_TRUE(std::all_of(
@@ -135,13 +131,23 @@ protected:
 };
 
 TEST_F(DemoEmulator, MimicsEachEmulatorsMemoryForEachRamSize) {
-    for (const LayoutShape& shape : kLayoutShapes) {
-        // The table's sizes for 1 MiB are the ones measured or published.
-        ASSERT_EQ(regionSize(shape, 0x100000), shape.region1MiB) << shape.layout;
+    // The regions of a 1 MiB Atari, as measured on each build or published.
+    const std::map<std::string_view, std::uint64_t> measured = {{"classic", 0x101000},
+                                                                {"windows-heap", 0x101000},
+                                                                {"wine", 0x110000},
+                                                                {"linux", 0x101000},
+                                                                {"hatari", 0x40F000},
+                                                                {"hatari-static", 0x1000000}};
+    for (const MemoryShape& shape : memoryShapes()) {
+        ASSERT_TRUE(measured.contains(shape.name)) << shape.name;
+        EXPECT_EQ(shape.regionSize(0x100000), measured.at(shape.name)) << shape.name;
+    }
+    for (const MemoryShape& shape : demo::allocatedShapes()) {
         for (const std::uint32_t kib : kRamSizesKiB) {
-            SCOPED_TRACE(std::string(shape.layout) + ", " + std::to_string(kib) + " KiB");
-            const demo::Emulator emulator({file.path(), "--layout", shape.layout, "--ram-size", std::to_string(kib)});
-            EXPECT_NE(emulator.readyLine().find(" layout=" + std::string(shape.layout) + " "), std::string::npos);
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(kib) + " KiB");
+            const demo::Emulator emulator(
+                {file.path(), "--layout", std::string(shape.name), "--ram-size", std::to_string(kib)});
+            EXPECT_NE(emulator.readyLine().find(" layout=" + std::string(shape.name) + " "), std::string::npos);
             EXPECT_EQ(field(emulator.readyLine(), "ram"), kib);
             expectShape(emulator, shape, kib * 1024, demo::servedImage(image, kib * 1024));
         }
@@ -150,7 +156,7 @@ TEST_F(DemoEmulator, MimicsEachEmulatorsMemoryForEachRamSize) {
 
 TEST_F(DemoEmulator, TheClassicLayoutIsTheDefault) {
     const demo::Emulator emulator({file.path()});
-    expectShape(emulator, kLayoutShapes[0], 0x100000, demo::servedImage(image));
+    expectShape(emulator, memoryShapes()[0], 0x100000, demo::servedImage(image));
     const auto region = readRegion(emulator);
     ASSERT_EQ(region.size(), kSteemRegionSize);
     // The allocator's header: the chunk's size less the header, little-endian.
@@ -174,10 +180,10 @@ TEST_F(DemoEmulator, AnImageWithItsOwnSystemVariablesKeepsThem) {
 }
 
 TEST_F(DemoEmulator, MovesItsBlockElsewhereAndKeepsWhatItHolds) {
-    for (const LayoutShape& shape : kLayoutShapes) {
-        SCOPED_TRACE(shape.layout);
-        demo::Emulator emulator({file.path(), "--layout", shape.layout, "--move-every", "0.3"});
-        const std::uint64_t size = regionSize(shape, 0x100000);
+    for (const MemoryShape& shape : demo::allocatedShapes()) {
+        SCOPED_TRACE(shape.name);
+        demo::Emulator emulator({file.path(), "--layout", std::string(shape.name), "--move-every", "0.3"});
+        const std::uint64_t size = shape.regionSize(0x100000);
         const std::uint64_t before = emulator.region();
         const std::string moved = emulator.readLine(std::chrono::seconds(5));
         ASSERT_EQ(moved.rfind("moved region=0x", 0), 0u) << moved;
@@ -191,11 +197,11 @@ TEST_F(DemoEmulator, MovesItsBlockElsewhereAndKeepsWhatItHolds) {
         const auto now = readMemory(emulator.pid(), after, size);
         ASSERT_EQ(now.size(), size);
         const auto first = readMemory(emulator.pid(), after, 1);
-        EXPECT_EQ(first[0] == kSteemRegionMarker, shape.classic());
+        EXPECT_EQ(first[0] == kSteemRegionMarker, demo::classicHeap(shape));
         // The RAM moved with it: memvalid still stands at its place.
         const std::uint8_t memvalid[] = {0x75, 0x20, 0x19, 0xF3};
         for (std::uint64_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(now[atariOffset(shape, 0x100000, kMemvalidAddress + i)], memvalid[i]);
+            EXPECT_EQ(now[shape.atariOffset(0x100000, kMemvalidAddress + i)], memvalid[i]);
         }
     }
 }

@@ -24,27 +24,27 @@ namespace overseer {
 namespace {
 
 // The region as the system reports it and the bytes in it.
-void expectRegion(ProcessAccess& access, const demo::Emulator& emulator, const demo::LayoutShape& shape,
+void expectRegion(ProcessAccess& access, const demo::Emulator& emulator, const MemoryShape& shape,
                   std::uint64_t ramSize, const std::vector<std::uint8_t>& served) {
     const ProcessHandle handle = access.open(emulator.pid());
     ASSERT_NE(handle, kNoProcess);
     const auto region = access.region(handle, emulator.region());
-    std::vector<std::uint8_t> bytes(demo::regionSize(shape, ramSize));
+    std::vector<std::uint8_t> bytes(shape.regionSize(ramSize));
     const std::size_t read = access.read(handle, emulator.region(), bytes.data(), bytes.size());
     access.close(handle);
     ASSERT_TRUE(region);
     EXPECT_EQ(region->base, emulator.region());
-    EXPECT_EQ(region->size, demo::regionSize(shape, ramSize));
+    EXPECT_EQ(region->size, shape.regionSize(ramSize));
     ASSERT_EQ(read, bytes.size());
-    EXPECT_EQ(bytes[0] == kSteemRegionMarker, shape.classic());
-    if (shape.steem) {
+    EXPECT_EQ(bytes[0] == kSteemRegionMarker, demo::classicHeap(shape));
+    if (shape.backToFront()) {
         EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(shape.header),
                                 bytes.begin() + static_cast<std::ptrdiff_t>(shape.header + demo::kSteemGuard),
                                 [](std::uint8_t b) { return b == 0xFF; }));
     }
     std::vector<std::uint8_t> ram(kSnapshotSize);
     for (std::uint64_t a = 0; a < std::min<std::uint64_t>(ramSize, kSnapshotSize); ++a) {
-        ram[a] = bytes[demo::atariOffset(shape, ramSize, a)];
+        ram[a] = bytes[shape.atariOffset(ramSize, a)];
     }
     EXPECT_TRUE(ram == served);
     EXPECT_EQ(demo::bigEndianAt(ram, kPhystopAddress), ramSize);
@@ -55,13 +55,14 @@ TEST(DemoLayoutsWin32, EachLayoutAndRamSizeIsWhereItShouldBeAndTheLinkFindsIt) {
     const std::vector<std::uint8_t> image = demo::randomImage(15);
     const demo::RamImageFile file(dir, image);
     RamSnapshot snapshot;
-    for (const demo::LayoutShape& shape : demo::kLayoutShapes) {
+    for (const MemoryShape& shape : demo::allocatedShapes()) {
         for (const std::uint32_t kib : demo::kRamSizesKiB) {
-            SCOPED_TRACE(std::string(shape.layout) + ", " + std::to_string(kib) + " KiB");
+            SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(kib) + " KiB");
             const std::uint32_t ramSize = kib * 1024;
             const auto expected = demo::expectedSnapshot(image, ramSize);
-            demo::Emulator emulator({file.path(), "--layout", shape.layout, "--ram-size", std::to_string(kib)},
-                                    demo::programFor(shape, dir));
+            demo::Emulator emulator(
+                {file.path(), "--layout", std::string(shape.name), "--ram-size", std::to_string(kib)},
+                demo::programFor(shape, dir));
             const std::uint64_t block = demo::field(emulator.readyLine(), "block");
             EXPECT_EQ(block, emulator.region() + shape.header);
             expectRegion(systemProcessAccess(), emulator, shape, ramSize, expected);
@@ -85,8 +86,8 @@ TEST(DemoLayoutsWin32, HatarisStaticArrayIsFoundInTheProgramsOwnData) {
     demo::TempDir dir;
     const std::vector<std::uint8_t> image = demo::randomImage(16);
     const demo::RamImageFile file(dir, image);
-    const demo::LayoutShape hatari = demo::kLayoutShapes[std::size(demo::kLayoutShapes) - 1];
-    ASSERT_FALSE(hatari.steem);
+    const MemoryShape& hatari = demo::shapeNamed("hatari-static");
+    ASSERT_FALSE(hatari.backToFront());
     demo::Emulator emulator({file.path(), "--layout", "hatari-static"}, demo::programFor(hatari, dir));
     const std::uint64_t block = demo::field(emulator.readyLine(), "block");
     demo::OnlyTheseProcesses access;

@@ -13,6 +13,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "emulator/AtariSystemVariables.h"
+#include "emulator/HatariLayout.h"
+#include "emulator/SteemHeapLayout.h"
+#include "tools/demo-emulator/AllocatorHeader.h"
+
 namespace overseer {
 
 namespace {
@@ -58,49 +63,47 @@ void releaseRegion(std::uint8_t* region, std::size_t size) {
 
 // Hatari up to 2.3: the RAM array in the program's zero-initialised data (on
 // a page of its own start, as a 16 MiB object lands).
-alignas(4096) std::uint8_t staticRam[kHatariStaticSize];
+alignas(4096) std::uint8_t staticRam[HatariLayout::kStaticArraySize];
 
 }  // namespace
 
-EmulatedRam::EmulatedRam(const RamLayout& layout, std::uint32_t ramSize) : layout_(&layout), ramSize_(ramSize) {
-    if (layout_->staticArray) {
+EmulatedRam::EmulatedRam(const MemoryShape& shape, std::uint32_t ramSize) : shape_(&shape), ramSize_(ramSize) {
+    if (staticArray()) {
         region_ = staticRam;  // all zeros until served
         return;
     }
     region_ = allocateRegion(regionSize());  // all zeros
-    const auto header = layout_->headerBytes(ramSize_);
+    const auto header = allocatorHeader(shape, ramSize_);
     std::copy(header.begin(), header.end(), region_);
-    if (layout_->order == RamLayout::Order::BackToFront) {
-        std::fill_n(region_ + layout_->header, kSteemGuardSize, kSteemGuardByte);
+    if (shape.backToFront()) {
+        std::fill_n(region_ + shape.header, SteemHeapLayout::kGuardSize, SteemHeapLayout::kGuardByte);
     }
 }
 
 EmulatedRam::~EmulatedRam() {
-    if (!layout_->staticArray) releaseRegion(region_, regionSize());
+    if (!staticArray()) releaseRegion(region_, regionSize());
 }
+
+bool EmulatedRam::staticArray() const { return shape_->allocator == MemoryShape::Allocator::StaticData; }
 
 std::uintptr_t EmulatedRam::regionAddress() const { return reinterpret_cast<std::uintptr_t>(region_); }
 
-std::uintptr_t EmulatedRam::blockAddress() const { return regionAddress() + layout_->header; }
+std::uintptr_t EmulatedRam::blockAddress() const { return regionAddress() + shape_->header; }
 
 void EmulatedRam::serve(std::span<const std::uint8_t> image) {
     const std::size_t length = std::min<std::size_t>(image.size(), ramSize_);
     if (length == 0) return;
-    std::uint8_t* block = region_ + layout_->header;
-    const std::size_t zero = layout_->atariZero(ramSize_);
-    if (layout_->order == RamLayout::Order::BackToFront) {
+    if (shape_->backToFront()) {
         // The last of the bytes lies lowest in the block.
-        std::reverse_copy(
-            image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length), block + zero - (length - 1));
+        std::reverse_copy(image.begin(),
+                          image.begin() + static_cast<std::ptrdiff_t>(length),
+                          region_ + shape_->atariOffset(ramSize_, length - 1));
     } else {
-        std::copy_n(image.begin(), length, block + zero);
+        std::copy_n(image.begin(), length, region_ + shape_->atariOffset(ramSize_, 0));
     }
 }
 
-std::uint8_t& EmulatedRam::atari(std::uint32_t address) {
-    const std::size_t zero = layout_->header + layout_->atariZero(ramSize_);
-    return layout_->order == RamLayout::Order::BackToFront ? region_[zero - address] : region_[zero + address];
-}
+std::uint8_t& EmulatedRam::atari(std::uint32_t address) { return region_[shape_->atariOffset(ramSize_, address)]; }
 
 void EmulatedRam::boot() {
     const auto big = [&](std::uint32_t address) {
@@ -118,7 +121,7 @@ void EmulatedRam::boot() {
 
 void EmulatedRam::move() {
     // The program's own array stays where it is.
-    if (layout_->staticArray) return;
+    if (staticArray()) return;
     // The new region is taken while the old one still stands, so it cannot land
     // where the old one is; asked for well below it, it does not come back to
     // where the one before was either (Linux takes the hint when that place is

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <span>
 
-#include "tools/demo-emulator/RamLayout.h"
+#include "emulator/EmulatorFamilies.h"
 
 namespace overseer {
 
-// The emulated Atari RAM laid out in this process's memory as one emulator
-// lays it out (see RamLayout): a region of its own holding the allocator's
+// The emulated Atari RAM laid out in this process's memory as one emulator's
+// build lays it out (its MemoryShape): a region of its own holding the allocator's
 // header and then the RAM block. On Linux an inaccessible page on each side
 // keeps the kernel from merging the region with a neighbouring mapping, so it
 // stays one region of exactly its own size; on Windows the region is one
@@ -19,14 +19,14 @@ public:
     // Allocates the region: the header, the block with its guard, an Atari RAM
     // of zeros (no operating system has run). Throws std::system_error when it
     // cannot.
-    EmulatedRam(const RamLayout& layout, std::uint32_t ramSize);
+    EmulatedRam(const MemoryShape& shape, std::uint32_t ramSize);
     ~EmulatedRam();
     EmulatedRam(const EmulatedRam&) = delete;
     EmulatedRam& operator=(const EmulatedRam&) = delete;
 
-    const RamLayout& layout() const { return *layout_; }
+    const MemoryShape& shape() const { return *shape_; }
     std::uint32_t ramSize() const { return ramSize_; }
-    std::size_t regionSize() const { return layout_->regionSize(ramSize_); }
+    std::size_t regionSize() const { return shape_->regionSize(ramSize_); }
     // Where the region, and the block in it, start in this process.
     std::uintptr_t regionAddress() const;
     std::uintptr_t blockAddress() const;
@@ -45,9 +45,11 @@ public:
     void move();
 
 private:
+    // Hatari up to 2.3: the program's own array, never allocated or freed.
+    bool staticArray() const;
     std::uint8_t& atari(std::uint32_t address);
 
-    const RamLayout* layout_;
+    const MemoryShape* shape_;
     std::uint32_t ramSize_;
     std::uint8_t* region_ = nullptr;
 };

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "scenario/DemoScenarios.h"
-#include "tools/demo-emulator/RamLayout.h"
+#include "tools/demo-emulator/AllocatorHeader.h"
 
 namespace overseer {
 
@@ -61,7 +61,7 @@ std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args
                 if (!speed) return std::nullopt;
                 options.speed = *speed;
             } else if (a == "--layout") {
-                if (findRamLayout(value) == nullptr) return std::nullopt;
+                if (findMemoryShape(value) == nullptr) return std::nullopt;
                 options.layout = value;
             } else if (a == "--ram-size") {
                 const auto kib = parseRamSize(value);

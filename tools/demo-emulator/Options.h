@@ -17,7 +17,7 @@ struct DemoOptions {
     double speed = 3.0;
     // A step of the tour to show and stay on (a still of the tour), or -1.
     int frame = -1;
-    // Which emulator's memory layout to mimic (see RamLayout) and the RAM size
+    // Which build's memory shape to mimic (a MemoryShape's name) and the RAM size
     // of the emulated Atari, in KiB.
     std::string layout = "classic";
     unsigned ramSizeKiB = 1024;

@@ -55,7 +55,7 @@
 #include "tools/demo-emulator/EmulatedRam.h"
 #include "tools/demo-emulator/Options.h"
 #include "tools/demo-emulator/RamFile.h"
-#include "tools/demo-emulator/RamLayout.h"
+#include "tools/demo-emulator/AllocatorHeader.h"
 
 namespace overseer {
 
@@ -89,6 +89,16 @@ void onStopSignals() {
 #endif
 }
 
+// The layouts, as the emulator families name them: "a|b|c".
+std::string layoutNames() {
+    std::string names;
+    for (const MemoryShape& shape : memoryShapes()) {
+        if (!names.empty()) names += '|';
+        names += shape.name;
+    }
+    return names;
+}
+
 int usage() {
     std::fputs(
         "usage: Steem.exe [--scenario NAME] [--speed STEPS] [--frame N] [MEMORY]\n"
@@ -99,8 +109,10 @@ int usage() {
         "--speed sets the tour's pace in steps a second (default 3);\n"
         "--frame shows the tour's step N and stays on it.\n"
         "RAM_FILE (1,048,576 bytes, byte i = Atari address i) is served as it\n"
-        "is, and anew whenever it changes.\n"
-        "MEMORY: --layout classic|windows-heap|wine|linux|hatari|hatari-static (default classic),\n"
+        "is, and anew whenever it changes.\n",
+        stderr);
+    std::fprintf(stderr, "MEMORY: --layout %s (default %s),\n", layoutNames().c_str(), DemoOptions().layout.c_str());
+    std::fputs(
         "--ram-size 512|1024|2048|4096 (KiB, default 1024), --move-every SECONDS\n"
         "(moves the RAM block to another address that often).\n"
 #ifdef __linux__
@@ -150,7 +162,7 @@ int main(int argc, char** argv) {
     }
 #endif
     try {
-        EmulatedRam ram(*findRamLayout(options->layout), options->ramSizeKiB * 1024u);
+        EmulatedRam ram(*findMemoryShape(options->layout), options->ramSizeKiB * 1024u);
         std::optional<RamFile> file;
         std::optional<overseer::DemoTour> tour;
         if (!options->ramFile.empty()) {
