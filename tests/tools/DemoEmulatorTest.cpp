@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,46 @@ TEST_F(DemoEmulator, MovesItsBlockElsewhereAndKeepsWhatItHolds) {
             EXPECT_EQ(now[shape.atariOffset(0x100000, kMemvalidAddress + i)], memvalid[i]);
         }
     }
+}
+
+TEST_F(DemoEmulator, LeavesTheOldBlockAsItWasWhenAskedTo) {
+    // As an allocator that keeps what it got back leaves a freed block: a stale
+    // copy, system variables and all, that no longer changes.
+    const MemoryShape& shape = demo::shapeNamed("linux");
+    demo::Emulator emulator({file.path(), "--layout", "linux", "--leave-copy"});
+    const std::uint64_t size = shape.regionSize(0x100000);
+    const std::uint64_t before = emulator.region();
+    const auto held = readMemory(emulator.pid(), before, size);
+    ASSERT_EQ(::kill(emulator.pid(), SIGUSR1), 0);
+    const std::string moved = emulator.readLine(std::chrono::seconds(5));
+    ASSERT_EQ(moved.rfind("moved region=0x", 0), 0u) << moved;
+    const std::uint64_t after = field(moved, "region");
+    EXPECT_EQ(field(moved, "copy"), before + shape.header);
+    // The new block above the copy, so that a search by address meets the copy first.
+    EXPECT_GT(after, before);
+    const auto readRam = [&](std::uint64_t region) {
+        const auto bytes = readMemory(emulator.pid(), region, size);
+        std::vector<std::uint8_t> ram(bytes.empty() ? 0 : 0x100000);
+        for (std::uint64_t a = 0; a < ram.size(); ++a) ram[a] = bytes[shape.atariOffset(0x100000, a)];
+        return ram;
+    };
+    EXPECT_EQ(readMemory(emulator.pid(), before, size), held);
+    EXPECT_EQ(readRam(after), demo::servedImage(image));
+
+    // What is served now goes to the new block only.
+    const auto next = patternedImage(2);
+    file.write(next);
+    ASSERT_TRUE(demo::waitFor([&] { return readRam(after) == demo::servedImage(next); }));
+    EXPECT_EQ(readMemory(emulator.pid(), before, size), held);
+}
+
+TEST_F(DemoEmulator, RunsTheFrameCounterWhenAskedTo) {
+    // 50 frames a second, as the operating system's vertical blank counts them.
+    demo::Emulator emulator({file.path(), "--frame-counter"});
+    const auto frames = [&] { return demo::bigEndianAt(atariRam(readRegion(emulator)), kFrclockAddress); };
+    const std::uint32_t first = frames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_GE(frames() - first, 5u);
 }
 
 TEST_F(DemoEmulator, TheZerosSceneIsARamOfZerosWithoutSystemVariables) {

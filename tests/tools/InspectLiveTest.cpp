@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,7 @@
 #include "support/ChildProcess.h"
 #include "support/EmulatorProcesses.h"
 #include "support/DemoEmulator.h"
+#include "support/DemoLayouts.h"
 
 namespace overseer {
 namespace {
@@ -90,6 +94,24 @@ TEST_F(InspectLive, FromEmulatorSeesWhatTheEmulatorServesAsAFileWouldShowIt) {
     EXPECT_TRUE(found["address"].is_number_unsigned());
     live.erase("emulator");
     EXPECT_EQ(live, nlohmann::ordered_json::parse(readFile(path("file.json"))));
+}
+
+TEST_F(InspectLive, FromEmulatorReadsTheLiveBlockNotTheStaleCopyBelowIt) {
+    // A cold reset whose allocator keeps the old block as it was, below the new
+    // one: only the live block's frame counter runs.
+    demo::Emulator emulator({"--scenario", "base", "--layout", "linux", "--leave-copy", "--frame-counter"});
+    if (steemBeforeOurs(emulator)) GTEST_SKIP() << "another Steem.exe with a lower process id runs here";
+    ASSERT_EQ(::kill(emulator.pid(), SIGUSR1), 0);
+    const std::string moved = emulator.readLine(std::chrono::seconds(5));
+    ASSERT_EQ(moved.rfind("moved region=0x", 0), 0u) << moved;
+    const std::uint64_t live = demo::field(moved, "block");
+    ASSERT_LT(demo::field(moved, "copy"), live);
+    ASSERT_EQ(runInspect("--from-emulator --json '" + path("live.json") + "'"), 0);
+    const auto found = nlohmann::json::parse(readFile(path("live.json")))["emulator"];
+    EXPECT_EQ(found["pid"], emulator.pid());
+    EXPECT_EQ(found["layout"], "steem");
+    // The RAM begins after STEem's guard.
+    EXPECT_EQ(found["address"], live + demo::kSteemGuard);
 }
 
 TEST_F(InspectLive, ARamFileAndTheEmulatorTogetherOrNeitherAreRefused) {

@@ -81,7 +81,9 @@ EmulatedRam::EmulatedRam(const MemoryShape& shape, std::uint32_t ramSize) : shap
 }
 
 EmulatedRam::~EmulatedRam() {
-    if (!staticArray()) releaseRegion(region_, regionSize());
+    if (staticArray()) return;
+    releaseRegion(region_, regionSize());
+    for (std::uint8_t* copy : copies_) releaseRegion(copy, regionSize());
 }
 
 bool EmulatedRam::staticArray() const { return shape_->allocator == MemoryShape::Allocator::StaticData; }
@@ -119,20 +121,39 @@ void EmulatedRam::boot() {
     for (std::uint32_t i = 0; i < bytes.size(); ++i) atari(kSystemVariables.start + i) = bytes[i];
 }
 
-void EmulatedRam::move() {
+void EmulatedRam::setFrameCounter(std::uint32_t frames) {
+    for (std::uint32_t i = 0; i < 4; ++i)
+        atari(kFrclockAddress + i) = static_cast<std::uint8_t>(frames >> (24 - 8 * i));
+}
+
+void EmulatedRam::move(bool leaveCopy) {
     // The program's own array stays where it is.
     if (staticArray()) return;
     // The new region is taken while the old one still stands, so it cannot land
     // where the old one is; asked for well below it, it does not come back to
     // where the one before was either (Linux takes the hint when that place is
-    // free). The old place is unmapped: reading it fails.
+    // free). The old place is unmapped: reading it fails. A copy left behind
+    // stays, and the new region is asked for well above it.
     constexpr std::uintptr_t kStep = 64u << 20;
     const std::uintptr_t here = regionAddress();
-    std::uint8_t* hint = here > 2 * kStep ? reinterpret_cast<std::uint8_t*>(here - kStep) : nullptr;
+    std::uint8_t* hint = nullptr;
+    if (leaveCopy) {
+        hint = reinterpret_cast<std::uint8_t*>(here + kStep);
+    } else if (here > 2 * kStep) {
+        hint = reinterpret_cast<std::uint8_t*>(here - kStep);
+    }
     std::uint8_t* next = allocateRegion(regionSize(), hint);
     std::memcpy(next, region_, regionSize());
-    releaseRegion(region_, regionSize());
+    if (leaveCopy) {
+        copies_.push_back(region_);
+    } else {
+        releaseRegion(region_, regionSize());
+    }
     region_ = next;
+}
+
+std::uintptr_t EmulatedRam::copyAddress() const {
+    return copies_.empty() ? 0 : reinterpret_cast<std::uintptr_t>(copies_.back()) + shape_->header;
 }
 
 }  // namespace overseer

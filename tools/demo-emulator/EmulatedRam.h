@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "emulator/EmulatorFamilies.h"
 
@@ -39,10 +40,18 @@ public:
     // into the block, so that no other copy of a booted RAM lies in this
     // process for a search by content to find.
     void boot();
+    // Sets the operating system's frame counter (_frclock), as its vertical
+    // blank handler keeps it.
+    void setFrameCounter(std::uint32_t frames);
     // Frees the block and allocates it anew at another address, keeping what it
     // holds, as an emulator does on a cold reset or when it loads a saved state.
-    // Reading the old place fails then.
-    void move();
+    // Reading the old place fails then. With leaveCopy the old block stays
+    // where it was, as it was, as an allocator that keeps the memory it got
+    // back leaves it (a stale copy that never changes again), and the new one
+    // is asked for above it, so that a search by address meets the copy first.
+    void move(bool leaveCopy = false);
+    // Where the last move left the old block (with leaveCopy), or 0.
+    std::uintptr_t copyAddress() const;
 
 private:
     // Hatari up to 2.3: the program's own array, never allocated or freed.
@@ -52,6 +61,8 @@ private:
     const MemoryShape* shape_;
     std::uint32_t ramSize_;
     std::uint8_t* region_ = nullptr;
+    // The regions moves left behind, released with this one.
+    std::vector<std::uint8_t*> copies_;
 };
 
 }  // namespace overseer

@@ -77,6 +77,10 @@ std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args
                 if (!frame) return std::nullopt;
                 options.frame = *frame;
             }
+        } else if (a == "--leave-copy") {
+            options.leaveCopy = true;
+        } else if (a == "--frame-counter") {
+            options.frameCounter = true;
 #ifdef __linux__
         } else if (a == "--no-dump") {
             options.noDump = true;

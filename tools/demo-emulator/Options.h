@@ -23,6 +23,11 @@ struct DemoOptions {
     unsigned ramSizeKiB = 1024;
     // Seconds between moves of the RAM block to another address; 0: it stays.
     double moveEvery = 0;
+    // A move leaves the old block where it was, as it was (as an allocator
+    // keeps memory it got back), and takes the new one above it.
+    bool leaveCopy = false;
+    // The operating system's frame counter runs, 50 frames a second.
+    bool frameCounter = false;
     // Linux only: the process made non-dumpable, so that no process of the same
     // user (only one with CAP_SYS_PTRACE, such as root's) may read its memory.
     bool noDump = false;

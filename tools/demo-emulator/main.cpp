@@ -16,7 +16,11 @@
 // builds; hatari; hatari-static: Hatari up to 2.3, the RAM in the program's
 // own 16 MiB array, which never moves), --ram-size KIB (512, 1024, 2048, 4096; 1024 by default) and
 // --move-every SECONDS (the block is freed and allocated anew elsewhere, as on
-// a cold reset; on Linux SIGUSR1 moves it once). On Linux --no-dump makes the
+// a cold reset; on Linux SIGUSR1 moves it once; --leave-copy leaves the old
+// block where it was, as it was, as an allocator keeps freed memory, and takes
+// the new one above it); --frame-counter runs the operating system's frame
+// counter (_frclock) at 50 Hz, as its vertical blank does (otherwise it stands
+// at what the image holds). On Linux --no-dump makes the
 // process non-dumpable (prctl PR_SET_DUMPABLE 0): then no process of the same
 // user may read its memory, only one with CAP_SYS_PTRACE (root's, usually),
 // as with an emulator another user runs. Whatever it serves, it puts
@@ -32,7 +36,7 @@
 // so that whoever started it can wait for that instead of sleeping, and after
 // every move of the block
 //
-//   moved region=0x<region> block=0x<block>
+//   moved region=0x<region> block=0x<block> [copy=0x<old block>]
 
 #include <signal.h>
 #include <unistd.h>
@@ -114,7 +118,9 @@ int usage() {
     std::fprintf(stderr, "MEMORY: --layout %s (default %s),\n", layoutNames().c_str(), DemoOptions().layout.c_str());
     std::fputs(
         "--ram-size 512|1024|2048|4096 (KiB, default 1024), --move-every SECONDS\n"
-        "(moves the RAM block to another address that often).\n"
+        "(moves the RAM block to another address that often); --leave-copy\n"
+        "leaves the old block behind as it was, below the new one;\n"
+        "--frame-counter runs the operating system's frame counter (50 Hz).\n"
 #ifdef __linux__
         "--no-dump makes the process non-dumpable: no other process of the same\n"
         "user may read its memory (one with CAP_SYS_PTRACE, such as root's, may).\n"
@@ -193,11 +199,17 @@ int main(int argc, char** argv) {
             const auto now = std::chrono::steady_clock::now();
             if (moveRequested || (options->moveEvery > 0 && now - lastMove >= moveEvery)) {
                 moveRequested = 0;
-                ram.move();
+                ram.move(options->leaveCopy);
                 lastMove = now;
                 sayWhereItIs("moved", ram);
+                if (options->leaveCopy) std::printf(" copy=0x%llx", static_cast<unsigned long long>(ram.copyAddress()));
                 std::printf("\n");
                 std::fflush(stdout);
+            }
+            if (options->frameCounter) {
+                // The vertical blank of a 50 Hz Atari since the start.
+                const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
+                ram.setFrameCounter(static_cast<std::uint32_t>(millis / 20));
             }
             if (tour && options->frame < 0) {
                 const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count();
