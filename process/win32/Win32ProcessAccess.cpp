@@ -14,28 +14,23 @@ namespace {
 
 HANDLE toHandle(ProcessHandle process) { return reinterpret_cast<HANDLE>(process); }
 
-// A Toolhelp snapshot, closed on destruction.
-class Snapshot {
+// The system's list of processes as it stands at one moment (a Toolhelp
+// snapshot), closed on destruction. The modules of a process are not taken
+// this way: they come through the handle opened on it.
+class ProcessList {
 public:
-    Snapshot(DWORD flags, DWORD processId) {
-        // A module snapshot may fail with ERROR_BAD_LENGTH while the process is
-        // loading or unloading modules; asking again is what the system advises.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            handle_ = ::CreateToolhelp32Snapshot(flags, processId);
-            if (handle_ != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_BAD_LENGTH) break;
-        }
-    }
-    ~Snapshot() {
+    ProcessList() : handle_(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
+    ~ProcessList() {
         if (valid()) ::CloseHandle(handle_);
     }
-    Snapshot(const Snapshot&) = delete;
-    Snapshot& operator=(const Snapshot&) = delete;
+    ProcessList(const ProcessList&) = delete;
+    ProcessList& operator=(const ProcessList&) = delete;
 
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return handle_; }
 
 private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    HANDLE handle_;
 };
 
 }  // namespace
@@ -50,13 +45,13 @@ Win32ProcessAccess::~Win32ProcessAccess() {
 }
 
 std::optional<std::vector<ProcessEntry>> Win32ProcessAccess::processes() {
-    Snapshot snapshot(TH32CS_SNAPPROCESS, 0);
-    if (!snapshot.valid()) return std::nullopt;
+    const ProcessList system;
+    if (!system.valid()) return std::nullopt;
     std::vector<ProcessEntry> list;
     std::map<int, Listed> listed;
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = ::Process32First(snapshot.get(), &entry); more; more = ::Process32Next(snapshot.get(), &entry)) {
+    for (BOOL more = ::Process32First(system.get(), &entry); more; more = ::Process32Next(system.get(), &entry)) {
         const int id = static_cast<int>(entry.th32ProcessID);
         Listed now{entry.th32ParentProcessID, entry.szExeFile, 0};
         const auto before = listed_.find(id);
