@@ -6,6 +6,7 @@
 #include "game/CodeOrders.h"
 #include "game/GameLayout.h"
 #include "game/GameState.h"
+#include "game/GameTestSupport.h"
 #include "scenario/ScenarioBuilder.h"
 
 namespace overseer {
@@ -13,11 +14,7 @@ namespace {
 
 using namespace layout;
 
-struct Bound {
-    std::vector<std::uint8_t> ram;
-    GameState game;
-    explicit Bound(const ScenarioBuilder& b) : ram(b.build()) { game.attach(ram.data()); }
-};
+using testing::Bound;
 
 TEST(Fixtures, Counts) {
     GameState game;
