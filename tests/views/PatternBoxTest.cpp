@@ -72,7 +72,6 @@ using Drawing = std::function<void(std::optional<std::int32_t> value, DrawingCon
 
 // Draws a box: sets it up with its colours and its place, sets the value
 // when there is one, and draws it on the context.
-
 template <typename Box>
 Drawing drawing(Colour background, Colour foreground, void (*place)(Box& box)) {
     return [=](std::optional<std::int32_t> value, DrawingContextInterface& context) {
@@ -84,6 +83,7 @@ Drawing drawing(Colour background, Colour foreground, void (*place)(Box& box)) {
     };
 }
 
+// The code pattern box in the place and colours these tests draw it in.
 const Drawing drawCodePattern = drawing<CodePatternBox>(Colour(40, 20, 0, 255), Colour(255, 255, 0, 255),
                                                         [](CodePatternBox& box) { box.setRect(20, 5, 80, 80); });
 
