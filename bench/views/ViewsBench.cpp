@@ -144,6 +144,22 @@ Views& views(int which) {
     return *built[which];
 }
 
+// A demo emulator running a scenario's RAM, and a link to it that is shown
+// only that one emulator: others may be running on the machine.
+struct RunningDemo {
+    demo::TempDir dir;
+    demo::RamImageFile file;
+    demo::Emulator emulator;
+    FilteredProcessAccess access;
+    SteemMemory memory;
+
+    explicit RunningDemo(const ScenarioBuilder& scenario)
+        : file(dir, scenario.build()),
+          emulator({file.path()}),
+          access([this](const ProcessEntry& e) { return e.processId == emulator.pid(); }),
+          memory(&access) {}
+};
+
 void BM_StartUp(benchmark::State& state) {
     enterBinDir();
     for (auto _ : state) {
@@ -160,13 +176,8 @@ void BM_MainTick(benchmark::State& state) {
     const int which = static_cast<int>(state.range(0));
     const bool idle = state.range(1) != 0;
     AreaPlan plan = areaPlan(which);
-    demo::TempDir dir;
-    demo::RamImageFile file(dir, plan.scenario.build());
-    demo::Emulator emulator({file.path()});
-    // Shown only the one emulator this benchmark started: others may be
-    // running on the machine.
-    FilteredProcessAccess access([&](const ProcessEntry& e) { return e.processId == emulator.pid(); });
-    SteemMemory memory(&access);
+    RunningDemo running(plan.scenario);
+    SteemMemory& memory = running.memory;
     RamSnapshot snapshot;
     if (memory.readAll(snapshot.data()) != 0) {
         state.SkipWithError("cannot read the emulator's RAM");
@@ -194,13 +205,8 @@ BENCHMARK(BM_MainTick)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->
 void BM_FloorChunkReads(benchmark::State& state) {
     enterBinDir();
     AreaPlan plan = areaPlan(0);
-    demo::TempDir dir;
-    demo::RamImageFile file(dir, plan.scenario.build());
-    demo::Emulator emulator({file.path()});
-    // Shown only the one emulator this benchmark started: others may be
-    // running on the machine.
-    FilteredProcessAccess access([&](const ProcessEntry& e) { return e.processId == emulator.pid(); });
-    SteemMemory memory(&access);
+    RunningDemo running(plan.scenario);
+    SteemMemory& memory = running.memory;
     RamSnapshot snapshot;
     for (auto _ : state) {
         for (const RamChunk& chunk : refreshChunks)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "draw/Colour.h"
@@ -36,6 +37,15 @@ void expectGlyph(const Font& font, int code, std::int32_t x, std::int32_t width)
     EXPECT_EQ(font.glyphWidth(static_cast<std::uint8_t>(code)), width) << "code " << code;
 }
 
+// The first glyphs, from code 0 on, each as its x and width.
+struct Glyph {
+    std::int32_t x, width;
+};
+void expectGlyphs(const Font& font, std::initializer_list<Glyph> glyphs) {
+    int code = 0;
+    for (const Glyph& g : glyphs) expectGlyph(font, code++, g.x, g.width);
+}
+
 TEST(Font, NewFontHasNoGlyphs) {
     Font font;
     EXPECT_EQ(font.glyphHeight(), 0);
@@ -46,10 +56,7 @@ TEST(Font, MarkerRunsGiveTheGlyphTable) {
     Font font;
     font.assign(tenColumnStrip());
     EXPECT_EQ(font.glyphHeight(), 2);
-    expectGlyph(font, 0, 0, 3);
-    expectGlyph(font, 1, 3, 2);
-    expectGlyph(font, 2, 5, 4);
-    expectGlyph(font, 3, 9, 1);
+    expectGlyphs(font, {{0, 3}, {3, 2}, {5, 4}, {9, 1}});
     for (int code = 4; code < 256; ++code) expectGlyph(font, code, 10, 0);
 }
 
@@ -60,10 +67,7 @@ TEST(Font, ScaleReplicatesPixelsAndMarkers) {
     EXPECT_EQ(font.sheet().width(), 20);
     EXPECT_EQ(font.sheet().height(), 5);
     EXPECT_EQ(font.glyphHeight(), 4);
-    expectGlyph(font, 0, 0, 6);
-    expectGlyph(font, 1, 6, 4);
-    expectGlyph(font, 2, 10, 8);
-    expectGlyph(font, 3, 18, 2);
+    expectGlyphs(font, {{0, 6}, {6, 4}, {10, 8}, {18, 2}});
     // Pixel (3, 0) = 9 fills columns 6..7 of rows 0..1; (9, 1) = 77 fills 18..19 of rows 2..3.
     for (std::int32_t y = 0; y < 4; ++y) {
         for (std::int32_t x = 0; x < 20; ++x) {
@@ -81,10 +85,7 @@ TEST(Font, ConvolveLaysGlyphsOutAfreshWithAlternatingMarkers) {
     font.convolve(3, 3, kRing);
     EXPECT_EQ(font.sheet().width(), 18);
     EXPECT_EQ(font.glyphHeight(), 4);
-    expectGlyph(font, 0, 0, 5);
-    expectGlyph(font, 1, 5, 4);
-    expectGlyph(font, 2, 9, 6);
-    expectGlyph(font, 3, 15, 3);
+    expectGlyphs(font, {{0, 5}, {5, 4}, {9, 6}, {15, 3}});
     for (int code = 4; code < 256; ++code) expectGlyph(font, code, 18, 0);
     const std::int32_t marker = font.glyphHeight();
     for (std::int32_t x = 0; x < 18; ++x) {

@@ -27,10 +27,10 @@ struct PngFile {
     int colourType = PNG_COLOR_TYPE_RGB;
     int bitDepth = 8;
     bool interlaced = false;
-    std::vector<std::vector<std::uint8_t>> rows;
-    std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha;  // tRNS of a palette file
-    bool greyTransparent = false;        // tRNS of a grey file
+    std::vector<std::vector<std::uint8_t>> rows{};
+    std::vector<png_color> palette{};
+    std::vector<png_byte> paletteAlpha{};  // tRNS of a palette file
+    bool greyTransparent = false;          // tRNS of a grey file
     png_uint_16 transparentGrey = 0;
 };
 
@@ -155,34 +155,24 @@ PngFile rgbFile(bool alpha) {
 // RGB without alpha loads opaque; with alpha it keeps its alpha. Blue, green,
 // red, alpha in memory.
 TEST_F(PngLoaderTest, RgbLoadsBlueGreenRedWithItsAlphaOrOpaque) {
-    struct Case {
-        bool alpha;
-        std::vector<std::uint32_t> want;
-    };
-    const Case cases[] = {
-        {false,
-         {bgra(0, 0, 255, 255),
-          bgra(0, 255, 0, 255),
-          bgra(255, 0, 0, 255),
-          bgra(30, 20, 10, 255),
-          bgra(255, 255, 255, 255),
-          bgra(0, 0, 0, 255)}},
-        {true,
-         {bgra(0, 0, 255, 255),
-          bgra(0, 255, 0, 128),
-          bgra(255, 0, 0, 0),
-          bgra(30, 20, 10, 40),
-          bgra(255, 255, 255, 255),
-          bgra(0, 0, 0, 1)}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.alpha ? "with alpha" : "without alpha");
-        const std::string file = write(c.alpha ? "rgba.png" : "rgb.png", rgbFile(c.alpha));
+    // The file's pixels with their alpha; without it the same colours, opaque.
+    const std::uint32_t withAlpha[6] = {bgra(0, 0, 255, 255),
+                                        bgra(0, 255, 0, 128),
+                                        bgra(255, 0, 0, 0),
+                                        bgra(30, 20, 10, 40),
+                                        bgra(255, 255, 255, 255),
+                                        bgra(0, 0, 0, 1)};
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "with alpha" : "without alpha");
+        const std::string file = write(alpha ? "rgba.png" : "rgb.png", rgbFile(alpha));
         Image image;
         ASSERT_EQ(loadPngImage(image, file.c_str()), 0);
         ASSERT_EQ(image.width(), 3);
         ASSERT_EQ(image.height(), 2);
-        EXPECT_EQ(std::vector<std::uint32_t>(image.data(), image.data() + 6), c.want);
+        for (int i = 0; i < 6; ++i) {
+            const std::uint32_t want = alpha ? withAlpha[i] : (withAlpha[i] | bgra(0, 0, 0, 255));
+            EXPECT_EQ(image.data()[i], want) << "pixel " << i;
+        }
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
         EXPECT_EQ(bytes[0], 0);    // blue first in memory
         EXPECT_EQ(bytes[2], 255);  // then green, red
@@ -210,11 +200,7 @@ TEST_F(PngLoaderTest, GreyLoaderTurnsColourGreyAndDropsAlpha) {
 }
 
 TEST_F(PngLoaderTest, GreyWithAlpha) {
-    PngFile p;
-    p.width = 2;
-    p.height = 1;
-    p.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
-    p.rows = {{200, 100, 7, 255}};
+    const PngFile p{.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY_ALPHA, .rows = {{200, 100, 7, 255}}};
     const std::string file = write("ga.png", p);
 
     Image image;
@@ -283,12 +269,8 @@ TEST_F(PngLoaderTest, GreyAtEveryBitDepth) {
         {16, {0x12, 0x34, 0xFF, 0xFF, 0x00, 0xFF, 0x80, 0x00}, {0x12, 0xFF, 0x00, 0x80}},
     };
     for (const Case& c : cases) {
-        PngFile p;
-        p.width = 4;
-        p.height = 1;
-        p.colourType = PNG_COLOR_TYPE_GRAY;
-        p.bitDepth = c.bitDepth;
-        p.rows = {c.row};
+        const PngFile p{
+            .width = 4, .height = 1, .colourType = PNG_COLOR_TYPE_GRAY, .bitDepth = c.bitDepth, .rows = {c.row}};
         const std::string file = write("g" + std::to_string(c.bitDepth) + ".png", p);
         GreyImage grey;
         ASSERT_EQ(loadPngGrey(grey, file.c_str()), 0) << c.bitDepth;
@@ -305,14 +287,13 @@ TEST_F(PngLoaderTest, GreyAtEveryBitDepth) {
 }
 
 TEST_F(PngLoaderTest, GreyWithTransparencyLoadsInColour) {
-    PngFile p;
-    p.width = 4;
-    p.height = 1;
-    p.colourType = PNG_COLOR_TYPE_GRAY;
-    p.bitDepth = 2;
-    p.rows = {{0x1B}};
-    p.greyTransparent = true;
-    p.transparentGrey = 1;
+    const PngFile p{.width = 4,
+                    .height = 1,
+                    .colourType = PNG_COLOR_TYPE_GRAY,
+                    .bitDepth = 2,
+                    .rows = {{0x1B}},
+                    .greyTransparent = true,
+                    .transparentGrey = 1};
     const std::string file = write("gt.png", p);
 
     Image image;
@@ -355,11 +336,7 @@ TEST_F(PngLoaderTest, InterlacedLoadsLikeStraight) {
 }
 
 TEST_F(PngLoaderTest, SixteenBitColourLoadsAtEightBits) {
-    PngFile p;
-    p.width = 2;
-    p.height = 1;
-    p.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    p.bitDepth = 16;
+    PngFile p{.width = 2, .height = 1, .colourType = PNG_COLOR_TYPE_RGB_ALPHA, .bitDepth = 16};
     p.rows = {{0xFF,
                0xFF,
                0x80,

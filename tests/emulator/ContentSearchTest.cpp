@@ -59,6 +59,16 @@ void placeHatari(Region& region, std::uint64_t offset, const std::vector<std::ui
 
 Region zeros(std::uint64_t base, std::uint64_t size) { return Region(base, size, std::vector<std::uint8_t>(size)); }
 
+using Placer = void (*)(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari);
+
+// A region of zeros with the RAM placed in it as a block at offset.
+Region regionWith(std::uint64_t base, std::uint64_t size, Placer place, std::uint64_t offset,
+                  const std::vector<std::uint8_t>& atari) {
+    Region region = zeros(base, size);
+    place(region, offset, atari);
+    return region;
+}
+
 // What an allocator leaves of a freed block: its bookkeeping over the first
 // bytes, everything else as the emulator left it.
 void freeBlock(Region& region, std::uint64_t offset) {
@@ -146,8 +156,7 @@ TEST_P(Layouts, TheBlockIsFoundAndReadInTheAtarisOrder) {
     const Placement& p = GetParam();
     const std::uint64_t base = 0x7f3c00000000;
     const auto atari = atariRam(p.ramSize);
-    Region region = zeros(base, p.regionSize);
-    (p.steem ? placeSteem : placeHatari)(region, p.offset, atari);
+    Region region = regionWith(base, p.regionSize, p.steem ? placeSteem : placeHatari, p.offset, atari);
     fake.addProcess(emulator(40, "bash", {zeros(0x400000, 0x200000)}));
     fake.addProcess(emulator(41, p.process, {zeros(0x10000, 0x1000), region}));
 
@@ -259,8 +268,7 @@ TEST_F(SearchByContent, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
     const auto atari = atariRam(1024 * KiB);
     Region screen = zeros(0x10000000, 311296);
     std::copy(atari.begin(), atari.begin() + 32000, screen.bytes.begin());
-    Region ram = zeros(0x20000000, 0x40F000);
-    placeHatari(ram, 16, atari);
+    Region ram = regionWith(0x20000000, 0x40F000, placeHatari, 16, atari);
     fake.addProcess(emulator(7, "hatari", {screen, ram}));
     SteemMemory memory(&fake);
     EXPECT_EQ(memory.ramAddress(), 0x20000010u);
@@ -270,8 +278,7 @@ TEST_F(SearchByContent, ABlockMaySpanNeighbouringRegionsButNotAGap) {
     // The system lists one allocation as two regions: the RAM runs from one
     // into the next.
     const auto atari = atariRam(1024 * KiB);
-    Region all = zeros(0x20000000, 0x180000);
-    placeHatari(all, 0x10, atari);
+    Region all = regionWith(0x20000000, 0x180000, placeHatari, 0x10, atari);
     Region low(0x20000000, 0x80000, {all.bytes.begin(), all.bytes.begin() + 0x80000});
     Region high(0x20080000, 0x100000, {all.bytes.begin() + 0x80000, all.bytes.end()});
     fake.addProcess(emulator(7, "hatari", {low, high}));
@@ -293,8 +300,7 @@ TEST_F(SearchByContent, ARegionReadOnlyInPartDoesNotHideItsNeighboursBlock) {
     // next region, in the same 256 KiB piece of the search.
     const auto atari = atariRam(1024 * KiB);
     Region torn(0x20000000, 0x30000, std::vector<std::uint8_t>(0x20000));
-    Region ram = zeros(0x20030000, 0x110000);
-    placeHatari(ram, 0x10, atari);
+    Region ram = regionWith(0x20030000, 0x110000, placeHatari, 0x10, atari);
     fake.addProcess(emulator(7, "hatari", {torn, ram}));
     SteemMemory memory(&fake);
     EXPECT_EQ(memory.ramAddress(), 0x20030010u);
@@ -308,8 +314,7 @@ class EmulatorNames : public SearchByContent, public ::testing::WithParamInterfa
 TEST_P(EmulatorNames, AreLookedAtByTheirLayout) {
     const auto [name, steem] = GetParam();
     const auto atari = atariRam(1024 * KiB);
-    Region region = zeros(0x20000000, 0x110000);
-    (steem ? placeSteem : placeHatari)(region, 16, atari);
+    Region region = regionWith(0x20000000, 0x110000, steem ? placeSteem : placeHatari, 16, atari);
     Process p = emulator(7, "wine64-preloader", {region});
     p.modules = {"ntdll.so", name};
     fake.addProcess(p);
@@ -326,8 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorNames,
 TEST_F(SearchByContent, OtherProcessesAreNotRead) {
     const auto atari = atariRam(1024 * KiB);
     for (const char* name : {"stem.exe", "xsteem", "hatar", "bash", "ahatari"}) {
-        Region region = zeros(0x20000000, 0x110000);
-        placeHatari(region, 16, atari);
+        Region region = regionWith(0x20000000, 0x110000, placeHatari, 16, atari);
         placeSteem(region, 0x10, atari);
         fake.addProcess(emulator(static_cast<int>(fake.processes()->size()) + 1, name, {region}));
     }
@@ -339,16 +343,14 @@ TEST_F(SearchByContent, OtherProcessesAreNotRead) {
 TEST_F(SearchByContent, EachEmulatorIsLookedAtOnlyInItsOwnLayout) {
     // STEem's layout in a Hatari process is not Hatari's.
     const auto atari = atariRam(1024 * KiB);
-    Region region = zeros(0x20000000, 0x110000);
-    placeSteem(region, 16, atari);
+    Region region = regionWith(0x20000000, 0x110000, placeSteem, 16, atari);
     fake.addProcess(emulator(7, "hatari", {region}));
     EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
 }
 
 TEST_F(SearchByContent, AProcessThePlayerNamesIsLookedAtInEveryLayout) {
     const auto atari = atariRam(1024 * KiB);
-    Region region = zeros(0x20000000, 0x110000);
-    placeSteem(region, 16, atari);
+    Region region = regionWith(0x20000000, 0x110000, placeSteem, 16, atari);
     fake.addProcess(emulator(7, "ste-emu", {region}));
     EXPECT_EQ(constructionError(), "Cannot find or open STEem process.");
     EXPECT_EQ(constructionError("STE-EMU"), "");
@@ -362,10 +364,8 @@ TEST_F(SearchByContent, AProcessThePlayerNamesIsLookedAtInEveryLayout) {
 
 TEST_F(SearchByContent, TheClassicRuleComesFirstAndContentInListOrder) {
     const auto atari = atariRam(1024 * KiB);
-    Region hatari = zeros(0x20000000, 0x40F000);
-    placeHatari(hatari, 16, atari);
-    Region steem = zeros(0x30000000, 0x110000);
-    placeSteem(steem, 32, atari);
+    Region hatari = regionWith(0x20000000, 0x40F000, placeHatari, 16, atari);
+    Region steem = regionWith(0x30000000, 0x110000, placeSteem, 32, atari);
     Region classic = zeros(0x40000000, kSteemRegionSize);
     classic.bytes[0] = kSteemRegionMarker;
     fake.addProcess(emulator(100, "hatari", {hatari}));
@@ -391,10 +391,8 @@ TEST_F(SearchByContent, TheClassicRuleComesFirstAndContentInListOrder) {
 
 TEST_F(SearchByContent, TheLowestBlockInAProcessWins) {
     const auto atari = atariRam(1024 * KiB);
-    Region high = zeros(0x30000000, 0x110000);
-    placeSteem(high, 32, atari);
-    Region low = zeros(0x20000000, 0x110000);
-    placeSteem(low, 48, atari);
+    Region high = regionWith(0x30000000, 0x110000, placeSteem, 32, atari);
+    Region low = regionWith(0x20000000, 0x110000, placeSteem, 48, atari);
     fake.addProcess(emulator(7, "Steem.exe", {high, low}));
     SteemMemory memory(&fake);
     EXPECT_EQ(memory.ramAddress(), 0x20000000 + 48 + kGuard);
@@ -471,8 +469,7 @@ TEST_F(SearchByContent, AStillCopyGivesWayToTheLiveBlockOnceItBoots) {
     // no system variables until the operating system has booted, so the link
     // can only find the copy.
     const auto atari = atariRam(1024 * KiB);
-    Region heap = zeros(0x20000000, 0x300000);
-    placeHatari(heap, 0x10, atari);
+    Region heap = regionWith(0x20000000, 0x300000, placeHatari, 0x10, atari);
     freeBlock(heap, 0x10);
     fake.addProcess(emulator(7, "hatari", {heap}));
     std::ostringstream log;
@@ -504,8 +501,7 @@ TEST_F(SearchByContent, AStillBlockAloneStaysAttachedAndIsLookedBesideEveryFewSe
     // A paused emulator: nothing in its block changes, and nothing else is
     // there.
     const auto atari = atariRam(1024 * KiB);
-    Region region = zeros(0x20000000, 0x300000);
-    placeHatari(region, 0x10, atari);
+    Region region = regionWith(0x20000000, 0x300000, placeHatari, 0x10, atari);
     fake.addProcess(emulator(7, "hatari", {region}));
     SteemMemory memory = attach();
     int looks = 0;
@@ -526,8 +522,7 @@ TEST_F(SearchByContent, AStillBlockAloneStaysAttachedAndIsLookedBesideEveryFewSe
 
 TEST_F(SearchByContent, ARunningBlockIsNeverLookedBeside) {
     const auto atari = atariRam(1024 * KiB);
-    Region region = zeros(0x20000000, 0x300000);
-    placeHatari(region, 0x10, atari);
+    Region region = regionWith(0x20000000, 0x300000, placeHatari, 0x10, atari);
     Region copy = region;
     freeBlock(copy, 0x10);
     copy.base = 0x10000000;
@@ -545,8 +540,7 @@ TEST_F(SearchByContent, ARunningBlockIsNeverLookedBeside) {
 
 TEST_F(SearchByContent, EachAttachIsOneLine) {
     const auto atari = atariRam(512 * KiB);
-    Region region = zeros(0x7f0000000000, 0x40F000);
-    placeHatari(region, 16, atari);
+    Region region = regionWith(0x7f0000000000, 0x40F000, placeHatari, 16, atari);
     fake.addProcess(emulator(4242, "hatari", {region}));
     std::ostringstream log;
     {
@@ -565,8 +559,7 @@ TEST_F(SearchByContent, EachAttachIsOneLine) {
 TEST_F(SearchByContent, ABlockThatMovedIsNoLongerAttachedAndIsFoundAgain) {
     // At start-up the block has a mapping of its own.
     const auto atari = atariRam(1024 * KiB);
-    Region own = zeros(0x30000000, 0x40F000);
-    placeHatari(own, 16, atari);
+    Region own = regionWith(0x30000000, 0x40F000, placeHatari, 16, atari);
     fake.addProcess(emulator(7, "hatari", {zeros(0x20000000, 0x800000), own}));
     SteemMemory memory = attach();
     EXPECT_TRUE(memory.stillAttached());
@@ -602,8 +595,7 @@ TEST_F(SearchByContent, AFreedSteemBlockIsNoLongerAttached) {
     // The allocator's bookkeeping over the guard tells a freed STEem block at
     // once, even with its system variables left.
     const auto atari = atariRam(1024 * KiB);
-    Region region = zeros(0x20000000, 0x110000);
-    placeSteem(region, 32, atari);
+    Region region = regionWith(0x20000000, 0x110000, placeSteem, 32, atari);
     fake.addProcess(emulator(7, "Steem.exe", {region}));
     SteemMemory memory = attach();
     EXPECT_TRUE(memory.stillAttached());
@@ -646,8 +638,7 @@ TEST_F(SearchByContent, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
 
 TEST_F(SearchByContent, WhileDetachedOnlyNewOrRenamedProcessesAreLookedAt) {
     const auto atari = atariRam(1024 * KiB);
-    Region block = zeros(0x20000000, 0x110000);
-    placeHatari(block, 16, atari);
+    Region block = regionWith(0x20000000, 0x110000, placeHatari, 16, atari);
     for (int id = 1; id <= 50; ++id) {
         Process p = emulator(id, "bash", {zeros(0x400000, 0x1000)});
         p.startTime = 1000 + static_cast<std::uint64_t>(id);
@@ -691,8 +682,7 @@ TEST_F(SearchByContent, WhileDetachedOnlyNewOrRenamedProcessesAreLookedAt) {
 
 TEST_F(SearchByContent, TheFirstEmulatorInListOrderStillWinsAmongNewcomers) {
     const auto atari = atariRam(1024 * KiB);
-    Region block = zeros(0x20000000, 0x110000);
-    placeHatari(block, 16, atari);
+    Region block = regionWith(0x20000000, 0x110000, placeHatari, 16, atari);
     fake.addProcess(emulator(90, "hatari", {block}));
     SteemMemory memory(&fake);
     fake.endProcess(90);

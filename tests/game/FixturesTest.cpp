@@ -6,6 +6,7 @@
 #include "game/CodeOrders.h"
 #include "game/GameLayout.h"
 #include "game/GameState.h"
+#include "game/GameTestSupport.h"
 #include "scenario/ScenarioBuilder.h"
 
 namespace overseer {
@@ -13,11 +14,7 @@ namespace {
 
 using namespace layout;
 
-struct Bound {
-    std::vector<std::uint8_t> ram;
-    GameState game;
-    explicit Bound(const ScenarioBuilder& b) : ram(b.build()) { game.attach(ram.data()); }
-};
+using testing::Bound;
 
 TEST(Fixtures, Counts) {
     GameState game;
@@ -106,36 +103,14 @@ TEST(Fixtures, PostsAtTheOrigin) {
         Bound g(b);
         EXPECT_EQ(g.game.isPostValid(0), c.valid) << c.origin;
     }
-    Bound g(ScenarioBuilder().post(0, 5).post(5, 0));
-    EXPECT_TRUE(g.game.isPostValid(0));
-    EXPECT_TRUE(g.game.isPostValid(1));
-    EXPECT_FALSE(g.game.isPostValid(2));
-    int x = 0, y = 0;
-    g.game.getPost(1, x, y);
-    EXPECT_EQ(x, 5);
-    EXPECT_EQ(y, 0);
 }
 
 TEST(Fixtures, CodePanelsAtTheOrigin) {
     // Which origin bytes hold a code panel ('#'), 16 a row from 0x00 to 0xFF.
+    const char* const none = "................";
+    const char* const some = "..#.#.....#.#...";
     const char* const panels[16] = {
-        "................",
-        "................",
-        "................",
-        "................",
-        "..#.#.....#.#...",
-        "..#.#.....#.#...",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "................",
-        "..#.#.....#.#...",
-        "..#.#.....#.#...",
-        "................",
-        "................",
-    };
+        none, none, none, none, some, some, none, none, none, none, none, none, some, some, none, none};
     for (int origin = 0; origin < 256; ++origin) {
         const bool valid = panels[origin / 16][origin % 16] == '#';
         ScenarioBuilder b;
@@ -147,14 +122,36 @@ TEST(Fixtures, CodePanelsAtTheOrigin) {
         Bound g(ScenarioBuilder().cell(0, 0, origin));
         EXPECT_TRUE(g.game.isCodePanelValid(3)) << origin;
     }
-    Bound g(ScenarioBuilder().codePanel(0, 9, 0).codePanel(9, 0, 0));
-    EXPECT_TRUE(g.game.isCodePanelValid(0));
-    EXPECT_TRUE(g.game.isCodePanelValid(1));
-    EXPECT_FALSE(g.game.isCodePanelValid(2));
-    int x = 0, y = 0;
-    g.game.getCodePanel(1, x, y);
-    EXPECT_EQ(x, 9);
-    EXPECT_EQ(y, 0);
+}
+
+// Two posts or code panels on the edges, away from the origin: both valid,
+// the third entry (left at the origin) not, and the second reads back.
+TEST(Fixtures, PostsAndCodePanelsOffTheOrigin) {
+    struct Case {
+        const char* kind;
+        ScenarioBuilder scenario;  // entries 0 and 1 at (0, far) and (far, 0)
+        int far;
+        bool (GameState::*valid)(int) const;
+        void (GameState::*get)(int, int&, int&) const;
+    } cases[] = {
+        {"posts", ScenarioBuilder().post(0, 5).post(5, 0), 5, &GameState::isPostValid, &GameState::getPost},
+        {"code panels",
+         ScenarioBuilder().codePanel(0, 9, 0).codePanel(9, 0, 0),
+         9,
+         &GameState::isCodePanelValid,
+         &GameState::getCodePanel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Bound g(c.scenario);
+        EXPECT_TRUE((g.game.*c.valid)(0));
+        EXPECT_TRUE((g.game.*c.valid)(1));
+        EXPECT_FALSE((g.game.*c.valid)(2));
+        int x = 0, y = 0;
+        (g.game.*c.get)(1, x, y);
+        EXPECT_EQ(x, c.far);
+        EXPECT_EQ(y, 0);
+    }
 }
 
 TEST(Fixtures, CodePanelCodes) {

@@ -5,6 +5,7 @@
 
 #include "game/GameLayout.h"
 #include "game/GameState.h"
+#include "game/GameTestSupport.h"
 #include "scenario/ScenarioBuilder.h"
 
 namespace overseer {
@@ -12,11 +13,7 @@ namespace {
 
 using namespace layout;
 
-struct Bound {
-    std::vector<std::uint8_t> ram;
-    GameState game;
-    explicit Bound(std::vector<std::uint8_t> image) : ram(std::move(image)) { game.attach(ram.data()); }
-};
+using testing::Bound;
 
 TEST(GameStateCore, DetectsTheGameByItsMarker) {
     Bound b(ScenarioBuilder().build());

@@ -6,6 +6,7 @@
 
 #include "game/GameLayout.h"
 #include "game/GameState.h"
+#include "game/GameTestSupport.h"
 #include "scenario/ScenarioBuilder.h"
 
 namespace overseer {
@@ -13,11 +14,7 @@ namespace {
 
 using namespace layout;
 
-struct Bound {
-    std::vector<std::uint8_t> ram;
-    GameState game;
-    explicit Bound(const ScenarioBuilder& b) : ram(b.build()) { game.attach(ram.data()); }
-};
+using testing::Bound;
 
 std::pair<int, int> find(const GameState& game, int kind, int id, bool toAccessCell = false) {
     int x = 7;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/GameLayout.h"
 #include "game/GameState.h"
+#include "game/GameTestSupport.h"
 #include "scenario/ScenarioBuilder.h"
 
 namespace overseer {
@@ -12,11 +14,15 @@ namespace {
 
 using namespace layout;
 
-struct Bound {
-    std::vector<std::uint8_t> ram;
-    GameState game;
-    explicit Bound(const ScenarioBuilder& b) : ram(b.build()) { game.attach(ram.data()); }
-};
+using testing::Bound;
+
+using Cell = std::pair<int, int>;
+
+// The cell findAccessCell answers for the one at (x, y).
+Cell accessCellOf(const GameState& game, int x, int y) {
+    game.findAccessCell(x, y);
+    return {x, y};
+}
 
 // Three levels side by side along the top row of blocks: level 1 in columns
 // 0..15, level 2 in 16..31, level 3 in 32..47; one level up is 16 columns
@@ -107,20 +113,12 @@ TEST(MazeMap, FindAccessCell) {
         ScenarioBuilder b;
         b.rect(9, 9, 11, 11, 32).cell(10, 10, c.code);
         Bound g(b);
-        int x = 10;
-        int y = 10;
-        g.game.findAccessCell(x, y);
-        EXPECT_EQ(x, c.x) << "code " << c.code;
-        EXPECT_EQ(y, c.y) << "code " << c.code;
+        EXPECT_EQ(accessCellOf(g.game, 10, 10), Cell(c.x, c.y)) << "code " << c.code;
     }
     // A face or fixture opening onto another wall is used from nowhere.
     for (int code : {5, 18}) {
         Bound g(ScenarioBuilder().rect(9, 9, 11, 11, 32).cell(10, 10, code).cell(10, 9, 0));
-        int x = 10;
-        int y = 10;
-        g.game.findAccessCell(x, y);
-        EXPECT_EQ(x, -1) << code;
-        EXPECT_EQ(y, -1) << code;
+        EXPECT_EQ(accessCellOf(g.game, 10, 10), Cell(-1, -1)) << code;
     }
 }
 
@@ -138,26 +136,15 @@ TEST(MazeMap, FindAccessCellForObjectsUsedFromBeside) {
     };
     for (const Case& c : cases) {
         Bound g(ScenarioBuilder().rows(10, 10, {c.rows[0], c.rows[1], c.rows[2]}));
-        int x = 11;
-        int y = 11;
-        g.game.findAccessCell(x, y);
-        EXPECT_EQ(x, c.x == -1 ? -1 : 10 + c.x) << c.rows[0] << "/" << c.rows[1] << "/" << c.rows[2];
-        EXPECT_EQ(y, c.y == -1 ? -1 : 10 + c.y);
+        EXPECT_EQ(accessCellOf(g.game, 11, 11), Cell(c.x == -1 ? -1 : 10 + c.x, c.y == -1 ? -1 : 10 + c.y))
+            << c.rows[0] << "/" << c.rows[1] << "/" << c.rows[2];
     }
     // At the west edge the neighbour beyond the grid is never taken, even
     // when the byte there (the last cell of the row above) is free.
     Bound edge(ScenarioBuilder().cell(0, 5, 46).cell(63, 4, 32));
-    int x = 0;
-    int y = 5;
-    edge.game.findAccessCell(x, y);
-    EXPECT_EQ(x, -1);
-    EXPECT_EQ(y, -1);
+    EXPECT_EQ(accessCellOf(edge.game, 0, 5), Cell(-1, -1));
     Bound edgeFree(ScenarioBuilder().cell(0, 5, 46).cell(63, 4, 32).cell(0, 4, 32));
-    x = 0;
-    y = 5;
-    edgeFree.game.findAccessCell(x, y);
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 4);
+    EXPECT_EQ(accessCellOf(edgeFree.game, 0, 5), Cell(0, 4));
 }
 
 TEST(MazeMap, FixturesOnTheEdgeFacingOutwardReadBeyondIt) {
@@ -165,41 +152,22 @@ TEST(MazeMap, FixturesOnTheEdgeFacingOutwardReadBeyondIt) {
     // last cell of the row above, and answers a cell off the grid that
     // callers tell apart with isInMaze.
     Bound free(ScenarioBuilder().cell(0, 5, 19).cell(63, 4, 32));
-    int x = 0;
-    int y = 5;
-    free.game.findAccessCell(x, y);
-    EXPECT_EQ(x, -1);
-    EXPECT_EQ(y, 5);
-    EXPECT_FALSE(isInMaze(x, y));
+    const Cell beyond = accessCellOf(free.game, 0, 5);
+    EXPECT_EQ(beyond, Cell(-1, 5));
+    EXPECT_FALSE(isInMaze(beyond.first, beyond.second));
     // A wall face on row 0 facing north reads the bytes before the map (the
     // end of the switch door table), a fixture on the last row opening south
     // the bytes after it.
     Bound edges(ScenarioBuilder().cell(7, 0, 1).cell(7, 31, 16).poke(kMazeMap - kMazeWidth + 7, 0));
-    x = 7;
-    y = 0;
-    edges.game.findAccessCell(x, y);
-    EXPECT_EQ(x, -1);
-    EXPECT_EQ(y, -1);
-    x = 7;
-    y = 31;
-    edges.game.findAccessCell(x, y);
-    EXPECT_EQ(x, -1);
-    EXPECT_EQ(y, -1);
+    EXPECT_EQ(accessCellOf(edges.game, 7, 0), Cell(-1, -1));
+    EXPECT_EQ(accessCellOf(edges.game, 7, 31), Cell(-1, -1));
     Bound freeBeyond(ScenarioBuilder()
                          .cell(7, 0, 1)
                          .cell(7, 31, 16)
                          .poke(kMazeMap - kMazeWidth + 7, 32)
                          .poke(kMazeMap + kMazeCells + 7, 32));
-    x = 7;
-    y = 0;
-    freeBeyond.game.findAccessCell(x, y);
-    EXPECT_EQ(x, 7);
-    EXPECT_EQ(y, -1);
-    x = 7;
-    y = 31;
-    freeBeyond.game.findAccessCell(x, y);
-    EXPECT_EQ(x, 7);
-    EXPECT_EQ(y, 32);
+    EXPECT_EQ(accessCellOf(freeBeyond.game, 7, 0), Cell(7, -1));
+    EXPECT_EQ(accessCellOf(freeBeyond.game, 7, 31), Cell(7, 32));
 }
 
 TEST(MazeMap, StepFacingAndCellInFront) {

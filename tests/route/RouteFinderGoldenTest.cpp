@@ -20,6 +20,7 @@ namespace overseer {
 namespace {
 
 using testing::describeRoute;
+using testing::randomTarget;
 using testing::ReferenceRouteFinder;
 
 struct Digest {
@@ -70,21 +71,7 @@ Digest randomCorpus(Finder& finder) {
         for (int y = 0; y < RouteMap::kHeight; ++y)
             for (int x = 0; x < RouteMap::kWidth; ++x) map.setBlocked(x, y, pick(100) < wallPercent ? 1 : 0);
         for (int i = pick(10); i > 0; --i) map.addLink(coordX(), coordY(), coordX(), coordY());
-        for (int i = 4 + pick(20); i > 0; --i) {
-            RouteTarget t;
-            if (pick(3) == 0) {
-                t.initTrapped(coordX(), coordY(), coordX(), coordY(), coordX(), coordY());
-            } else {
-                const bool item = pick(2) == 0;
-                t.initBlocking(coordX(), coordY(), coordX(), coordY(), item ? coordX() : -1, item ? coordY() : -1);
-            }
-            for (int k = 0; k < RouteTarget::kPositionCount; ++k) {
-                int px = 0, py = 0;
-                t.getPosition(k, px, py);
-                t.setApproach(px + pick(3) - 1, py + pick(3) - 1, k);
-            }
-            map.addTarget(t);
-        }
+        for (int i = 4 + pick(20); i > 0; --i) map.addTarget(randomTarget(pick, coordX, coordY));
         const int x0 = pick(16), y0 = pick(10), x1 = pick(16), y1 = pick(10);
         if (pick(8) != 0) {
             map.setBlocked(x0, y0, 0);

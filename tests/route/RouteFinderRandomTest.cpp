@@ -5,9 +5,12 @@
 #include <random>
 
 #include "route/RouteFinder.h"
+#include "route/RouteTestSupport.h"
 
 namespace overseer {
 namespace {
+
+using testing::randomTarget;
 
 bool linked(const RouteMap& map, const RouteStep& a, const RouteStep& b) {
     for (const MapLink& l : map.links()) {
@@ -74,20 +77,7 @@ TEST(RouteFinderRandom, EveryRouteIsOneWalkFromStartToGoal) {
                 map.addLink(coordX(), coordY(), coordX(), coordY());
             }
             for (int i = 1 + pick(8); i > 0; --i) {
-                RouteTarget t;
-                if (pick(3) == 0) {
-                    t.initTrapped(coordX(), coordY(), coordX(), coordY(), coordX(), coordY());
-                } else {
-                    const bool item = pick(2) == 0;
-                    t.initBlocking(coordX(), coordY(), coordX(), coordY(), item ? coordX() : -1, item ? coordY() : -1);
-                }
-                for (int k = 0; k < RouteTarget::kPositionCount; ++k) {
-                    int px = 0;
-                    int py = 0;
-                    t.getPosition(k, px, py);
-                    t.setApproach(px + pick(3) - 1, py + pick(3) - 1, k);
-                }
-                map.addTarget(t);
+                map.addTarget(randomTarget(pick, coordX, coordY));
             }
         }
         const int x0 = pick(kCornerW), y0 = pick(kCornerH);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "route/RouteFinder.h"
 #include "route/RouteTestSupport.h"
 
@@ -21,6 +23,12 @@ RouteTarget door(std::pair<int, int> b, std::pair<int, int> c, std::pair<int, in
 
 bool route(RouteFinder& finder, const DrawnMap& m, char from = 'S', char to = 'G') {
     return finder.findRoute(m.map, m.x(from), m.y(from), m.x(to), m.y(to));
+}
+
+// The route the finder takes from S to G, as describeRoute writes it, or
+// "no route".
+std::string routeOn(RouteFinder& finder, const DrawnMap& m) {
+    return route(finder, m) ? describeRoute(finder) : "no route";
 }
 
 TEST(RouteFinder, StartOnGoalIsOneStepWithoutActions) {
@@ -74,8 +82,7 @@ TEST(RouteFinder, ClosedDoorIsOpenedAtItsLockOnTheWay) {
     DrawnMap m({"S..D..G", "#l#####"});
     m.map.addTarget(door({3, 0}, {1, 1}, {1, 0}));
     RouteFinder finder;
-    ASSERT_TRUE(route(finder, m));
-    EXPECT_EQ(describeRoute(finder), "0,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
+    EXPECT_EQ(routeOn(finder, m), "0,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
     // The search worked on copies: the map's door still blocks.
     EXPECT_EQ(m.map.targets()[0].state, RouteTarget::kBlocks);
 
@@ -84,8 +91,7 @@ TEST(RouteFinder, ClosedDoorIsOpenedAtItsLockOnTheWay) {
     RouteTarget t = door({3, 0}, {1, 1}, {1, 0});
     t.setApproach(3, 1, RouteTarget::kBlocking);
     sided.map.addTarget(t);
-    ASSERT_TRUE(route(finder, sided));
-    EXPECT_EQ(describeRoute(finder), "0,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
+    EXPECT_EQ(routeOn(finder, sided), "0,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
 }
 
 TEST(RouteFinder, DoorWhoseLockCannotBeReachedBlocksTheWay) {
@@ -106,8 +112,7 @@ TEST(RouteFinder, ClipboardIsFetchedBeforeTheLock) {
     DrawnMap m({"I.S.D.G", "###l###"});
     m.map.addTarget(door({4, 0}, {3, 1}, {3, 0}, {0, 0}));
     RouteFinder finder;
-    ASSERT_TRUE(route(finder, m));
-    EXPECT_EQ(describeRoute(finder), "2,0 1,0 0,0[get 0,0] 1,0 2,0 3,0[open 3,1] 4,0 5,0 6,0");
+    EXPECT_EQ(routeOn(finder, m), "2,0 1,0 0,0[get 0,0] 1,0 2,0 3,0[open 3,1] 4,0 5,0 6,0");
 }
 
 // Standing where the clipboard lies, next to the lock: both are done on the
@@ -116,13 +121,11 @@ TEST(RouteFinder, ActionsOnTheStartCellGetClipboardBeforeOpenDoor) {
     DrawnMap m({"S.D.G", "l####"});
     m.map.addTarget(door({2, 0}, {0, 1}, {0, 0}, {0, 0}));
     RouteFinder finder;
-    ASSERT_TRUE(route(finder, m));
-    EXPECT_EQ(describeRoute(finder), "0,0[get 0,0][open 0,1] 1,0 2,0 3,0 4,0");
+    EXPECT_EQ(routeOn(finder, m), "0,0[get 0,0][open 0,1] 1,0 2,0 3,0 4,0");
 
     DrawnMap plain({"S.D.G", "l####"});
     plain.map.addTarget(door({2, 0}, {0, 1}, {0, 0}));
-    ASSERT_TRUE(route(finder, plain));
-    EXPECT_EQ(describeRoute(finder), "0,0[open 0,1] 1,0 2,0 3,0 4,0");
+    EXPECT_EQ(routeOn(finder, plain), "0,0[open 0,1] 1,0 2,0 3,0 4,0");
 }
 
 // A trap plate shuts its switch door as the party passes: the leg stops on
@@ -134,8 +137,7 @@ TEST(RouteFinder, ArmedTrapShutsItsDoorBehindTheParty) {
     trapped.setApproach(1, 0, RouteTarget::kControl);
     m.map.addTarget(trapped);
     RouteFinder finder;
-    ASSERT_TRUE(route(finder, m));
-    EXPECT_EQ(describeRoute(finder), "0,0 1,0 2,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
+    EXPECT_EQ(routeOn(finder, m), "0,0 1,0 2,0 1,0[open 1,1] 2,0 3,0 4,0 5,0 6,0");
 
     // A door that is not on the remaining way changes nothing.
     // clang-format off
@@ -147,8 +149,7 @@ TEST(RouteFinder, ArmedTrapShutsItsDoorBehindTheParty) {
     sideDoor.initTrapped(2, 0, 4, 1, 1, 1);
     sideDoor.setApproach(1, 0, RouteTarget::kControl);
     beside.map.addTarget(sideDoor);
-    ASSERT_TRUE(route(finder, beside));
-    EXPECT_EQ(describeRoute(finder), "0,0 1,0 2,0 3,0 4,0 5,0");
+    EXPECT_EQ(routeOn(finder, beside), "0,0 1,0 2,0 3,0 4,0 5,0");
 }
 
 // After the clipboard is picked up, the goal and the lock are equally far:
@@ -165,8 +166,7 @@ TEST(RouteFinder, GoalWinsATieWithAControl) {
     // clang-format on
     m.map.addTarget(door({2, 0}, {3, 6}, {2, 6}, {2, 2}));
     RouteFinder finder;
-    ASSERT_TRUE(route(finder, m));
-    EXPECT_EQ(describeRoute(finder), "4,0 3,0 3,1 3,2 2,2[get 2,2] 1,2 1,1 1,0 0,0");
+    EXPECT_EQ(routeOn(finder, m), "4,0 3,0 3,1 3,2 2,2[get 2,2] 1,2 1,1 1,0 0,0");
 }
 
 // Two doors on the way with locks equally far on either side: the lower
@@ -182,8 +182,7 @@ TEST(RouteFinder, LowerTargetWinsATieBetweenControls) {
     m.map.addTarget(door({2, 3}, {4, 1}, {4, 0}));
     m.map.addTarget(door({2, 2}, {0, 1}, {0, 0}));
     RouteFinder finder;
-    ASSERT_TRUE(route(finder, m));
-    EXPECT_EQ(describeRoute(finder), "2,0 3,0 4,0[open 4,1] 3,0 2,0 1,0 0,0[open 0,1] 1,0 2,0 2,1 2,2 2,3 2,4");
+    EXPECT_EQ(routeOn(finder, m), "2,0 3,0 4,0[open 4,1] 3,0 2,0 1,0 0,0[open 0,1] 1,0 2,0 2,1 2,2 2,3 2,4");
 }
 
 // A link joins its two ends as one step, unless an end is blocked or off
@@ -198,8 +197,7 @@ TEST(RouteFinder, LinksToBlockedOrOffGridCellsAreIgnored) {
     EXPECT_FALSE(route(finder, m));
 
     m.map.addLink(3, 1, 1, 0);
-    ASSERT_TRUE(route(finder, m));
-    EXPECT_EQ(describeRoute(finder), "0,0 1,0 3,1 3,0");
+    EXPECT_EQ(routeOn(finder, m), "0,0 1,0 3,1 3,0");
 }
 
 // Table entries off the grid (a door cell at y = 200, a lock at x = 255)
@@ -208,8 +206,7 @@ TEST(RouteFinder, OffGridTargetPositionsStayOffTheMap) {
     DrawnMap m({"S..D..G", "#######"});
     m.map.addTarget(door({3, 200}, {3, 1}, {3, 0}));  // blocks nothing on the map
     RouteFinder finder;
-    ASSERT_TRUE(route(finder, m));
-    EXPECT_EQ(describeRoute(finder), "0,0 1,0 2,0 3,0 4,0 5,0 6,0");
+    EXPECT_EQ(routeOn(finder, m), "0,0 1,0 2,0 3,0 4,0 5,0 6,0");
 
     m.map.addTarget(door({3, 0}, {255, 0}, {255, 0}));  // its lock cannot be reached
     EXPECT_FALSE(route(finder, m));

@@ -61,4 +61,26 @@ inline std::string describeRoute(const RouteFinder& finder) {
     return text;
 }
 
+// A target drawn at random for the random areas: pick(n) draws from 0 to
+// n - 1, coordX() and coordY() a coordinate. Trapped one time in three, else
+// blocking with an item half the time; each position is approached from
+// itself or one of its neighbours.
+template <typename Pick, typename DrawX, typename DrawY>
+RouteTarget randomTarget(Pick& pick, DrawX& coordX, DrawY& coordY) {
+    RouteTarget t;
+    if (pick(3) == 0) {
+        t.initTrapped(coordX(), coordY(), coordX(), coordY(), coordX(), coordY());
+    } else {
+        const bool item = pick(2) == 0;
+        t.initBlocking(coordX(), coordY(), coordX(), coordY(), item ? coordX() : -1, item ? coordY() : -1);
+    }
+    for (int k = 0; k < RouteTarget::kPositionCount; ++k) {
+        int px = 0;
+        int py = 0;
+        t.getPosition(k, px, py);
+        t.setApproach(px + pick(3) - 1, py + pick(3) - 1, k);
+    }
+    return t;
+}
+
 }  // namespace overseer::testing

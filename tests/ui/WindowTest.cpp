@@ -59,7 +59,7 @@ struct RecordingView : DrawableInterface, MouseInterface, TimerInterface {
 };
 
 // Runs the message loop for about ms milliseconds, driven by the timer of a
-// hidden window of its own.
+// hidden window of its own, or until a handler quits it sooner.
 struct QuitOnTick : TimerInterface {
     void tick() override { platform::postQuit(0); }
 };
@@ -385,11 +385,7 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
                                           std::to_string(xid(zoomed)),
                                           std::to_string(2 * x + 1),
                                           std::to_string(2 * y + 1)});
-        Window watchdog(platform::currentModule(), "watchdog", 8, 8, 0);
-        QuitOnTick quit;
-        watchdog.setTimerHandler(&quit);
-        watchdog.startTimer(3000);
-        runMessageLoop();
+        runFor(3000);
         EXPECT_EQ(waitChild(xdotool, 5000), 0);
         ASSERT_FALSE(view.moves.empty());
         EXPECT_EQ(view.moves.back(), std::make_pair(x, y));
@@ -455,12 +451,7 @@ TEST(Window, PointerEventsFromTheXServerArriveWithPositionAndButtonState) {
     view.onButton = [&] {
         if (view.buttons.size() == 10) platform::postQuit(0);
     };
-    // Stop after 5 s even if some events never come.
-    Window watchdog(platform::currentModule(), "watchdog", 8, 8, 0);
-    QuitOnTick quit;
-    watchdog.setTimerHandler(&quit);
-    watchdog.startTimer(5000);
-    runMessageLoop();
+    runFor(5000);  // or less, once all the buttons have come
     EXPECT_EQ(waitChild(xdotool, 5000), 0);
 
     ASSERT_FALSE(view.moves.empty());

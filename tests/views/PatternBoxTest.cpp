@@ -68,42 +68,43 @@ TEST(CodePatternBox, LaysOutOnlyWhileTheValueIsPositive) {
     EXPECT_FLOAT_EQ(box.corner(3).y, 65.0f);
 }
 
+using Drawing = std::function<void(std::optional<std::int32_t> value, DrawingContextInterface& context)>;
+
+// Draws a box: sets it up with its colours and its place, sets the value
+// when there is one, and draws it on the context.
+template <typename Box>
+Drawing drawing(Colour background, Colour foreground, void (*place)(Box& box)) {
+    return [=](std::optional<std::int32_t> value, DrawingContextInterface& context) {
+        Box box;
+        box.setColours(background, foreground);
+        place(box);
+        if (value) box.setValue(*value);
+        box.draw(context);
+    };
+}
+
+// The code pattern box in the place and colours these tests draw it in.
+const Drawing drawCodePattern = drawing<CodePatternBox>(Colour(40, 20, 0, 255), Colour(255, 255, 0, 255),
+                                                        [](CodePatternBox& box) { box.setRect(20, 5, 80, 80); });
+
 // Each box hides while its value is negative (as it is before any is set),
 // and shows for a value it draws.
 TEST(PatternBoxes, ANegativeValueDrawsNothing) {
     struct Case {
         const char* box;
         std::int32_t shown;  // a value it draws
-        std::function<void(std::optional<std::int32_t>, DrawingContextInterface&)> draw;
+        Drawing draw;
     };
     const Case cases[] = {
-        {"code pattern",
-         code(0, 1, 2, 3),
-         [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
-             CodePatternBox box;
-             box.setColours(Colour(40, 20, 0, 255), Colour(255, 255, 0, 255));
-             box.setRect(20, 5, 80, 80);
-             if (value) box.setValue(*value);
-             box.draw(context);
-         }},
+        {"code pattern", code(0, 1, 2, 3), drawCodePattern},
         {"key lines",
          0,
-         [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
-             KeyLinesBox box;
-             box.setColours(Colour(0, 0, 255, 255), Colour(255, 0, 0, 255));
-             box.setRect(20, 5, 80, 80);
-             if (value) box.setValue(*value);
-             box.draw(context);
-         }},
+         drawing<KeyLinesBox>(
+             Colour(0, 0, 255, 255), Colour(255, 0, 0, 255), [](KeyLinesBox& box) { box.setRect(20, 5, 80, 80); })},
         {"key squares",
          0,
-         [](std::optional<std::int32_t> value, DrawingContextInterface& context) {
-             KeySquaresBox box;
-             box.setColours(Colour(60, 60, 60, 255), Colour(255, 255, 0, 255));
-             box.setRect(20, 25, 80);
-             if (value) box.setValue(*value);
-             box.draw(context);
-         }},
+         drawing<KeySquaresBox>(
+             Colour(60, 60, 60, 255), Colour(255, 255, 0, 255), [](KeySquaresBox& box) { box.setRect(20, 25, 80); })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
@@ -122,21 +123,11 @@ TEST(PatternBoxes, ANegativeValueDrawsNothing) {
 }
 
 TEST(CodePatternBox, DrawsNothingAtAllForZero) {
-    for (std::int32_t value : {0}) {
-        CodePatternBox box;
-        box.setColours(Colour(40, 20, 0, 255), Colour(255, 255, 0, 255));
-        box.setRect(20, 5, 80, 80);
-        box.setValue(value);
-        Canvas canvas;
-        box.draw(canvas.context);
-        EXPECT_TRUE(canvas.untouched()) << value;
-    }
-    CodePatternBox box;
-    box.setColours(Colour(40, 20, 0, 255), Colour(255, 255, 0, 255));
-    box.setRect(20, 5, 80, 80);
-    box.setValue(code(0, 1, 2, 3));
+    Canvas zero;
+    drawCodePattern(0, zero.context);
+    EXPECT_TRUE(zero.untouched());
     Canvas canvas;
-    box.draw(canvas.context);
+    drawCodePattern(code(0, 1, 2, 3), canvas.context);
     EXPECT_NE(canvas.at(21, 6), 0u);                 // background
     EXPECT_EQ(canvas.at(19, 6), 0u);                 // outside the box
     EXPECT_NE(canvas.at(60, 25), canvas.at(21, 6));  // stroke from button 0 to button 1
