@@ -156,6 +156,17 @@ latencies=()
 for cycle in $(seq 1 "$cycles"); do
   # Stop at a random moment, anywhere in a tick or across two.
   sleep "0.$(printf %03d $((RANDOM % 1000)))"
+  if [ $((cycle % 10)) -eq 0 ]; then
+    # The map to be kept is the one on screen when the emulator stops. The
+    # program may have attached while the new emulator's RAM was still all
+    # zeros (a region is found before anything is in it), and then shows the
+    # black of no game until its next tick reads the scene: wait for that tick.
+    deadline=$(( $(now_ms) + 5000 ))
+    until awk -v b="$(map_brightness)" -v s="$shown" 'BEGIN { exit !(b == s) }'; do
+      [ "$(now_ms)" -lt "$deadline" ] || fail "cycle $cycle: the map did not show the scene again within 5 s"
+      sleep 0.05
+    done
+  fi
   stop_emulator
   overseer_alive || fail "cycle $cycle: the program exited when the emulator stopped"
 
