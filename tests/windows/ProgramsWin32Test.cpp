@@ -37,20 +37,18 @@ Outcome run(const fs::path& program, const std::vector<std::string>& args, const
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     const fs::path outPath = folder / "stdout.txt";
     const fs::path errPath = folder / "stderr.txt";
-    HANDLE out = ::CreateFileA(outPath.string().c_str(),
-                               GENERIC_WRITE,
-                               FILE_SHARE_READ,
-                               &inherit,
-                               CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-    HANDLE err = ::CreateFileA(errPath.string().c_str(),
-                               GENERIC_WRITE,
-                               FILE_SHARE_READ,
-                               &inherit,
-                               CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
+    // A new file the child inherits.
+    const auto create = [&](const fs::path& path) {
+        return ::CreateFileA(path.string().c_str(),
+                             GENERIC_WRITE,
+                             FILE_SHARE_READ,
+                             &inherit,
+                             CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
+    };
+    HANDLE out = create(outPath);
+    HANDLE err = create(errPath);
     std::string commandLine = "\"" + program.string() + "\"";
     for (const std::string& a : args) commandLine += " \"" + a + "\"";
     STARTUPINFOA startup{};
