@@ -58,6 +58,26 @@ TEST(MazeMap, CellCodeClasses) {
     EXPECT_TRUE(g.game.isCellUnmarked(6, 3));
 }
 
+// The explored map is one byte a cell, like the maze: the cells on the grid's
+// edges (the right column and the bottom row most of all) answer from their
+// own byte, not a neighbour's.
+TEST(MazeMap, ExploredCellsOnTheEdgesOfTheGrid) {
+    const Cell edges[] = {{0, 0}, {63, 0}, {63, 15}, {63, 31}, {0, 31}, {31, 31}};
+    for (const auto& [x, y] : edges) {
+        ScenarioBuilder b;
+        b.indoor().explored(x, y);
+        const Bound bound(b);
+        EXPECT_FALSE(bound.game.isUnexplored(x, y)) << x << "," << y;
+        // Its neighbours inside the grid stay unexplored.
+        for (const auto& [dx, dy] : {Cell{-1, 0}, Cell{1, 0}, Cell{0, -1}, Cell{0, 1}}) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (nx < 0 || nx > 63 || ny < 0 || ny > 31) continue;
+            EXPECT_TRUE(bound.game.isUnexplored(nx, ny)) << nx << "," << ny << " beside " << x << "," << y;
+        }
+    }
+}
+
 TEST(MazeMap, LevelsAndTheWayUpAndDown) {
     Bound g(threeLevels().levelBlock(3, 3, 4).levelOffset(3, -3, 2));
     EXPECT_EQ(g.game.getLevel(0, 0), 1);

@@ -158,6 +158,23 @@ TEST_F(MazeTest, FogHidesEverythingUnexploredUnlessTheFullMazeIsShown) {
     EXPECT_EQ(icons(3, 1), (Icons{{1, 0}, {22, 0}}));
 }
 
+// The fog covers exactly the unexplored cells up to the grid's last column
+// and row: an explored cell there shows what lies in it.
+TEST_F(MazeTest, FogStopsAtExploredCellsOnTheGridsEdges) {
+    ScenarioBuilder b;
+    b.indoor().rows(60, 30, {"....", "...."});
+    b.explored(63, 30).explored(63, 31).explored(62, 31).explored(0, 31);
+    b.party(62, 31, Facing::North);
+    start(b);
+    ASSERT_TRUE(maze->isMapShown());
+    EXPECT_EQ(icons(63, 30), (Icons{{1, 0}}));
+    EXPECT_EQ(icons(63, 31), (Icons{{1, 0}}));
+    EXPECT_EQ(icons(62, 31), (Icons{{1, 0}, {41, 0}}));
+    EXPECT_EQ(icons(62, 30), (Icons{{52, 0}}));
+    EXPECT_EQ(icons(61, 31), (Icons{{52, 0}}));
+    EXPECT_EQ(icons(63, 0), (Icons{{52, 0}}));
+}
+
 TEST_F(MazeTest, OutdoorMapsUseTheSimplerRules) {
     ScenarioBuilder b;
     b.outdoor().exploreAll().fill(32);
