@@ -121,7 +121,10 @@ protected:
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         overseer = testing::spawnChild(argv, kBin, {"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
         const bool shown = demo::waitFor(
-            [&] { return viewableWindows(display, {"Overseer", "Overseer Monitor"}) == 2; }, 30s);
+            [&] {
+                return viewableWindows(display, {"Overseer", "Overseer Monitor"}) == 2;
+            },
+            30s);
         ASSERT_TRUE(shown) << "overseer's windows did not show; it said: " << testing::readFile(overseer.errPath);
     }
 
