@@ -82,7 +82,8 @@ TEST(WakeUp, APageReconnectingWhileTheProgramStartsGetsItsStateAndItsClicksDone)
         }
     });
     std::this_thread::sleep_for(100ms);
-    testing::Child overseer = testing::spawnChild({testing::kOverseer, "--serve", std::to_string(port)}, OVERSEER_BIN_DIR);
+    testing::Child overseer =
+        testing::spawnChild({testing::kOverseer, "--serve", std::to_string(port)}, OVERSEER_BIN_DIR);
     // Until both windows show, and a while longer.
     const bool up = demo::waitFor(
         [&] {
@@ -112,12 +113,12 @@ TEST(WakeUp, APageReconnectingWhileTheProgramStartsGetsItsStateAndItsClicksDone)
     // 3. A click on the target cell is done: the route's target shows in the
     //    state, and the route to it after the next tick.
     const std::string host = "127.0.0.1:" + std::to_string(port);
-    const std::string click = testing::roundTrip(port,
-                                                 "POST /click?x=" + std::to_string(kCell * kTargetX + 8) +
-                                                     "&y=" + std::to_string(kCell * kTargetY + 8) +
-                                                     " HTTP/1.1\r\nHost: " + host + "\r\nOrigin: http://" + host +
-                                                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
-                                                 5s);
+    const std::string click =
+        testing::roundTrip(port,
+                           "POST /click?x=" + std::to_string(kCell * kTargetX + 8) +
+                               "&y=" + std::to_string(kCell * kTargetY + 8) + " HTTP/1.1\r\nHost: " + host +
+                               "\r\nOrigin: http://" + host + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                           5s);
     EXPECT_EQ(testing::statusOf(click), 204) << click;
     nlohmann::json after;
     const bool routed = demo::waitFor(
