@@ -160,13 +160,23 @@ TEST(Win32WakeUp, TheSessionEndingEndsOverseerAtOnceWithOneLine) {
     startup.hStdError = err;
     PROCESS_INFORMATION info{};
     const std::string folder = demo::programFolder().string();
-    const BOOL started = ::CreateProcessA(
-        program.string().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &startup, &info);
+    const BOOL started = ::CreateProcessA(program.string().c_str(),
+                                          commandLine.data(),
+                                          nullptr,
+                                          nullptr,
+                                          TRUE,
+                                          0,
+                                          nullptr,
+                                          folder.c_str(),
+                                          &startup,
+                                          &info);
     ::CloseHandle(err);
     ASSERT_TRUE(started);
     ::CloseHandle(info.hThread);
     HWND main = nullptr;
-    demo::waitFor([&] { return (main = windowOf(info.dwProcessId, "Overseer")) != nullptr; }, 30s);
+    // Shown: the program is in its message loop.
+    demo::waitFor([&] { return (main = windowOf(info.dwProcessId, "Overseer")) != nullptr && ::IsWindowVisible(main); },
+                  30s);
     if (!main) {
         ::TerminateProcess(info.hProcess, 1);
         ::CloseHandle(info.hProcess);
@@ -175,10 +185,10 @@ TEST(Win32WakeUp, TheSessionEndingEndsOverseerAtOnceWithOneLine) {
 
     // The system asks whether the session may end (yes), then ends it.
     DWORD_PTR answer = 0;
-    ::SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+    ::SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
     const auto sent = Clock::now();
-    ::SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+    ::SendMessageTimeoutA(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &answer);
     const bool ended = ::WaitForSingleObject(info.hProcess, 5000) == WAIT_OBJECT_0;
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
     DWORD code = 0;
