@@ -386,7 +386,7 @@ bool registerWindowClass(const char* /*className*/, ModuleInstance /*instance*/)
     // call meets it first (SDL's or the loop's own), on the windows' thread.
     // Xlib's own answer (exit) would run the clean-up above on the dead
     // connection; the platform's ends the program without it. Set after SDL's
-    // start-up, which sets a handler of its own.
+    // start-up, so that nothing SDL set up replaces it.
 #if defined(SDL_VIDEO_DRIVER_X11)
     XSetIOErrorHandler([](Display*) -> int { endForClosedDisplay(); });
 #endif
