@@ -14,10 +14,12 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +125,54 @@ void deliverWake() {
     if (w.handler && w.pending.exchange(false)) {
         w.handler->onWake();
     }
+}
+
+// SIGINT and SIGTERM end the loop with code 0. SDL's own handlers make a
+// quit event of them, but SDL looks for it only when asked for events, which
+// the loop on an X server does only when the server sent something: a signal
+// that came while the loop was not waiting would wait for the next X event.
+// The loop's handler notes the signal, wakes the loop through the wake pipe
+// and passes the signal on to SDL's.
+std::atomic<bool> quitSignalled{false};
+struct sigaction sdlQuitHandlers[2];  // SIGINT's and SIGTERM's, as SDL set them
+
+void onQuitSignal(int signal) {
+    const int savedErrno = errno;
+    quitSignalled.store(true);
+    if (wake().pipeWrite >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake().pipeWrite, &byte, 1);
+    }
+    const struct sigaction& sdl = sdlQuitHandlers[signal == SIGINT ? 0 : 1];
+    if ((sdl.sa_flags & SA_SIGINFO) == 0 && sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) {
+        sdl.sa_handler(signal);
+    }
+    errno = savedErrno;
+}
+
+void catchQuitSignals() {
+    wake();  // the pipe exists before any signal can use it
+    const int signals[2] = {SIGINT, SIGTERM};
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction ours {};
+        ours.sa_handler = onQuitSignal;
+        sigemptyset(&ours.sa_mask);
+        ours.sa_flags = SA_RESTART;
+        struct sigaction previous {};
+        if (::sigaction(signals[i], nullptr, &previous) == 0 && previous.sa_handler != onQuitSignal) {
+            sdlQuitHandlers[i] = previous;
+            ::sigaction(signals[i], &ours, nullptr);
+        }
+    }
+}
+
+// The quit that a signal asked for, once; whether there was one.
+bool takeQuitSignal() {
+    if (!quitSignalled.exchange(false)) {
+        return false;
+    }
+    postQuit(0);
+    return true;
 }
 
 // Whose turn it is between wake-ups and the windows' own work: after a
@@ -390,6 +440,7 @@ bool registerWindowClass(const char* /*className*/, ModuleInstance /*instance*/)
 #if defined(SDL_VIDEO_DRIVER_X11)
     XSetIOErrorHandler([](Display*) -> int { endForClosedDisplay(); });
 #endif
+    catchQuitSignals();
     // The keyboard state that SDL keeps follows the focused window only; the
     // modifiers of a button event come from the system's own report.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -701,6 +752,9 @@ int runX11Loop(Display* display) {
     bool worked = true;
     SDL_Event e;
     while (!state.quitPosted) {
+        if (takeQuitSignal()) {
+            continue;
+        }
         if (pump) {
             SDL_PumpEvents();
             pump = false;
@@ -795,6 +849,9 @@ int runMessageLoop() {
     WakeTurn turn;
     SDL_Event e;
     while (!state.quitPosted) {
+        if (takeQuitSignal()) {
+            continue;
+        }
         if (SDL_PollEvent(&e)) {
             dispatch(e);
             continue;
