@@ -4,8 +4,10 @@
 // arguments through the C runtime's __argc and __argv.
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -20,6 +22,17 @@
 #include "serve/LiveServer.h"
 
 namespace {
+
+// Sets the hook the platform runs when the display goes, for as long as it
+// lives.
+struct DisplayClosedHook {
+    explicit DisplayClosedHook(std::function<void()> hook) {
+        overseer::platform::setDisplayClosedHook(std::move(hook));
+    }
+    ~DisplayClosedHook() { overseer::platform::setDisplayClosedHook({}); }
+    DisplayClosedHook(const DisplayClosedHook&) = delete;
+    DisplayClosedHook& operator=(const DisplayClosedHook&) = delete;
+};
 
 int runProgram(overseer::platform::ModuleInstance instance, int showCommand, int argc, char** argv) {
     using namespace overseer;
@@ -61,6 +74,14 @@ int runProgram(overseer::platform::ModuleInstance instance, int showCommand, int
         platform::writeToUser("overseer: the live view is at " + liveServer->url() + "\n", true, "Overseer");
         liveServer->start();
     }
+    // What a display that goes away under the windows leaves time for before
+    // the process ends at once: the live view's viewers see it close rather
+    // than a picture that no longer changes. Cleared when this returns.
+    const DisplayClosedHook displayClosed([&liveServer] {
+        if (liveServer) {
+            liveServer->stop();
+        }
+    });
     int exitCode = 0;
     try {
         Application application(instance, commandLine.options, liveFeed.get());

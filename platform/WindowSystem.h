@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // The windowing services that Window and the application shell need from the
 // operating system: one process-wide window class, top-level windows with a
@@ -108,17 +109,39 @@ protected:
 };
 
 // Where the loop delivers wake-ups; none until set. Called on the loop's
-// thread before the loop runs.
+// thread before the loop runs. A wake-up that came while there was no handler
+// is kept, and delivered once there is one.
 void setWakeHandler(LoopWakeInterface* handler);
-// From any thread: the loop calls the wake handler soon, on its own thread.
-// Several wake-ups before it runs may give one call. Without a handler the
-// loop never wakes for this.
+// From any thread, at any time (even before the loop or the windows exist):
+// the loop calls the wake handler soon, on its own thread, also while the
+// system runs a modal loop of its own (a window being dragged). Several
+// wake-ups before it runs may give one call. Between two calls the loop lets
+// a paint or a due timer through, so that wake-ups never stop the windows.
 void wakeLoop();
 
 // Runs the message loop of this thread until postQuit; returns its code.
 // Closing any window ends the loop with code 0.
 int runMessageLoop();
 void postQuit(int code);
+
+// The display going away under the program: the X server ended (a logout, a
+// crashed session), or on Windows the session ends or the loop's desktop is
+// gone. The windows cannot go on, and the usual way out (returning from the
+// loop, then exit's clean-up of the display's connection) would hang or crash
+// on the dead connection. So the platform writes "overseer: the display
+// closed" on standard error, runs the hook set here on the windows' thread
+// (what must happen at any end: the live view stopped, the user's data
+// saved), and ends the process at once with kDisplayClosedExitCode, running no
+// atexit handler. A hook that has not returned within kDisplayClosedGraceMs is
+// cut short. The hook must not touch the windows.
+inline constexpr int kDisplayClosedExitCode = 1;
+inline constexpr int kDisplayClosedGraceMs = 1000;
+// Replaces the hook; an empty one removes it. Set and cleared on the windows'
+// thread.
+void setDisplayClosedHook(std::function<void()> hook);
+// The end described above; called by the platform's code when it sees the
+// display go.
+[[noreturn]] void endForClosedDisplay();
 
 // The fatal-error box: a message, a title and one OK button, no owner window.
 // Where no box can be shown the message goes to standard error.

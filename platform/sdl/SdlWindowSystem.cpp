@@ -14,10 +14,12 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,14 +71,24 @@ LoopState& loop() {
     return state;
 }
 
-// Wake-ups from other threads: a flag, a pipe that the loop on an X server
-// waits on beside the server's connection, and an SDL event for SDL's own wait.
+// Wake-ups from other threads: a flag, which the loop looks at on every
+// turn, a pipe that the loop on an X server waits on beside the server's
+// connection, and an SDL event for SDL's own wait. The pipe exists from the
+// first wake-up or handler on, whichever comes first (a page may ask before
+// the windows exist); the event only once SDL runs and a handler is set.
 struct WakeState {
-    LoopWakeInterface* handler = nullptr;
+    WakeState() {
+        int fds[2];
+        if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+            pipeRead = fds[0];
+            pipeWrite = fds[1];
+        }
+    }
+    LoopWakeInterface* handler = nullptr;  // the loop's thread only
     std::atomic<bool> pending{false};
     int pipeRead = -1;
     int pipeWrite = -1;
-    Uint32 eventType = 0;
+    std::atomic<Uint32> eventType{0};
 };
 
 WakeState& wake() {
@@ -84,7 +96,25 @@ WakeState& wake() {
     return state;
 }
 
+// Tells a waiting loop that a wake-up is pending.
+void nudgeLoop() {
+    WakeState& w = wake();
+    if (w.pipeWrite >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(w.pipeWrite, &byte, 1);
+    }
+    if (const Uint32 type = w.eventType.load(); type != 0) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    }
+}
+
+// A wake-up waits for a handler that is there to take it.
+bool wakeWaiting() { return wake().handler != nullptr && wake().pending.load(); }
+
 // On the loop's thread: the handler runs once for any number of wake-ups.
+// Without a handler the wake-up stays pending.
 void deliverWake() {
     WakeState& w = wake();
     if (w.pipeRead >= 0) {
@@ -92,10 +122,76 @@ void deliverWake() {
         while (::read(w.pipeRead, drain, sizeof drain) > 0) {
         }
     }
-    if (w.pending.exchange(false) && w.handler) {
+    if (w.handler && w.pending.exchange(false)) {
         w.handler->onWake();
     }
 }
+
+// SIGINT and SIGTERM end the loop with code 0. SDL's own handlers make a
+// quit event of them, but SDL looks for it only when asked for events, which
+// the loop on an X server does only when the server sent something: a signal
+// that came while the loop was not waiting would wait for the next X event.
+// The loop's handler notes the signal, wakes the loop through the wake pipe
+// and passes the signal on to SDL's.
+std::atomic<bool> quitSignalled{false};
+struct sigaction sdlQuitHandlers[2];  // SIGINT's and SIGTERM's, as SDL set them
+
+void onQuitSignal(int signal) {
+    const int savedErrno = errno;
+    quitSignalled.store(true);
+    if (wake().pipeWrite >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake().pipeWrite, &byte, 1);
+    }
+    const struct sigaction& sdl = sdlQuitHandlers[signal == SIGINT ? 0 : 1];
+    if ((sdl.sa_flags & SA_SIGINFO) == 0 && sdl.sa_handler != SIG_DFL && sdl.sa_handler != SIG_IGN) {
+        sdl.sa_handler(signal);
+    }
+    errno = savedErrno;
+}
+
+void catchQuitSignals() {
+    wake();  // the pipe exists before any signal can use it
+    const int signals[2] = {SIGINT, SIGTERM};
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction ours {};
+        ours.sa_handler = onQuitSignal;
+        sigemptyset(&ours.sa_mask);
+        ours.sa_flags = SA_RESTART;
+        struct sigaction previous {};
+        if (::sigaction(signals[i], nullptr, &previous) == 0 && previous.sa_handler != onQuitSignal) {
+            sdlQuitHandlers[i] = previous;
+            ::sigaction(signals[i], &ours, nullptr);
+        }
+    }
+}
+
+// The quit that a signal asked for, once; whether there was one.
+bool takeQuitSignal() {
+    if (!quitSignalled.exchange(false)) {
+        return false;
+    }
+    postQuit(0);
+    return true;
+}
+
+// Whose turn it is between wake-ups and the windows' own work: after a
+// wake-up the loop lets one paint or due timer through before the next, so
+// that a server asking all the time cannot stop the windows' ticks.
+struct WakeTurn {
+    bool wakeMayRun = true;
+    // Runs the waiting wake-up if it is its turn; whether it ran.
+    bool take() {
+        if (!wakeMayRun || !wakeWaiting()) {
+            return false;
+        }
+        wakeMayRun = false;
+        deliverWake();
+        return true;
+    }
+    // The windows had their turn (or had nothing to do).
+    void windowsServed() { wakeMayRun = true; }
+};
 
 NativeWindowData* findWindow(Uint32 id) {
     for (NativeWindowData* w : loop().windows) {
@@ -192,8 +288,8 @@ void paint(NativeWindowData* w) {
 }
 
 void dispatch(const SDL_Event& e) {
-    if (wake().eventType != 0 && e.type == wake().eventType) {
-        deliverWake();
+    if (const Uint32 type = wake().eventType.load(); type != 0 && e.type == type) {
+        // Only a nudge: the loop runs the wake-up at its turn.
         return;
     }
     switch (e.type) {
@@ -336,6 +432,15 @@ bool registerWindowClass(const char* /*className*/, ModuleInstance /*instance*/)
     // The registration lasts as long as the process; SDL's own connections
     // (the display, the session bus) are closed when it ends.
     std::atexit([] { SDL_Quit(); });
+    // The X server going away shows up as an I/O error inside whichever Xlib
+    // call meets it first (SDL's or the loop's own), on the windows' thread.
+    // Xlib's own answer (exit) would run the clean-up above on the dead
+    // connection; the platform's ends the program without it. Set after SDL's
+    // start-up, so that nothing SDL set up replaces it.
+#if defined(SDL_VIDEO_DRIVER_X11)
+    XSetIOErrorHandler([](Display*) -> int { endForClosedDisplay(); });
+#endif
+    catchQuitSignals();
     // The keyboard state that SDL keeps follows the focused window only; the
     // modifiers of a button event come from the system's own report.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -641,11 +746,15 @@ Display* xDisplay() {
 int runX11Loop(Display* display) {
     LoopState& state = loop();
     const int fd = ConnectionNumber(display);
+    WakeTurn turn;
     bool pump = true;
     // Whether anything ran that may have left requests in Xlib's buffer.
     bool worked = true;
     SDL_Event e;
     while (!state.quitPosted) {
+        if (takeQuitSignal()) {
+            continue;
+        }
         if (pump) {
             SDL_PumpEvents();
             pump = false;
@@ -657,7 +766,15 @@ int runX11Loop(Display* display) {
             worked = true;
             continue;
         }
-        // 2. Then a paint or a due timer; what they brought from the server
+        // 2. Then a wake-up from another thread, unless the last turn was
+        //    one: the windows' work comes between two.
+        if (turn.take()) {
+            worked = true;
+            pump = XEventsQueued(display, QueuedAlready) > 0;
+            continue;
+        }
+        turn.windowsServed();
+        // 3. Then a paint or a due timer; what they brought from the server
         //    (replies read with their requests) is looked at before the next.
         const bool painting = hasDirtyWindow();
         if (deliverIdleWork()) {
@@ -671,7 +788,10 @@ int runX11Loop(Display* display) {
             pump = true;
             continue;
         }
-        // 3. Nothing to do: send what is buffered and wait for the server or
+        if (wakeWaiting()) {
+            continue;  // the windows have nothing to do: the wake-up's turn
+        }
+        // 4. Nothing to do: send what is buffered and wait for the server or
         //    the next timer. A signal (a request to end) wakes the wait too.
         if (worked) {
             XFlush(display);
@@ -680,8 +800,10 @@ int runX11Loop(Display* display) {
         pollfd p[2] = {{fd, POLLIN, 0}, {wake().pipeRead, POLLIN, 0}};
         const int ready = ::poll(p, wake().pipeRead >= 0 ? 2 : 1, msUntilNextTimer());
         if (ready > 0 && (p[1].revents & POLLIN) != 0) {
-            deliverWake();
-            worked = true;
+            // A wake-up: it runs at the top of the next turn.
+            char drain[64];
+            while (::read(wake().pipeRead, drain, sizeof drain) > 0) {
+            }
             pump = (p[0].revents & POLLIN) != 0;
             continue;
         }
@@ -696,38 +818,25 @@ int runX11Loop(Display* display) {
 
 void setWakeHandler(LoopWakeInterface* handler) {
     WakeState& w = wake();
-    if (handler && w.pipeRead < 0) {
-        int fds[2];
-        if (::pipe(fds) == 0) {
-            for (int fd : fds) {
-                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-            }
-            w.pipeRead = fds[0];
-            w.pipeWrite = fds[1];
-        }
-        w.eventType = SDL_RegisterEvents(1);
-        if (w.eventType == static_cast<Uint32>(-1)) {
-            w.eventType = 0;
+    if (handler && w.eventType.load() == 0 && SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type != static_cast<Uint32>(-1)) {
+            w.eventType.store(type);
         }
     }
     w.handler = handler;
+    if (handler && w.pending.load()) {
+        // A wake-up that came before the handler: the loop takes it at its
+        // next turn, and a loop already waiting hears of it now.
+        nudgeLoop();
+    }
 }
 
 void wakeLoop() {
-    WakeState& w = wake();
-    if (w.pending.exchange(true)) {
+    if (wake().pending.exchange(true)) {
         return;  // a wake-up is on its way already
     }
-    if (w.pipeWrite >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = ::write(w.pipeWrite, &byte, 1);
-    }
-    if (w.eventType != 0) {
-        SDL_Event e{};
-        e.type = w.eventType;
-        SDL_PushEvent(&e);
-    }
+    nudgeLoop();
 }
 
 int runMessageLoop() {
@@ -737,13 +846,21 @@ int runMessageLoop() {
     }
 #endif
     LoopState& state = loop();
+    WakeTurn turn;
     SDL_Event e;
     while (!state.quitPosted) {
+        if (takeQuitSignal()) {
+            continue;
+        }
         if (SDL_PollEvent(&e)) {
             dispatch(e);
             continue;
         }
-        if (deliverIdleWork()) {
+        if (turn.take()) {
+            continue;
+        }
+        turn.windowsServed();
+        if (deliverIdleWork() || wakeWaiting()) {
             continue;
         }
         const int wait = msUntilNextTimer();

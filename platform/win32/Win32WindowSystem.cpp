@@ -176,6 +176,17 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             w->hwnd = nullptr;
         }
     }
+    // The user logs off or the system shuts down: the program agrees, and
+    // when the session does end it ends at once, the live view stopped first.
+    if (message == WM_QUERYENDSESSION) {
+        return TRUE;
+    }
+    if (message == WM_ENDSESSION) {
+        if (wParam) {
+            endForClosedDisplay();
+        }
+        return 0;
+    }
     auto* handler = reinterpret_cast<WindowEventsInterface*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (!handler) {
         return ::DefWindowProcA(hwnd, message, wParam, lParam);
@@ -468,22 +479,72 @@ void stopTimer(NativeWindow w, uint32_t id) {
 
 namespace {
 
-// Wake-ups from other threads come as a thread message to the loop's thread.
+// Wake-ups from other threads come as a message to a message-only window of
+// the loop's thread: a message to a window reaches it through any loop that
+// dispatches, also the system's modal loops (a window being dragged, a menu),
+// where a thread message would be dropped. The window is made with the first
+// handler; a wake-up before it stays pending and is posted then.
 constexpr UINT kWakeMessage = WM_APP + 1;
-LoopWakeInterface* wakeHandler = nullptr;
-DWORD loopThread = 0;
+LoopWakeInterface* wakeHandler = nullptr;  // the loop's thread only
+std::atomic<HWND> wakeWindow{nullptr};
 std::atomic<bool> wakePending{false};
+
+LRESULT CALLBACK wakeProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != kWakeMessage) {
+        return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    if (!wakeHandler || !wakePending.exchange(false)) {
+        return 0;  // without a handler the wake-up stays pending
+    }
+    wakeHandler->onWake();
+    // Posted messages come before paints and timers, which the system makes
+    // only when nothing else waits: a server that wakes the loop all the time
+    // would stop the windows' ticks. A paint and a due timer that wait go
+    // between two wake-ups.
+    const DWORD waiting = HIWORD(::GetQueueStatus(QS_PAINT | QS_TIMER));
+    MSG next;
+    if ((waiting & QS_PAINT) && ::PeekMessageA(&next, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+        ::DispatchMessageA(&next);
+    }
+    if ((waiting & QS_TIMER) && ::PeekMessageA(&next, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+        ::DispatchMessageA(&next);
+    }
+    return 0;
+}
+
+HWND makeWakeWindow() {
+    constexpr const char* kClass = "OverseerWake";
+    HINSTANCE instance = ::GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = wakeProcedure;
+    wc.hInstance = instance;
+    wc.lpszClassName = kClass;
+    ::RegisterClassExA(&wc);  // fails harmlessly when it is registered already
+    return ::CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+}
+
+void postWake() {
+    if (HWND window = wakeWindow.load()) {
+        ::PostMessageA(window, kWakeMessage, 0, 0);
+    }
+}
 
 }  // namespace
 
 void setWakeHandler(LoopWakeInterface* handler) {
-    loopThread = ::GetCurrentThreadId();
     wakeHandler = handler;
+    if (handler && !wakeWindow.load()) {
+        wakeWindow.store(makeWakeWindow());
+    }
+    if (handler && wakePending.load()) {
+        postWake();  // a wake-up that came before the handler
+    }
 }
 
 void wakeLoop() {
-    if (loopThread != 0 && !wakePending.exchange(true)) {
-        ::PostThreadMessageA(loopThread, kWakeMessage, 0, 0);
+    if (!wakePending.exchange(true)) {
+        postWake();
     }
 }
 
@@ -492,13 +553,9 @@ int runMessageLoop() {
     BOOL got;
     while ((got = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
         if (got == -1) {
-            return 0;
-        }
-        if (msg.hwnd == nullptr && msg.message == kWakeMessage) {
-            if (wakePending.exchange(false) && wakeHandler) {
-                wakeHandler->onWake();
-            }
-            continue;
+            // The thread's desktop or window station is gone: no window can
+            // go on.
+            endForClosedDisplay();
         }
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
