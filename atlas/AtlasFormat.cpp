@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
@@ -20,35 +21,35 @@ using Json = nlohmann::json;
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string toBase64(const std::uint8_t* data, std::size_t size) {
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
+    std::string out((size + 2) / 3 * 4, '=');
+    char* o = out.data();
     std::size_t i = 0;
-    for (; i + 2 < size; i += 3) {
+    for (; i + 2 < size; i += 3, o += 4) {
         const std::uint32_t v = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
-        out += kBase64[v >> 18];
-        out += kBase64[(v >> 12) & 63];
-        out += kBase64[(v >> 6) & 63];
-        out += kBase64[v & 63];
+        o[0] = kBase64[v >> 18];
+        o[1] = kBase64[(v >> 12) & 63];
+        o[2] = kBase64[(v >> 6) & 63];
+        o[3] = kBase64[v & 63];
     }
     if (i < size) {
         std::uint32_t v = std::uint32_t{data[i]} << 16;
         if (i + 1 < size) v |= std::uint32_t{data[i + 1]} << 8;
-        out += kBase64[v >> 18];
-        out += kBase64[(v >> 12) & 63];
-        out += i + 1 < size ? kBase64[(v >> 6) & 63] : '=';
-        out += '=';
+        o[0] = kBase64[v >> 18];
+        o[1] = kBase64[(v >> 12) & 63];
+        if (i + 1 < size) o[2] = kBase64[(v >> 6) & 63];
     }
     return out;
 }
 
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
+constexpr std::array<signed char, 256> base64Values() {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kBase64[i])] = static_cast<signed char>(i);
+    return values;
 }
+constexpr auto kBase64Values = base64Values();
+
+int base64Value(char c) { return kBase64Values[static_cast<unsigned char>(c)]; }
 
 // Decodes exactly `size` bytes into `out`; false for anything else.
 bool fromBase64(std::string_view text, std::uint8_t* out, std::size_t size) {
@@ -250,48 +251,76 @@ const char* markerKindName(MarkerKind kind) {
 
 const char* areaKindName(int kind) { return kind == Indoor ? "indoor" : "outdoor"; }
 
+// Written directly rather than through a JSON tree: an atlas is megabytes of
+// base64 and the tree would cost most of a save. Only the texts that come from
+// users or other programs (marker texts, writer ids) go through the JSON
+// library's escaping.
 std::string atlasToJson(const std::map<AreaKey, AreaRecord>& areas) {
-    Json list = Json::array();
+    const auto quoted = [](const std::string& text) {
+        // Invalid UTF-8 (which the reader refuses) is replaced, never thrown.
+        return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    };
+    std::string out;
+    out.reserve(64 + areas.size() * (kAreaTableBytes * 4 / 3 + 8 * kMaxTrail / 3 + 4096));
+    out += "{\n \"format\": \"";
+    out += kAtlasFormatName;
+    out += "\",\n \"version\": " + std::to_string(kAtlasFormatVersion) + ",\n \"areas\": [";
+    bool firstArea = true;
     for (const auto& [key, r] : areas) {
-        Json tables = Json::object();
-        for (std::size_t i = 0; i < kAreaTables.size(); ++i)
-            tables[std::string(kAreaTables[i].name)] =
-                toBase64(r.table(i), static_cast<std::size_t>(kAreaTables[i].size));
-        Json explored = Json::array();
-        for (std::uint64_t row : r.explored) explored.push_back(hexRow(row));
+        out += firstArea ? "\n  {" : ",\n  {";
+        firstArea = false;
+        out += "\n   \"mission\": " + std::to_string(key.mission);
+        out += ",\n   \"planet\": " + std::to_string(key.planet);
+        out += ",\n   \"kind\": \"" + std::string(areaKindName(key.kind)) + "\"";
+        out += ",\n   \"firstSeen\": " + std::to_string(r.firstSeen);
+        out += ",\n   \"lastSeen\": " + std::to_string(r.lastSeen);
+        out += ",\n   \"timeSpent\": {";
+        bool first = true;
+        for (const auto& [writer, ms] : r.timeSpent) {
+            out += first ? "" : ", ";
+            first = false;
+            out += quoted(writer) + ": " + std::to_string(ms);
+        }
+        out += "}";
+        out += ",\n   \"entrance\": ";
+        out += r.entrance.x >= 0 ? "[" + std::to_string(r.entrance.x) + ", " + std::to_string(r.entrance.y) + "]"
+                                 : std::string("null");
+        out += ",\n   \"explored\": [";
+        for (std::size_t y = 0; y < r.explored.size(); ++y) {
+            out += y == 0 ? "\"" : ", \"";
+            out += hexRow(r.explored[y]);
+            out += "\"";
+        }
+        out += "]";
         std::vector<std::uint8_t> trail;
         trail.reserve(r.trail.size() * 2);
         for (const AtlasCell& c : r.trail) {
             trail.push_back(static_cast<std::uint8_t>(c.x));
             trail.push_back(static_cast<std::uint8_t>(c.y));
         }
-        Json markers = Json::array();
-        for (const Marker& m : r.markers)
-            markers.push_back(
-                {{"id", m.id}, {"x", m.x}, {"y", m.y}, {"kind", markerKindName(m.kind)}, {"text", m.text}});
-        Json spent = Json::object();
-        for (const auto& [writer, ms] : r.timeSpent) spent[writer] = ms;
-        Json area = Json::object();
-        area["mission"] = key.mission;
-        area["planet"] = key.planet;
-        area["kind"] = areaKindName(key.kind);
-        area["firstSeen"] = r.firstSeen;
-        area["lastSeen"] = r.lastSeen;
-        area["timeSpent"] = std::move(spent);
-        area["entrance"] = r.entrance.x >= 0 ? Json::array({r.entrance.x, r.entrance.y}) : Json(nullptr);
-        area["explored"] = std::move(explored);
-        area["trail"] = toBase64(trail.data(), trail.size());
-        area["markers"] = std::move(markers);
-        area["tables"] = std::move(tables);
-        list.push_back(std::move(area));
+        out += ",\n   \"trail\": \"" + toBase64(trail.data(), trail.size()) + "\"";
+        out += ",\n   \"markers\": [";
+        first = true;
+        for (const Marker& m : r.markers) {
+            out += first ? "\n    {" : ",\n    {";
+            first = false;
+            out += "\"id\": " + std::to_string(m.id) + ", \"x\": " + std::to_string(m.x) +
+                   ", \"y\": " + std::to_string(m.y) + ", \"kind\": \"" + markerKindName(m.kind) +
+                   "\", \"text\": " + quoted(m.text) + "}";
+        }
+        out += r.markers.empty() ? "]" : "\n   ]";
+        out += ",\n   \"tables\": {";
+        for (std::size_t i = 0; i < kAreaTables.size(); ++i) {
+            out += i == 0 ? "\n    \"" : ",\n    \"";
+            out += kAreaTables[i].name;
+            out += "\": \"";
+            out += toBase64(r.table(i), static_cast<std::size_t>(kAreaTables[i].size));
+            out += "\"";
+        }
+        out += "\n   }\n  }";
     }
-    Json root = Json::object();
-    root["format"] = kAtlasFormatName;
-    root["version"] = kAtlasFormatVersion;
-    root["areas"] = std::move(list);
-    // Invalid UTF-8 in a marker's text (which the reader refuses) is replaced
-    // rather than thrown.
-    return root.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
+    out += areas.empty() ? "]\n}\n" : "\n ]\n}\n";
+    return out;
 }
 
 AtlasParse atlasFromJson(std::string_view textIn) {
