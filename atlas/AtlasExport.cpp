@@ -105,7 +105,8 @@ std::string atlasIndexHtml(const std::map<AreaKey, AreaRecord>& areas) {
         "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; object-src "
         "'none'\">\n<title>Overseer atlas</title>\n<style>";
     html += kStyle;
-    html += "</style>\n</head>\n<body>\n<h1>Overseer atlas: " + std::to_string(areas.size()) + " areas</h1>\n";
+    html += "</style>\n</head>\n<body>\n<h1>Overseer atlas: " + std::to_string(areas.size()) +
+            (areas.size() == 1 ? " area" : " areas") + "</h1>\n";
     for (const auto& [key, r] : areas) {
         const std::string title = escapeHtml(areaTitle(key));
         html += "<section>\n<h2>" + title + "</h2>\n";

@@ -87,7 +87,8 @@ std::map<AreaKey, AreaRecord> largeAtlas() {
         record.trail.clear();
         for (int i = 0; i < kMaxTrail; ++i) record.trail.push_back({i % 64, (i / 64) % 32});
         for (int m = 0; m < 32; ++m)
-            record.markers.push_back({m, m, m % 32, MarkerKind::Note, std::string(200, static_cast<char>('a' + m % 26))});
+            record.markers.push_back(
+                {m, m, m % 32, MarkerKind::Note, std::string(200, static_cast<char>('a' + m % 26))});
         record.timeSpent["bench"] = 3600000;
     }
     return atlas.areas();
@@ -112,7 +113,8 @@ void BM_AtlasSave110Areas(benchmark::State& state) {
         if (!file.save(atlas, at(now += 5000)).ok) state.SkipWithError("the save failed");
     }
     state.counters["bytes"] = static_cast<double>(fs::file_size(path));
-    std::printf("atlas of %zu areas: %ju bytes on disk\n", atlas.areas().size(),
+    std::printf("atlas of %zu areas: %ju bytes on disk\n",
+                atlas.areas().size(),
                 static_cast<std::uintmax_t>(fs::file_size(path)));
     fs::remove_all(dir);
 }
