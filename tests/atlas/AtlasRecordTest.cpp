@@ -141,8 +141,13 @@ TEST(AtlasRecordTest, AStoryOfVisits) {
 
 TEST(AtlasRecordTest, TheTrailKeepsTheLast2000Cells) {
     Atlas atlas("w");
-    for (int i = 0; i < 2100; ++i)
-        observe(atlas, smallBase().party(i % 64, (i / 64) % 32, Facing::East).build(), i * 0.5);
+    std::vector<std::uint8_t> ram = smallBase().build();
+    for (int i = 0; i < 2100; ++i) {
+        // The party's cell as the game keeps it (big-endian words).
+        ram[layout::kPartyX + 1] = static_cast<std::uint8_t>(i % 64);
+        ram[layout::kPartyY + 1] = static_cast<std::uint8_t>((i / 64) % 32);
+        observe(atlas, ram, i * 0.5);
+    }
     const AreaRecord& r = atlas.areas().at(kBase);
     ASSERT_EQ(r.trail.size(), 2000u);
     EXPECT_EQ(r.trail.front(), (AtlasCell{100 % 64, 100 / 64}));
