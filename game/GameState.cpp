@@ -53,6 +53,13 @@ int GameState::u8(long long offset) const {
     return snapshot_[offset];
 }
 
+std::span<const std::uint8_t> GameState::bytes(int offset, int length) const {
+    if (snapshot_ == nullptr || offset < 0 || length < 0 ||
+        static_cast<long long>(offset) + length > static_cast<long long>(kSnapshotSize))
+        return {};
+    return {snapshot_ + offset, static_cast<std::size_t>(length)};
+}
+
 int GameState::u16(long long offset) const { return u8(offset) * 256 + u8(offset + 1); }
 
 int GameState::s16(long long offset) const {

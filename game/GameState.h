@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     int getBaseMode() const;
     // Signed big-endian 16-bit value at any snapshot offset.
     int readS16(int offset) const;
+    // The snapshot's bytes [offset, offset + length) as they are, for a
+    // caller that keeps a copy of whole tables (the atlas); empty before
+    // attach or when the range leaves the snapshot.
+    std::span<const std::uint8_t> bytes(int offset, int length) const;
 
     // ---- The maze map ------------------------------------------------------
 

@@ -28,7 +28,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 # Every target, and the libFuzzer options it always runs with.
-all_targets=(pictures state tick locator)
+all_targets=(pictures state tick locator atlas)
 declare -A options=([pictures]="-dict=$root/fuzz/png.dict")
 
 update=0

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -14,6 +15,9 @@
 
 #include "Inspection.h"
 #include "app/PictureSearch.h"
+#include "atlas/AreaPicture.h"
+#include "atlas/AtlasExport.h"
+#include "atlas/AtlasFormat.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
 #include "PngWriter.h"
@@ -51,6 +55,42 @@ std::vector<std::uint8_t> readEmulatorRam(nlohmann::ordered_json& found) {
     return std::vector<std::uint8_t>(snapshot.data(), snapshot.data() + snapshot.size());
 }
 
+// --atlas FILE --export DIR: each area's picture, the atlas and a page to
+// print. The atlas file is only read, never changed.
+int exportAtlasFile(const std::string& atlasPath, const std::string& folder) {
+    std::ifstream in(atlasPath, std::ios::binary);
+    if (!in) {
+        std::cerr << "overseer-inspect: cannot read " << atlasPath << "\n";
+        return 2;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const AtlasParse parsed = atlasFromJson(text);
+    if (!parsed.ok()) {
+        std::cerr << "overseer-inspect: " << atlasPath << " is not a readable atlas: " << parsed.error << "\n";
+        return 2;
+    }
+    try {
+        AreaPainter painter(findPictureDirectory());
+        const std::string error =
+            exportAtlas(parsed.areas,
+                        folder,
+                        painter,
+                        [](const std::filesystem::path& path, const std::uint32_t* pixels, int width, int height) {
+                            return writePngRgb(path.string(), pixels, width, height);
+                        });
+        if (!error.empty()) {
+            std::cerr << "overseer-inspect: " << error << "\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "overseer-inspect: " << e.what()
+                  << " (icons.png and font.png are looked for in the working directory, beside this tool"
+                     " and in its installed data directory)\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 }  // namespace overseer
@@ -71,6 +111,8 @@ int main(int argc, char** argv) {
     std::string ramPath;
     std::string saveRamPath;
     bool fromEmulator = false;
+    std::string atlasPath;
+    std::string exportFolder;
     const auto onOff = CLI::IsMember({"on", "off"});
     cli.add_option("--target", target, "route target cell X,Y");
     cli.add_option("--cursor", cursor, "cell under the pointer X,Y");
@@ -85,16 +127,24 @@ int main(int argc, char** argv) {
     auto* ramFile = cli.add_option("RAM_FILE", ramPath, "the RAM dump");
     cli.add_flag("--from-emulator", fromEmulator, "take the RAM from the running emulator instead of a file")
         ->excludes(ramFile);
+    auto* atlasOption = cli.add_option("--atlas", atlasPath, "an atlas file (with --export)")->excludes(ramFile);
+    cli.add_option(
+           "--export", exportFolder, "write each area of the atlas as a PNG, the atlas as JSON and index.html into DIR")
+        ->needs(atlasOption);
+    atlasOption->needs("--export");
 
     overseer::InspectOptions options;
     try {
         cli.parse(argc, argv);
         if (!target.empty()) options.target = parseCell(target, "--target");
         if (!cursor.empty()) options.cursor = parseCell(cursor, "--cursor");
-        if (!fromEmulator && ramPath.empty()) throw CLI::RequiredError("RAM_FILE or --from-emulator");
+        if (!atlasPath.empty() && fromEmulator) throw CLI::ExcludesError("--atlas", "--from-emulator");
+        if (!fromEmulator && ramPath.empty() && atlasPath.empty())
+            throw CLI::RequiredError("RAM_FILE or --from-emulator");
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    if (!atlasPath.empty()) return overseer::exportAtlasFile(atlasPath, exportFolder);
     options.fullPath = parseSwitch(fullPath);
     options.includeClipboards = parseSwitch(includeClipboards);
     options.unveil = parseSwitch(unveil);

@@ -1,0 +1,46 @@
+#include "atlas/AreaRecord.h"
+
+#include <bit>
+
+namespace overseer {
+
+int AreaRecord::exploredCount() const {
+    int n = 0;
+    for (std::uint64_t row : explored) n += std::popcount(row);
+    return n;
+}
+
+AtlasTime AreaRecord::totalTimeSpent() const {
+    AtlasTime total = 0;
+    for (const auto& [writer, spent] : timeSpent) total += spent;
+    return total;
+}
+
+bool mergeArea(AreaRecord& into, const AreaRecord& other) {
+    const AreaRecord before = into;
+    for (std::size_t y = 0; y < into.explored.size(); ++y) into.explored[y] |= other.explored[y];
+    const bool otherLater = other.lastSeen > into.lastSeen;
+    if (otherLater) {
+        into.tables = other.tables;
+        into.entrance = other.entrance;
+        into.trail = other.trail;
+    }
+    for (const auto& [writer, spent] : other.timeSpent) {
+        AtlasTime& mine = into.timeSpent[writer];
+        if (spent > mine) mine = spent;
+    }
+    for (const Marker& marker : other.markers) {
+        auto it = into.markers.begin();
+        while (it != into.markers.end() && it->id != marker.id) ++it;
+        if (it == into.markers.end()) {
+            if (static_cast<int>(into.markers.size()) < kMaxMarkers) into.markers.push_back(marker);
+        } else if (otherLater) {
+            *it = marker;
+        }
+    }
+    if (other.firstSeen < into.firstSeen) into.firstSeen = other.firstSeen;
+    if (otherLater) into.lastSeen = other.lastSeen;
+    return !(into == before);
+}
+
+}  // namespace overseer
