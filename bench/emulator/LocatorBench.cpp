@@ -204,6 +204,44 @@ void BM_TickWithTheEmulatorClosed(benchmark::State& state) {
 }
 BENCHMARK(BM_TickWithTheEmulatorClosed)->Iterations(40)->Unit(benchmark::kMillisecond);
 
+// The same on a machine where no process is created meanwhile: the system's
+// sign of new processes stands still (here held still, whatever other builds
+// on this machine start), so the ticks after the first few list nothing.
+class FilteredStillMark final : public FilteredProcessAccess {
+public:
+    using FilteredProcessAccess::FilteredProcessAccess;
+    std::optional<std::uint64_t> creationMark() override { return 1; }
+};
+
+void BM_TickWithTheEmulatorClosedNothingCreated(benchmark::State& state) {
+    int childId = 0;
+    FilteredStillMark access([&](const ProcessEntry& e) {
+        const bool emulator = familyClaiming(e.name) != nullptr;
+        return !(emulator && e.processId != childId) && e.processId != ::getpid();
+    });
+    std::optional<SteemMemory> memory;
+    {
+        const Child child(1, true);
+        childId = child.pid();
+        memory.emplace(&access, "", nullptr);
+    }
+    // The first looks after the emulator went away still list.
+    for (int i = 0; i <= SteemMemory::kListAfterNewcomer; ++i) memory->reattach();
+    double cpu = 0;
+    for (auto _ : state) {
+        ::usleep(500000);
+        const std::clock_t start = std::clock();
+        if (memory->reattach() == 0) {
+            state.SkipWithError("an emulator appeared");
+            break;
+        }
+        cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    state.counters["cpu_us_per_tick"] = 1e6 * cpu / static_cast<double>(state.iterations());
+    state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
+}
+BENCHMARK(BM_TickWithTheEmulatorClosedNothingCreated)->Iterations(40)->Unit(benchmark::kMillisecond);
+
 // The process list alone, taken every 500 ms as a tick takes it.
 void BM_ProcessListEveryTick(benchmark::State& state) {
     LinuxProcessAccess access;
@@ -257,9 +295,10 @@ BENCHMARK(BM_LookThatFindsHatariAtTheEnd)->Arg(8)->Unit(benchmark::kMillisecond)
 
 // A look that meets two blocks in one process: the copy a cold reset left
 // (lower, standing still) and the live block, whose frame counter the child
-// advances every millisecond. The look reads both twice, two vertical blanks
-// apart, and takes the live one: its wall time is the wait and the reads, its
-// CPU time the reads alone.
+// advances every millisecond, as a program that reads once makes it (the
+// windows' ticks never wait: see the next benchmark). The look reads both, and
+// again two vertical blanks later (settle), and takes the live one: its wall
+// time is the wait and the reads, its CPU time the reads alone.
 void BM_LookWithTwoCandidateBlocks(benchmark::State& state) {
     int ready[2];
     if (::pipe(ready) != 0) throw std::runtime_error("pipe");
@@ -289,6 +328,7 @@ void BM_LookWithTwoCandidateBlocks(benchmark::State& state) {
     const std::clock_t start = std::clock();
     for (auto _ : state) {
         SteemMemory memory(&only, "", nullptr);
+        memory.settle();
         if (memory.ramAddress() != live) {
             state.SkipWithError("the look did not take the live block");
             break;
