@@ -81,7 +81,7 @@ bool SteemMemory::attach(bool bounded) {
     const bool idle = bounded && !sawEmulator_ && !sweep_ && process_ == kNoProcess;
     const auto mark = access_->creationMark();
     if (mark && mark == lastMark_) {
-        ++looksSinceNewcomer_;
+        looksSinceNewcomer_ = std::min(looksSinceNewcomer_ + 1, kListAfterNewcomer + 1);
     } else {
         looksSinceNewcomer_ = 0;
     }
