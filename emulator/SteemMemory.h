@@ -96,7 +96,7 @@ public:
     static constexpr std::chrono::seconds kStillLookEvery{2};
     // While no emulator is there: the looks that still list the processes
     // after the creation mark last moved, and the most looks between two lists.
-    static constexpr int kListAfterNewcomer = 10;
+    static constexpr int kListAfterNewcomer = 4;
     static constexpr int kListEvery = 120;
 
     // For a program that reads once (a tool, not the windows' loop): when the
