@@ -138,16 +138,14 @@ bool Application::refresh() {
         // 2. While the game runs the chunks are all it needs; otherwise the
         //    whole RAM is copied, so that the game is seen the moment it
         //    starts.
-        if (!game.detectGame()) {
-            steem.readAll(snapshot.data());
-            copiedAll = true;
-        }
+        if (!game.detectGame()) copiedAll = steem.readAll(snapshot.data()) == 0;
     } else if (steem.reattach() == 0) {
         // 3. The emulator went away or was restarted: find it again and copy
         //    everything. When it is not there the snapshot keeps its last
-        //    content and the views their last picture.
-        steem.readAll(snapshot.data());
-        copiedAll = true;
+        //    content and the views their last picture. A whole copy that
+        //    failed is no copy: the link then counts as not attached, and the
+        //    next tick looks and copies again.
+        copiedAll = steem.readAll(snapshot.data()) == 0;
     }
     // 4. Detection on the snapshot as it now is.
     const bool detected = game.detectGame();

@@ -16,7 +16,10 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  --zoom N        scale both windows by N (1 to 4)\n"
-    "  --process NAME  also take a process named NAME for the emulator\n"
+    "  --process NAME  read only the emulator process NAME: a process (or one\n"
+    "                  of its modules) of that name, in any mix of case, or\n"
+    "                  the process of that id when NAME is all digits; no\n"
+    "                  other emulator is ever read, also after a restart\n"
     "  --serve [ADDRESS:]PORT\n"
     "                  show both windows live to web browsers at\n"
     "                  http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given;\n"
@@ -110,6 +113,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         } else {
             if (value.empty()) {
                 return mistake("--process takes a process name");
+            }
+            // Digits alone are a process id: one the system can give out.
+            if (value.find_first_not_of("0123456789") == std::string::npos &&
+                (value.size() > 9 || std::stol(value) == 0)) {
+                return mistake("--process takes a process name or a process id from 1 to 999999999, not '" + value +
+                               "'");
             }
             line.options.processName = value;
         }

@@ -22,7 +22,7 @@ struct CommandLine {
 
 // Reads the arguments that follow the program's name, left to right:
 //   --zoom N        both windows scaled by N (1 to 4)
-//   --process NAME  also look for an emulator process of this name
+//   --process NAME  read only this emulator process: a name, or an id in digits
 //   --serve [ADDRESS:]PORT  the live view for browsers
 //   --help, --version
 // Values follow as the next argument or after "=" (--zoom=2). --help and

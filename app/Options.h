@@ -13,7 +13,9 @@ struct Options {
     // Whole-number scale of both windows (1 to 4); 0 when not given, so the
     // platform's default applies.
     int zoom = 0;
-    // A further process name to look for the emulator in; empty when none.
+    // The emulator's process the player pins (--process): a process name, or
+    // a process id in decimal digits; the link attaches to nothing else.
+    // Empty when none.
     std::string processName;
     // Where the live view for browsers listens; none: nothing listens.
     std::optional<ServeAddress> serve;

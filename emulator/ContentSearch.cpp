@@ -51,18 +51,19 @@ void scanWindow(RegionReader& reader, std::uint64_t from, const std::uint8_t* by
     const Lanes a = {wordA, wordA, wordA, wordA};
     const Lanes b = {wordB, wordB, wordB, wordB};
     const bool onlyTwo = anchors.size() <= 2;
-    const std::uint8_t* const end = bytes + count;
-    for (const std::uint8_t* p = bytes + (first - from); p + 4 <= end;) {
+    // Offsets, never pointers, walk the window: a pointer may not even be
+    // formed past the window's end.
+    for (std::size_t i = static_cast<std::size_t>(first - from); count - i >= 4;) {
         // 64 bytes at a time are passed over when neither word is in them.
-        if (onlyTwo && end - p >= 64 && !anyOf16(p, a, b)) {
-            p += 64;
+        if (onlyTwo && count - i >= 64 && !anyOf16(bytes + i, a, b)) {
+            i += 64;
             continue;
         }
-        const std::uint8_t* const stop = std::min<const std::uint8_t*>(p + 64, end - 3);
-        for (; p < stop; p += 4) {
+        const std::size_t stop = std::min(i + 64, count - 3);
+        for (; i < stop; i += 4) {
             std::uint32_t word;
-            std::memcpy(&word, p, 4);
-            const std::uint64_t at = from + static_cast<std::uint64_t>(p - bytes);
+            std::memcpy(&word, bytes + i, 4);
+            const std::uint64_t at = from + i;
             for (const Anchor& anchor : anchors) {
                 if (word != anchor.word || at % anchor.alignment != 0) continue;
                 if (found.size() >= ContentSearch::kMostBlocks) return;

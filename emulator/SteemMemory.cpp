@@ -14,21 +14,27 @@
 
 namespace overseer {
 
-SteemMemory::SteemMemory() : SteemMemory(&systemProcessAccess()) {}
+SteemMemory::SteemMemory() : SteemMemory(&systemProcessAccess()) { settle(); }
 
-SteemMemory::SteemMemory(std::string extraProcessName)
-    : SteemMemory(&systemProcessAccess(), std::move(extraProcessName)) {}
+SteemMemory::SteemMemory(std::string pinnedProcess) : SteemMemory(&systemProcessAccess(), std::move(pinnedProcess)) {}
 
 SteemMemory::SteemMemory(ProcessAccess* access) : SteemMemory(access, std::string()) {}
 
-SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName)
-    : SteemMemory(access, std::move(extraProcessName), &std::cerr) {}
+SteemMemory::SteemMemory(ProcessAccess* access, std::string pinnedProcess)
+    : SteemMemory(access, std::move(pinnedProcess), &std::cerr) {}
 
-SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log)
-    : SteemMemory(access, std::move(extraProcessName), log, &systemLinkClock()) {}
+SteemMemory::SteemMemory(ProcessAccess* access, std::string pinnedProcess, std::ostream* log)
+    : SteemMemory(access, std::move(pinnedProcess), log, &systemLinkClock()) {}
 
-SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log, LinkClock* clock)
-    : access_(access), extraProcessName_(std::move(extraProcessName)), log_(log), clock_(clock) {
+SteemMemory::SteemMemory(ProcessAccess* access, std::string pinnedProcess, std::ostream* log, LinkClock* clock)
+    : access_(access), log_(log), clock_(clock) {
+    // Digits alone name a process id; anything else a name.
+    if (!pinnedProcess.empty() && pinnedProcess.size() <= 9 &&
+        std::all_of(pinnedProcess.begin(), pinnedProcess.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        pinnedId_ = std::stoi(pinnedProcess);
+    } else {
+        pinnedName_ = std::move(pinnedProcess);
+    }
     if (!attach(false)) {
         const bool sawEmulator = sawEmulator_;
         close();
@@ -39,21 +45,50 @@ SteemMemory::SteemMemory(ProcessAccess* access, std::string extraProcessName, st
 
 SteemMemory::~SteemMemory() { close(); }
 
+bool SteemMemory::mayBePinned(const ProcessEntry& entry) {
+    if (!pinnedId_) return true;
+    if (entry.processId != *pinnedId_) return false;
+    // The id names the process that had it when first seen, not a newcomer
+    // that got the id after it ended.
+    if (!pinnedStart_) pinnedStart_ = entry.startTime;
+    return entry.startTime == *pinnedStart_;
+}
+
+bool SteemMemory::pinned(const ProcessEntry& entry, const std::vector<std::string>& modules) const {
+    if (pinnedId_) return true;  // mayBePinned already admitted it
+    if (pinnedName_.empty()) return true;
+    return equalIgnoringCase(entry.name, pinnedName_) ||
+           std::any_of(modules.begin(), modules.end(), [this](const std::string& m) {
+               return equalIgnoringCase(m, pinnedName_);
+           });
+}
+
 std::vector<const EmulatorLayout*> SteemMemory::layoutsFor(std::string_view name,
                                                            const std::vector<std::string>& modules) const {
+    // A pinned process is looked at in every layout.
+    const bool isPinned = pinnedId_ || !pinnedName_.empty();
     std::vector<const EmulatorLayout*> layouts;
-    const bool named =
-        !extraProcessName_.empty() && (equalIgnoringCase(name, extraProcessName_) ||
-                                       std::any_of(modules.begin(), modules.end(), [this](const std::string& m) {
-                                           return equalIgnoringCase(m, extraProcessName_);
-                                       }));
     for (const EmulatorFamily& family : emulatorFamilies()) {
-        if (named || family.claims(name, modules)) layouts.push_back(family.layout);
+        if (isPinned || family.claims(name, modules)) layouts.push_back(family.layout);
     }
     return layouts;
 }
 
 bool SteemMemory::attach(bool bounded) {
+    // With no emulator there and nothing to go on with, the processes are
+    // listed only when one may have been created since the last list, for a
+    // few looks after that, and now and then whatever the mark says.
+    const bool idle = bounded && !sawEmulator_ && !sweep_ && process_ == kNoProcess;
+    const auto mark = access_->creationMark();
+    if (mark && mark == lastMark_) {
+        looksSinceNewcomer_ = std::min(looksSinceNewcomer_ + 1, kListAfterNewcomer + 1);
+    } else {
+        looksSinceNewcomer_ = 0;
+    }
+    lastMark_ = mark;
+    if (idle && mark && looksSinceNewcomer_ > kListAfterNewcomer && ++looksSinceList_ < kListEvery) return false;
+    looksSinceList_ = 0;
+
     close();
     access_->beginLook();
     const auto list = access_->processes();
@@ -82,6 +117,10 @@ bool SteemMemory::attach(bool bounded) {
             continue;
         }
         known_.erase(entry.processId);
+        if (!mayBePinned(entry)) {
+            remember(entry);
+            continue;
+        }
         const ProcessHandle handle = access_->open(entry.processId);
         if (handle == kNoProcess) {
             remember(entry);
@@ -90,6 +129,11 @@ bool SteemMemory::attach(bool bounded) {
         const auto modules = access_->modules(handle);
         if (!modules) {
             access_->close(handle);
+            continue;
+        }
+        if (!pinned(entry, *modules)) {
+            access_->close(handle);
+            remember(entry);
             continue;
         }
         const bool steemModule =
@@ -127,14 +171,18 @@ bool SteemMemory::attach(bool bounded) {
     }
     sweep_.reset();
     for (std::size_t i = first; i < candidates_.size(); ++i) {
-        const SearchResult result = searchByContent(
-            *access_, candidates_[i].handle, candidates_[i].layouts, budget, i == first ? cursor : SearchCursor{});
-        // The blocks this look met (a bounded look may not have seen the whole
-        // process: a live block further on is found by the look while still).
+        const SearchCursor from = i == first ? cursor : SearchCursor{};
+        const SearchResult result =
+            searchByContent(*access_, candidates_[i].handle, candidates_[i].layouts, budget, from);
+        // The blocks this look met. The lowest is taken at once; when there
+        // are others, or the look did not see the whole process, the ticks
+        // that follow tell which one lives (see above).
         if (!result.blocks.empty()) {
-            const RamBlock block = liveOrLowest(candidates_[i].handle, result.blocks);
             keep(i);
-            take(block);
+            take(result.blocks.front());
+            if (result.blocks.size() > 1 || result.resume) {
+                startSurvey(result.blocks, result.resume, from.stretch == 0 && from.next == 0);
+            }
             return true;
         }
         if (result.resume) {
@@ -163,7 +211,8 @@ void SteemMemory::take(const RamBlock& block) {
     digests_.clear();
     lastChange_ = clock_->now();
     lastStillLook_.reset();
-    stillCursor_ = SearchCursor{};
+    survey_.reset();
+    copyFailed_ = false;
     tellAttach();
 }
 
@@ -203,26 +252,82 @@ std::uint64_t digest(const std::uint8_t* bytes, std::size_t length) {
 
 }  // namespace
 
-std::optional<std::size_t> SteemMemory::firstLive(ProcessHandle process, const std::vector<RamBlock>& blocks) {
-    std::vector<std::vector<std::uint8_t>> before;
-    before.reserve(blocks.size());
-    for (const RamBlock& block : blocks) before.push_back(liveBytes(*access_, process, block));
-    // An emulator that the system did not let run for a moment has not moved
-    // on yet: a few gaps are given before all count as standing still.
-    for (int gap = 0; gap < kLiveGaps; ++gap) {
-        clock_->wait(kLiveGap);
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (before[i].empty()) continue;
-            const auto after = liveBytes(*access_, process, blocks[i]);
-            if (!after.empty() && after != before[i]) return i;
+void SteemMemory::startSurvey(const std::vector<RamBlock>& met, std::optional<SearchCursor> cursor, bool fromStart) {
+    const auto now = clock_->now();
+    Survey survey;
+    survey.readings.push_back({*block_, liveBytes(*access_, process_, *block_), now});
+    for (const RamBlock& other : met) {
+        if (other.address != block_->address) {
+            survey.readings.push_back({other, liveBytes(*access_, process_, other), now});
         }
     }
-    return std::nullopt;
+    survey.cursor = cursor;
+    survey.fromStart = fromStart;
+    survey_ = std::move(survey);
 }
 
-const RamBlock& SteemMemory::liveOrLowest(ProcessHandle process, const std::vector<RamBlock>& blocks) {
-    if (blocks.size() == 1) return blocks.front();
-    return blocks[firstLive(process, blocks).value_or(0)];
+void SteemMemory::advanceSurvey(bool mayEnd) {
+    Survey& survey = *survey_;
+    const auto now = clock_->now();
+    // 1. The readings old enough are compared: the attached block first (when
+    //    it changes it is the live one and the survey ends), then the others
+    //    in address order (the first that changed is taken).
+    for (std::size_t i = 0; i < survey.readings.size(); ++i) {
+        Reading& reading = survey.readings[i];
+        if (reading.compared || now - reading.at < kLiveGap) continue;
+        reading.compared = true;
+        if (reading.bytes.empty()) continue;
+        const auto again = liveBytes(*access_, process_, reading.block);
+        if (again.empty() || again == reading.bytes) continue;
+        if (i == 0) {
+            survey_.reset();
+        } else {
+            take(RamBlock(reading.block));
+        }
+        return;
+    }
+    // 2. The rest of the process is searched, kLookBudget a tick; the blocks
+    //    found are read now and compared on a later tick.
+    if (survey.cursor) {
+        access_->beginLook();
+        std::uint64_t budget = kLookBudget;
+        const SearchResult result = searchByContent(*access_, process_, layouts_, budget, *survey.cursor);
+        for (const RamBlock& block : result.blocks) {
+            const bool known = std::any_of(survey.readings.begin(), survey.readings.end(), [&](const Reading& r) {
+                return r.block.address == block.address;
+            });
+            if (!known) survey.readings.push_back({block, liveBytes(*access_, process_, block), now});
+        }
+        std::sort(survey.readings.begin() + 1, survey.readings.end(), [](const Reading& a, const Reading& b) {
+            return a.block.address < b.block.address;
+        });
+        survey.cursor = result.resume;
+        if (!survey.cursor && !survey.fromStart) {
+            survey.cursor = SearchCursor{};
+            survey.fromStart = true;
+        }
+    }
+    // 3. Searched through and every reading compared, nothing changed: the
+    //    block attached stays (or, when the caller gives them more time, the
+    //    first readings are compared again later).
+    if (!survey.cursor &&
+        std::all_of(survey.readings.begin(), survey.readings.end(), [](const Reading& r) { return r.compared; })) {
+        if (mayEnd) {
+            survey_.reset();
+        } else {
+            for (Reading& reading : survey.readings) reading.compared = false;
+        }
+    }
+}
+
+void SteemMemory::settle() {
+    // The search goes on to its end first; then the blocks are read again
+    // after each gap, until one changed or kLiveGaps gaps have passed.
+    while (survey_ && survey_->cursor) advanceSurvey(false);
+    for (int gap = 0; gap < kLiveGaps && survey_; ++gap) {
+        clock_->wait(kLiveGap);
+        advanceSurvey(gap + 1 == kLiveGaps);
+    }
 }
 
 void SteemMemory::watch(std::size_t range, const std::uint8_t* bytes, std::size_t length) {
@@ -234,25 +339,18 @@ void SteemMemory::watch(std::size_t range, const std::uint8_t* bytes, std::size_
 
 void SteemMemory::lookWhileStill() {
     const auto now = clock_->now();
+    if (survey_) {
+        advanceSurvey();
+        return;
+    }
     if (now - lastChange_ < kStillFor) {
         lastStillLook_.reset();
-        stillCursor_ = SearchCursor{};
         return;
     }
     if (lastStillLook_ && now - *lastStillLook_ < kStillLookEvery) return;
     lastStillLook_ = now;
-    access_->beginLook();
-    std::uint64_t budget = kLookBudget;
-    const SearchResult result = searchByContent(*access_, process_, layouts_, budget, stillCursor_);
-    stillCursor_ = result.resume.value_or(SearchCursor{});
-    // The block attached to first, then the others in address order.
-    std::vector<RamBlock> blocks{*block_};
-    for (const RamBlock& other : result.blocks) {
-        if (other.address != block_->address) blocks.push_back(other);
-    }
-    if (blocks.size() == 1) return;
-    const auto live = firstLive(process_, blocks);
-    if (live && *live != 0) take(blocks[*live]);
+    startSurvey({}, SearchCursor{}, true);
+    advanceSurvey();
 }
 
 void SteemMemory::tellAttach() const {
@@ -270,6 +368,8 @@ void SteemMemory::close() {
     for (const Candidate& candidate : candidates_) access_->close(candidate.handle);
     candidates_.clear();
     block_.reset();
+    survey_.reset();
+    copyFailed_ = false;
     layouts_.clear();
     if (process_ == kNoProcess) return;
     access_->close(process_);
@@ -291,7 +391,11 @@ std::optional<SteemMemory::Attachment> SteemMemory::attachment() const {
 
 unsigned SteemMemory::size() const { return kSnapshotSize; }
 
-int SteemMemory::readAll(std::uint8_t* snapshot) { return readChunk(snapshot, 0, kSnapshotSize); }
+int SteemMemory::readAll(std::uint8_t* snapshot) {
+    const int result = readChunk(snapshot, 0, kSnapshotSize);
+    copyFailed_ = result != 0 && block_.has_value();
+    return result;
+}
 
 int SteemMemory::readChunk(std::uint8_t* snapshot, unsigned start, unsigned length) {
     if (process_ == kNoProcess || !block_) return -1;
@@ -318,7 +422,7 @@ int SteemMemory::readChunk(std::uint8_t* snapshot, unsigned start, unsigned leng
 }
 
 bool SteemMemory::stillAttached() {
-    if (process_ == kNoProcess || !block_) return false;
+    if (process_ == kNoProcess || !block_ || copyFailed_) return false;
     if (!block_->checkSystemVariables) return true;
     std::array<std::uint8_t, kSystemVariables.length()> bytes{};
     if (access_->read(process_,

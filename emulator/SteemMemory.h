@@ -27,44 +27,55 @@ namespace overseer {
 //    before any other emulator was known sees no change;
 // 2. only when that finds nothing: the RAM block by its content (the Atari's
 //    system variables, ContentSearch.h) in each process of a known emulator,
-//    in list order, in the layouts of that emulator (STEem's, Hatari's), and
-//    in every layout in a process the player named.
+//    in list order, in the layouts of that emulator (STEem's, Hatari's).
+// When the player pins the emulator (a process name, or a process id given as
+// digits), only that process, or the processes of that name, are looked at,
+// by both rules and in every layout; no other emulator is ever taken.
 //
 // Live beats stale: an emulator that allocates its RAM anew (a cold reset, a
 // saved state loaded) can leave the old block behind as it was, system
-// variables and all, and that copy never changes again. So when one process
-// holds more than one block, each is read twice, kLiveGap apart, and the
-// first whose bytes changed (the operating system's frame counter, or the
-// game's own ranges) wins; the lowest address decides only among blocks that
-// all stand still. While attached to a block found by content that has not
-// changed for kStillFor, each tick's check makes a bounded look every
-// kStillLookEvery for another block of the process that does change, and moves
-// to it. A block that stands still is never taken for the emulator going
-// away: a paused emulator, or a game that runs the vertical blank without the
-// operating system, stops the counter too.
+// variables and all, and that copy never changes again. The link never waits
+// to tell them apart: when a look meets more than one block in a process, or
+// met one before it had searched the whole process, it takes the lowest block
+// met and notes the bytes of each (the operating system's frame counter, the
+// game's own ranges); on the following ticks it reads them again (at least
+// kLiveGap later), goes on searching the rest of the process, kLookBudget a
+// tick, and moves to the first block whose bytes changed. While attached to a
+// block found by content that has not changed for kStillFor, the same survey
+// starts again every kStillLookEvery. A block that stands still is never taken
+// for the emulator going away: a paused emulator, or a game that runs the
+// vertical blank without the operating system, stops the counter too.
+//
+// While no emulator is there, a tick lists the processes only when one may
+// have been created since (the process access's creation mark), and for a
+// few ticks after that (a newcomer may rename itself when it starts the
+// emulator's program), or once every kListEvery looks.
 //
 // States: detached (no process), attached (process open, RAM found), and after
 // a look that found an emulator's process but not its RAM: process open, no
 // RAM (reads fail; the next reattach looks again).
 class SteemMemory {
 public:
-    // Attaches through the system's process access. Throws std::runtime_error
+    // Attaches through the system's process access, for a program that reads
+    // once: it settles on the live block (see settle). Throws std::runtime_error
     // "Cannot find or open STEem process." (no emulator's process could be
     // opened) or "Cannot find Atari memory zone in STEem." (none held its RAM);
     // no handle is left open then.
     SteemMemory();
-    // The same through another process access, which must outlive this object.
+    // Through another process access, which must outlive this object; these
+    // never wait: the ticks that follow tell the live block.
     explicit SteemMemory(ProcessAccess* access);
-    // The same, also considering processes of the given name (a process or one
-    // of its modules, the whole name in any mix of case), which the player names
-    // when the emulator runs under a name of its own (empty: none).
-    explicit SteemMemory(std::string extraProcessName);
-    SteemMemory(ProcessAccess* access, std::string extraProcessName);
+    // The same, pinned to the emulator the player names (empty: none): a
+    // process id written in decimal digits (that very process), or a name
+    // (every process of that name or with a module of that name, the whole name
+    // in any mix of case). Nothing else is ever attached to.
+    explicit SteemMemory(std::string pinnedProcess);
+    SteemMemory(ProcessAccess* access, std::string pinnedProcess);
     // The same, telling each attach there (nowhere when null) instead of on
     // standard error.
-    SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log);
+    SteemMemory(ProcessAccess* access, std::string pinnedProcess, std::ostream* log);
     // The same with a clock of the caller's (which must outlive this object).
-    SteemMemory(ProcessAccess* access, std::string extraProcessName, std::ostream* log, LinkClock* clock);
+    SteemMemory(ProcessAccess* access, std::string pinnedProcess, std::ostream* log, LinkClock* clock);
     ~SteemMemory();
     SteemMemory(const SteemMemory&) = delete;
     SteemMemory& operator=(const SteemMemory&) = delete;
@@ -83,6 +94,18 @@ public:
     static constexpr int kLiveGaps = 3;
     static constexpr std::chrono::seconds kStillFor{10};
     static constexpr std::chrono::seconds kStillLookEvery{2};
+    // While no emulator is there: the looks that still list the processes
+    // after the creation mark last moved, and the most looks between two lists.
+    static constexpr int kListAfterNewcomer = 4;
+    static constexpr int kListEvery = 120;
+
+    // For a program that reads once (a tool, not the windows' loop): when the
+    // look met more than one candidate block, waits for the survey (up to
+    // kLiveGaps times kLiveGap) so that the live block is the one attached.
+    void settle();
+    // Whether the attached block is still being compared with others met
+    // beside it, or the rest of its process searched.
+    bool surveying() const { return survey_.has_value(); }
     // Closes the process, if open.
     void close();
 
@@ -91,7 +114,9 @@ public:
     unsigned size() const;
     // Copies the whole RAM into the snapshot, in the Atari's order: 0 on
     // success, -1 when not every byte could be copied (then the bytes are left
-    // as they came).
+    // as they came, and the link no longer counts as attached: stillAttached
+    // says false until a whole copy succeeds, so the refresh cycle looks
+    // again).
     int readAll(std::uint8_t* snapshot);
     // The same for Atari addresses start to start + length - 1 only, with one
     // read; no other byte of the snapshot is written.
@@ -143,12 +168,17 @@ private:
     // Takes the block as the one attached to and tells it.
     void take(const RamBlock& block);
     void tellAttach() const;
-    // Of blocks in ascending address order, the first whose bytes change
-    // between reads kLiveGap apart (up to kLiveGaps times); nothing when all
-    // stand still.
-    std::optional<std::size_t> firstLive(ProcessHandle process, const std::vector<RamBlock>& blocks);
-    // Of the blocks, the live one, else the lowest.
-    const RamBlock& liveOrLowest(ProcessHandle process, const std::vector<RamBlock>& blocks);
+    // Whether a process of this name with these modules (or this entry, for a
+    // pinned id) is the one the player pinned; true when nothing is pinned.
+    bool pinned(const ProcessEntry& entry, const std::vector<std::string>& modules) const;
+    bool mayBePinned(const ProcessEntry& entry);
+    // Starts a survey of the attached block beside these others (the blocks a
+    // look met), going on searching from the cursor when it is given.
+    void startSurvey(const std::vector<RamBlock>& met, std::optional<SearchCursor> cursor, bool fromStart);
+    // One tick of the survey: compares the readings old enough, moves to a
+    // block that changed, searches on; ends it when all is known (unless told
+    // that it may not end yet).
+    void advanceSurvey(bool mayEnd = true);
     // Notes the bytes of one watched range of the attached block (the system
     // variables, or a refresh row): a change restarts the still time.
     void watch(std::size_t range, const std::uint8_t* bytes, std::size_t length);
@@ -156,8 +186,11 @@ private:
     void lookWhileStill();
 
     ProcessAccess* access_;
-    // A further process name the player asked for; empty when none.
-    std::string extraProcessName_;
+    // The process the player pinned: by name (empty: none), or by id.
+    std::string pinnedName_;
+    std::optional<int> pinnedId_;
+    // The start time of the process the pinned id named when first seen.
+    std::optional<std::uint64_t> pinnedStart_;
     ProcessHandle process_ = kNoProcess;
     std::string processName_;
     // The layouts of the process attached to.
@@ -193,9 +226,36 @@ private:
     // last changed.
     std::vector<std::optional<std::uint64_t>> digests_;
     LinkClock::TimePoint lastChange_{};
-    // The look while still: when it last ran, and where it goes on.
+    // When the survey while still last started.
     std::optional<LinkClock::TimePoint> lastStillLook_;
-    SearchCursor stillCursor_;
+
+    // A block and its bytes as read at a moment (empty when unreadable).
+    struct Reading {
+        RamBlock block;
+        std::vector<std::uint8_t> bytes;
+        LinkClock::TimePoint at{};
+        bool compared = false;
+    };
+    // Telling the live block among those met, tick by tick: the attached
+    // block's reading first, then the others in ascending address order; and
+    // where the search of the attached process goes on (none when done).
+    struct Survey {
+        std::vector<Reading> readings;
+        std::optional<SearchCursor> cursor;
+        // Whether the search began at the lowest address; if not, it goes round
+        // once more from there.
+        bool fromStart = true;
+    };
+    std::optional<Survey> survey_;
+
+    // A whole copy failed: the RAM is not all where it was found.
+    bool copyFailed_ = false;
+
+    // Looking for a closed emulator: the creation mark at the last list, the
+    // looks since it last moved, and the looks since the last list.
+    std::optional<std::uint64_t> lastMark_;
+    int looksSinceNewcomer_ = 0;
+    int looksSinceList_ = 0;
 };
 
 }  // namespace overseer

@@ -115,19 +115,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
     }
+    // The player pins a process of a name of its own ("emu"); the emulators'
+    // own names are found unpinned.
+    const std::string pin = process.name == std::string("emu") ? "emu" : "";
     fake.addProcess(process);
 
     try {
         FuzzClock clock;
-        SteemMemory memory(&fake, "emu", nullptr, &clock);
+        SteemMemory memory(&fake, pin, nullptr, &clock);
         const auto found = memory.attachment();
         require(found.has_value());
         if (planted && found->layout != "steem-region") require(anchorOf(*found) <= planted->anchor);
         RamSnapshot snapshot;
         memory.readAll(snapshot.data());
         for (const RamChunk row : refreshChunks) memory.readChunk(snapshot.data(), row.start, row.length());
-        memory.stillAttached();
+        // Ticks: the survey of the blocks met goes on through them.
+        for (int tick = 0; tick < 3; ++tick) {
+            clock.at += std::chrono::milliseconds(500);
+            memory.stillAttached();
+        }
         memory.reattach();
+        clock.at += std::chrono::milliseconds(500);
+        memory.stillAttached();
     } catch (const std::runtime_error&) {
         // Nothing found: only allowed when nothing was planted where the search
         // looks.

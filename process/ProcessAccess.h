@@ -81,6 +81,14 @@ public:
     // Releases the handle.
     virtual void close(ProcessHandle process) = 0;
 
+    // A cheap sign of new processes: a value that changes whenever a process
+    // may have been created since the last call (on Linux the last process id
+    // the system gave out). An unchanged value means that no process was
+    // created; a changed one only that one may have been (ids wrap round).
+    // Nothing when the system gives no such sign: then the processes must be
+    // listed to know.
+    virtual std::optional<std::uint64_t> creationMark() { return std::nullopt; }
+
     // A look begins. What the system says of an opened process's memory (its
     // modules and regions) may be kept from here until the next look begins,
     // so that one look asks the system once per process; without looks every

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -163,9 +164,16 @@ BENCHMARK(BM_LookOnATickWhileNothingIsThere)->Arg(8)->Unit(benchmark::kMilliseco
 // a block, the child ended, then reattach as each tick calls it. Emulators of
 // other people's on this machine are kept out of its sight, and so is the
 // benchmark itself (which holds a copy of nothing, but is the child's parent).
+// The system's sign of new processes is the program's: the filter keeps it.
+class FilteredWithMark final : public FilteredProcessAccess {
+public:
+    using FilteredProcessAccess::FilteredProcessAccess;
+    std::optional<std::uint64_t> creationMark() override { return systemProcessAccess().creationMark(); }
+};
+
 void BM_TickWithTheEmulatorClosed(benchmark::State& state) {
     int childId = 0;
-    FilteredProcessAccess access([&](const ProcessEntry& e) {
+    FilteredWithMark access([&](const ProcessEntry& e) {
         const bool emulator = familyClaiming(e.name) != nullptr;
         return !(emulator && e.processId != childId) && e.processId != ::getpid();
     });
@@ -195,6 +203,44 @@ void BM_TickWithTheEmulatorClosed(benchmark::State& state) {
     state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
 }
 BENCHMARK(BM_TickWithTheEmulatorClosed)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// The same on a machine where no process is created meanwhile: the system's
+// sign of new processes stands still (here held still, whatever other builds
+// on this machine start), so the ticks after the first few list nothing.
+class FilteredStillMark final : public FilteredProcessAccess {
+public:
+    using FilteredProcessAccess::FilteredProcessAccess;
+    std::optional<std::uint64_t> creationMark() override { return 1; }
+};
+
+void BM_TickWithTheEmulatorClosedNothingCreated(benchmark::State& state) {
+    int childId = 0;
+    FilteredStillMark access([&](const ProcessEntry& e) {
+        const bool emulator = familyClaiming(e.name) != nullptr;
+        return !(emulator && e.processId != childId) && e.processId != ::getpid();
+    });
+    std::optional<SteemMemory> memory;
+    {
+        const Child child(1, true);
+        childId = child.pid();
+        memory.emplace(&access, "", nullptr);
+    }
+    // The first looks after the emulator went away still list.
+    for (int i = 0; i <= SteemMemory::kListAfterNewcomer; ++i) memory->reattach();
+    double cpu = 0;
+    for (auto _ : state) {
+        ::usleep(500000);
+        const std::clock_t start = std::clock();
+        if (memory->reattach() == 0) {
+            state.SkipWithError("an emulator appeared");
+            break;
+        }
+        cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    }
+    state.counters["cpu_us_per_tick"] = 1e6 * cpu / static_cast<double>(state.iterations());
+    state.counters["core_%"] = 100.0 * cpu / static_cast<double>(state.iterations()) / kTickSeconds;
+}
+BENCHMARK(BM_TickWithTheEmulatorClosedNothingCreated)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The process list alone, taken every 500 ms as a tick takes it.
 void BM_ProcessListEveryTick(benchmark::State& state) {
@@ -249,9 +295,10 @@ BENCHMARK(BM_LookThatFindsHatariAtTheEnd)->Arg(8)->Unit(benchmark::kMillisecond)
 
 // A look that meets two blocks in one process: the copy a cold reset left
 // (lower, standing still) and the live block, whose frame counter the child
-// advances every millisecond. The look reads both twice, two vertical blanks
-// apart, and takes the live one: its wall time is the wait and the reads, its
-// CPU time the reads alone.
+// advances every millisecond, as a program that reads once makes it (the
+// windows' ticks never wait: see the next benchmark). The look reads both, and
+// again two vertical blanks later (settle), and takes the live one: its wall
+// time is the wait and the reads, its CPU time the reads alone.
 void BM_LookWithTwoCandidateBlocks(benchmark::State& state) {
     int ready[2];
     if (::pipe(ready) != 0) throw std::runtime_error("pipe");
@@ -281,6 +328,7 @@ void BM_LookWithTwoCandidateBlocks(benchmark::State& state) {
     const std::clock_t start = std::clock();
     for (auto _ : state) {
         SteemMemory memory(&only, "", nullptr);
+        memory.settle();
         if (memory.ramAddress() != live) {
             state.SkipWithError("the look did not take the live block");
             break;
@@ -292,6 +340,72 @@ void BM_LookWithTwoCandidateBlocks(benchmark::State& state) {
     ::waitpid(pid, nullptr, 0);
 }
 BENCHMARK(BM_LookWithTwoCandidateBlocks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The ticks of a look that meets two candidate blocks, as the program makes
+// them: the link attached, then looking again (reattach) and the checks of the
+// ticks after it (stillAttached, 50 ms apart, not timed) until it sits on the
+// live block. Each tick's wall time is taken on its own: the iteration's time
+// is their sum, longest_tick_ms the longest of any tick, ticks_to_live how
+// many it took. The child is the one of BM_LookWithTwoCandidateBlocks.
+void BM_TicksOfALookWithTwoCandidateBlocks(benchmark::State& state) {
+    int ready[2];
+    if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_NAME, "hatari");
+        std::uint8_t* blocks[2];
+        for (auto& p : blocks) {
+            p = static_cast<std::uint8_t*>(
+                ::mmap(nullptr, 0x40F000 + 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            ::mprotect(p + 0x40F000, 4096, PROT_NONE);
+            atariRam(p + 16, 0x100000);
+        }
+        std::uint8_t* live = std::max(blocks[0], blocks[1]) + 16;
+        const std::uint64_t image = reinterpret_cast<std::uintptr_t>(live);
+        if (::write(ready[1], &image, sizeof image) != sizeof image) ::_exit(1);
+        for (std::uint32_t frames = 0;; ++frames) {
+            live[kFrclockAddress + 3] = static_cast<std::uint8_t>(frames);
+            ::usleep(1000);
+        }
+    }
+    ::close(ready[1]);
+    std::uint64_t live = 0;
+    if (::read(ready[0], &live, sizeof live) != sizeof live) throw std::runtime_error("child");
+    ::close(ready[0]);
+    FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == pid; });
+    std::optional<SteemMemory> memory;
+    memory.emplace(&only, "", nullptr);
+    using Clock = std::chrono::steady_clock;
+    double longest = 0;
+    double ticks = 0;
+    for (auto _ : state) {
+        double spent = 0;
+        const auto timed = [&](auto&& tick) {
+            const auto start = Clock::now();
+            tick();
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            spent += seconds;
+            longest = std::max(longest, seconds);
+            ++ticks;
+        };
+        timed([&] { memory->reattach(); });
+        for (int i = 0; i < 40 && memory->ramAddress() != live; ++i) {
+            ::usleep(50000);
+            timed([&] { memory->stillAttached(); });
+        }
+        if (memory->ramAddress() != live) {
+            state.SkipWithError("the link did not end on the live block");
+            break;
+        }
+        state.SetIterationTime(spent);
+    }
+    state.counters["longest_tick_ms"] = 1e3 * longest;
+    state.counters["ticks_to_live"] = ticks / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    memory.reset();
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+BENCHMARK(BM_TicksOfALookWithTwoCandidateBlocks)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The three refresh chunks and the check of the system variables, through
 // the link, from a block in each byte order.

@@ -9,6 +9,7 @@ namespace overseer {
 
 FakeProcessAccess::Process& FakeProcessAccess::addProcess(Process process) {
     const int id = process.processId;
+    if (mark) ++*mark;
     processes_.insert_or_assign(id, Running{std::move(process), nextSerial_++});
     return processes_.at(id).process;
 }
@@ -22,6 +23,7 @@ FakeProcessAccess::Process& FakeProcessAccess::process(int processId) {
 }
 
 std::optional<std::vector<ProcessEntry>> FakeProcessAccess::processes() {
+    ++lists;
     if (listFails) return std::nullopt;
     std::vector<ProcessEntry> list;
     for (const auto& [id, running] : processes_) {

@@ -59,6 +59,12 @@ public:
     Process& process(int processId);
 
     bool listFails = false;
+    // What creationMark() answers: nothing (no sign, as by default) unless a
+    // test scripts it; addProcess moves a scripted mark on, as the system does
+    // when it gives out a process id.
+    std::optional<std::uint64_t> mark;
+    // Process lists taken.
+    std::size_t lists = 0;
     std::uint64_t highest = 0x7FFFFFFEFFFF;
 
     // Handles given out and not closed yet.
@@ -83,6 +89,7 @@ public:
     int processId(ProcessHandle process) override;
     std::optional<std::vector<std::string>> modules(ProcessHandle process) override;
     std::uint64_t highestAddress() override { return highest; }
+    std::optional<std::uint64_t> creationMark() override { return mark; }
     std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override;
     std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override;
     void close(ProcessHandle process) override;

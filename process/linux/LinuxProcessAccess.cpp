@@ -115,6 +115,12 @@ bool givenOutBetween(int id, int since, int last) {
 
 }  // namespace
 
+std::optional<std::uint64_t> LinuxProcessAccess::creationMark() {
+    const auto last = lastGivenOut();
+    if (!last) return std::nullopt;
+    return static_cast<std::uint64_t>(*last);
+}
+
 std::optional<std::string> LinuxProcessAccess::readName(int processId) {
     const std::string path = "/proc/" + std::to_string(processId) + "/comm";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -46,6 +46,9 @@ public:
     std::optional<MemoryRegion> region(ProcessHandle process, std::uint64_t address) override;
     std::size_t read(ProcessHandle process, std::uint64_t address, void* buffer, std::size_t length) override;
     void close(ProcessHandle process) override;
+    // The last process id the system gave out (the last field of
+    // /proc/loadavg); nothing when it cannot be read.
+    std::optional<std::uint64_t> creationMark() override;
     void beginLook() override { ++look_; }
 
     // How often a maps file was read and parsed, for tests and benchmarks.

@@ -28,6 +28,10 @@ TEST(CommandLine, OptionsAreReadInEitherFormAndTheLastOneCounts) {
         // A value that looks like an option is still the value.
         {{"--process", "--zoom"}, 0, "--zoom"},
         {{"--zoom", "2", "--process", "hatari", "--zoom=3"}, 3, "hatari"},
+        // A process id, kept as written; the link reads it as one.
+        {{"--process", "4242"}, 0, "4242"},
+        {{"--process=999999999"}, 0, "999999999"},
+        {{"--process", "1234.exe"}, 0, "1234.exe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -69,6 +73,11 @@ TEST(CommandLine, EachMistakeIsOneLineAndExitCodeTwo) {
         {{"--zoom"}, "overseer: --zoom needs a value (see --help)\n"},
         {{"--process"}, "overseer: --process needs a value (see --help)\n"},
         {{"--process="}, "overseer: --process takes a process name (see --help)\n"},
+        {{"--process", "0"},
+         "overseer: --process takes a process name or a process id from 1 to 999999999, not '0' (see --help)\n"},
+        {{"--process=1234567890"},
+         "overseer: --process takes a process name or a process id from 1 to 999999999, not '1234567890' (see "
+         "--help)\n"},
         {{"--help=yes"}, "overseer: --help takes no value (see --help)\n"},
         {{"--zoom", "0"}, "overseer: --zoom takes a whole number from 1 to 4, not '0' (see --help)\n"},
         {{"--zoom", "5"}, "overseer: --zoom takes a whole number from 1 to 4, not '5' (see --help)\n"},

@@ -158,9 +158,19 @@ TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
     TickClock clock;
     auto& system = static_cast<LinuxProcessAccess&>(systemProcessAccess());
     const std::size_t mapsReads = system.mapsReads();
+    // A tick of the program: a real pause, long enough for the child's frame
+    // counter to move, then the check, and a look when it failed.
+    const auto tick = [&](SteemMemory& memory) {
+        clock.wait(SteemMemory::kLiveGap);
+        clock.at += std::chrono::milliseconds(500) - SteemMemory::kLiveGap;
+        if (!memory.stillAttached()) memory.reattach();
+    };
     SteemMemory memory(&access, holder.name(), nullptr, &clock);
     // One reading of the process's maps for its modules and the whole search.
     EXPECT_EQ(system.mapsReads() - mapsReads, 1u);
+    // The look may have met the child's own Atari-ordered source of the block
+    // below it: the first tick tells the live one.
+    tick(memory);
     EXPECT_EQ(memory.processId(), holder.pid());
     const auto found = memory.attachment();
     ASSERT_TRUE(found.has_value());
@@ -193,10 +203,7 @@ TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
         // Each tick's look reads a bounded part of the process and goes on from
         // there on the next (under the sanitizers the allocator keeps far more).
         int ticks = 0;
-        for (; memory.ramAddress() != holder.address() && ticks < 500; ++ticks) {
-            clock.at += std::chrono::milliseconds(500);
-            if (!memory.stillAttached()) memory.reattach();
-        }
+        for (; memory.ramAddress() != holder.address() && ticks < 500; ++ticks) tick(memory);
         ASSERT_EQ(memory.ramAddress(), holder.address());
 #ifndef __SANITIZE_ADDRESS__
         // Within the still time and a few looks (under the sanitizer the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emulator/AtariSystemVariables.h"
+#include "emulator/ContentSearch.h"
 #include "emulator/EmulatorFamilies.h"
 #include "emulator/HatariLayout.h"
 #include "emulator/LinkClock.h"
@@ -75,12 +76,17 @@ void freeBlock(Region& region, std::uint64_t offset) {
     std::fill_n(region.bytes.begin() + static_cast<std::ptrdiff_t>(offset), 32, 0x11);
 }
 
-// A clock that moves only when told to, or by the link's own waits.
+// A clock that moves only when told to, or by the link's own waits, which it
+// counts: the program's ticks must never ask for one.
 class TestClock final : public LinkClock {
 public:
     TimePoint now() override { return at; }
-    void wait(std::chrono::milliseconds duration) override { at += duration; }
+    void wait(std::chrono::milliseconds duration) override {
+        at += duration;
+        ++waits;
+    }
     TimePoint at{};
+    int waits = 0;
 };
 
 // The Atari long at an address of a Hatari block, or of a STEem block (back to
@@ -109,11 +115,24 @@ Process emulator(int id, std::string name, std::vector<Region> regions) {
     return p;
 }
 
+// Ticks of the running program on the fake clock: the check, then the chunk
+// reads, every 500 ms; returns false when the check failed.
+bool tick(SteemMemory& memory, TestClock& clock) {
+    clock.at += std::chrono::milliseconds(500);
+    if (!memory.stillAttached()) return false;
+    RamSnapshot snapshot;
+    for (const RamChunk row : refreshChunks) {
+        if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) return false;
+    }
+    return true;
+}
+
 class SearchByContent : public ::testing::Test {
 protected:
     void TearDown() override {
         EXPECT_EQ(fake.strayCloses, 0u);
         EXPECT_EQ(fake.outsideReads, 0u);
+        EXPECT_EQ(clock.waits, 0) << "the link waited";
     }
 
     // A link on the fake with the test's clock, telling nothing.
@@ -307,6 +326,26 @@ TEST_F(SearchByContent, ARegionReadOnlyInPartDoesNotHideItsNeighboursBlock) {
     EXPECT_EQ(snapshotOf(memory), atari);
 }
 
+TEST_F(SearchByContent, AnAnchorInTheLastBytesOfAPieceIsFound) {
+    // The search reads 256 KiB pieces that end at multiples of their size and
+    // walks each 64 bytes at a time: a piece that starts off that step ends in
+    // a tail shorter than a step, whose last words are looked at one by one.
+    const auto atari = atariRam(512 * KiB);
+    for (const std::uint64_t skew : {4u, 20u, 36u, 52u}) {
+        for (const std::uint64_t fromEnd : {16u, 32u, 48u, 64u, 80u}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "piece starts " << skew << " in, anchor " << fromEnd << " from its end");
+            FakeProcessAccess access;
+            const std::uint64_t base = 0x20000000 + skew;
+            const std::uint64_t offset = ContentSearch::kWindow - fromEnd - kMemvalidAddress - skew;
+            access.addProcess(emulator(7, "hatari", {regionWith(base, 0x500000, placeHatari, offset, atari)}));
+            SteemMemory memory(&access, {}, nullptr, &clock);
+            EXPECT_EQ(memory.ramAddress(), base + offset);
+            EXPECT_EQ(access.outsideReads, 0u);
+        }
+    }
+}
+
 // --- Which processes are looked at ----------------------------------------
 
 class EmulatorNames : public SearchByContent, public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
@@ -432,14 +471,27 @@ TEST_P(LiveAndStale, TheLiveBlockWins) {
     }
     fake.addProcess(emulator(7, c.steem ? "steem" : "hatari", {region}));
 
-    SteemMemory memory = attach();
+    const std::uint64_t guard = c.steem ? kGuard : 0;
     const std::uint64_t expected = c.liveWins ? liveAt : std::min(liveAt, copyAt);
-    EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + (c.steem ? kGuard : 0));
-    // The look waited two vertical blanks between its reads, and no more while
-    // one block changed.
-    EXPECT_EQ(
-        clock.at - LinkClock::TimePoint{},
-        c.steem ? std::chrono::milliseconds(0) : SteemMemory::kLiveGap * (c.liveWins ? 1 : SteemMemory::kLiveGaps));
+    {
+        // The look takes the lowest block met at once, without waiting; the
+        // next tick reads them again and moves to the one that changed.
+        SteemMemory memory = attach();
+        EXPECT_EQ(memory.ramAddress(), 0x20000000 + (c.steem ? liveAt : std::min(liveAt, copyAt)) + guard);
+        EXPECT_EQ(memory.surveying(), !c.steem);
+        ASSERT_TRUE(tick(memory, clock));
+        EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + guard);
+        EXPECT_FALSE(memory.surveying());
+        EXPECT_EQ(clock.waits, 0);
+    }
+    {
+        // A program that reads once waits for the survey: two vertical blanks.
+        SteemMemory memory = attach();
+        memory.settle();
+        EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + guard);
+        EXPECT_EQ(clock.waits, c.steem ? 0 : c.liveWins ? 1 : SteemMemory::kLiveGaps);
+        clock.waits = 0;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, LiveAndStale,
@@ -451,18 +503,6 @@ INSTANTIATE_TEST_SUITE_P(Emulators, LiveAndStale,
                                            // A freed STEem block has lost its guard: no block at all.
                                            StaleCopy{"SteemCopyIsNoBlock", true, true, Runs::Nothing, true}),
                          [](const auto& info) { return std::string(info.param.label); });
-
-// Ticks of the running program on the fake clock: the check, then the chunk
-// reads, every 500 ms; returns false when the check failed.
-bool tick(SteemMemory& memory, TestClock& clock) {
-    clock.at += std::chrono::milliseconds(500);
-    if (!memory.stillAttached()) return false;
-    RamSnapshot snapshot;
-    for (const RamChunk row : refreshChunks) {
-        if (memory.readChunk(snapshot.data(), row.start, row.length()) != 0) return false;
-    }
-    return true;
-}
 
 TEST_F(SearchByContent, AStillCopyGivesWayToTheLiveBlockOnceItBoots) {
     // A cold reset: the old block is freed and left as it was; the new one has
@@ -529,10 +569,73 @@ TEST_F(SearchByContent, ARunningBlockIsNeverLookedBeside) {
     region.onRead = [](Region& r) { addToLong(r, 0x10, false, 1024 * KiB, kFrclockAddress); };
     fake.addProcess(emulator(7, "hatari", {copy, region}));
     SteemMemory memory = attach();
+    // The copy lies lower: the first tick moves to the live block.
+    ASSERT_TRUE(tick(memory, clock));
     ASSERT_EQ(memory.ramAddress(), 0x20000010u);
     const std::uint64_t before = fake.bytesRead;
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(tick(memory, clock));
     EXPECT_EQ(fake.bytesRead - before, 60 * (kSystemVariables.length() + 16 + 16384 + 16));
+    EXPECT_EQ(memory.ramAddress(), 0x20000010u);
+}
+
+TEST_F(SearchByContent, AStaleCopyInTheFirstSliceGivesWayToAFarLiveBlockWithinAFewTicks) {
+    // The block has a mapping of its own below a 40 MiB heap that holds, near
+    // its start, the copy an earlier cold reset left (still, variables and
+    // all).
+    constexpr std::uint64_t kHeap = 0x20000000;
+    constexpr std::uint64_t kFar = 30 << 20;
+    const auto atari = atariRam(1024 * KiB);
+    Region own = regionWith(0x10000000, 0x40F000, placeHatari, 16, atari);
+    own.onRead = [](Region& r) { addToLong(r, 16, false, 1024 * KiB, kFrclockAddress); };
+    Region heap = regionWith(kHeap, 40 << 20, placeHatari, 0x10, atari);
+    freeBlock(heap, 0x10);
+    fake.addProcess(emulator(7, "hatari", {own, heap}));
+    fake.recordReads = false;
+    SteemMemory memory = attach();
+    ASSERT_TRUE(tick(memory, clock));
+    ASSERT_EQ(memory.ramAddress(), 0x10000010u);
+
+    // A cold reset: the mapping goes back to the system, the new block lies far
+    // into the heap and runs. The tick's look meets the copy first, in its
+    // first slice, and takes it for now; the ticks after it search on, a
+    // slice a tick, and move to the block that changes.
+    fake.process(7).regions.erase(fake.process(7).regions.begin());
+    placeHatari(fake.process(7).regions[0], kFar, atari);
+    fake.process(7).regions[0].onRead = [](Region& r) { addToLong(r, kFar, false, 1024 * KiB, kFrclockAddress); };
+    ASSERT_FALSE(tick(memory, clock));
+    fake.outsideReads = 0;  // the check read where the block was: free space now
+    ASSERT_EQ(memory.reattach(), 0);
+    EXPECT_EQ(memory.ramAddress(), kHeap + 0x10);
+    EXPECT_TRUE(memory.surveying());
+    int ticks = 0;
+    for (; ticks < 20 && memory.ramAddress() != kHeap + kFar; ++ticks) {
+        const std::uint64_t before = fake.bytesRead;
+        ASSERT_TRUE(tick(memory, clock));
+        EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 0x10000);
+    }
+    EXPECT_EQ(memory.ramAddress(), kHeap + kFar);
+    // 30 MiB at 8 MiB a tick, and one tick to compare: not the 10 s of
+    // standing still.
+    EXPECT_LE(ticks, 5);
+    EXPECT_EQ(clock.waits, 0);
+}
+
+TEST_F(SearchByContent, ABlockMetByALookCutShortIsKeptWhenNothingElseIsThere) {
+    // The look meets the only block in its first slice; the rest of the
+    // process is searched on the next ticks, then the survey ends.
+    const auto atari = atariRam(1024 * KiB);
+    fake.addProcess(emulator(7, "hatari", {regionWith(0x20000000, 24 << 20, placeHatari, 20 << 20, atari)}));
+    fake.recordReads = false;
+    SteemMemory memory = attach();
+    EXPECT_FALSE(memory.surveying());
+    auto& bytes = fake.process(7).regions[0].bytes;
+    std::fill(bytes.begin(), bytes.end(), 0);
+    placeHatari(fake.process(7).regions[0], 0x10, atari);
+    EXPECT_FALSE(tick(memory, clock));
+    EXPECT_EQ(memory.reattach(), 0);
+    EXPECT_TRUE(memory.surveying());
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(tick(memory, clock));
+    EXPECT_FALSE(memory.surveying());
     EXPECT_EQ(memory.ramAddress(), 0x20000010u);
 }
 
@@ -622,8 +725,9 @@ TEST_F(SearchByContent, ALookOnATickReadsLittleAndGoesOnWhereTheLastStopped) {
     for (; ticks < 12 && found != 0; ++ticks) {
         const std::uint64_t before = fake.bytesRead;
         found = memory->reattach();
-        // The budget, and the few bytes a layout checks around a match.
-        EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 4096);
+        // The budget, the few bytes a layout checks around a match and the
+        // first reading of a block met.
+        EXPECT_LE(fake.bytesRead - before, SteemMemory::kLookBudget + 0x10000);
         // Once the sweep has passed the near end, the block appears there.
         if (ticks == 1) placeHatari(fake.process(7).regions[0], 0x10, atari);
     }
@@ -678,6 +782,128 @@ TEST_F(SearchByContent, WhileDetachedOnlyNewOrRenamedProcessesAreLookedAt) {
     fake.addProcess(reused);
     EXPECT_EQ(memory.reattach(), -1);  // STEem's layout only: the Hatari block is not its
     EXPECT_EQ(fake.moduleLists, 54u);
+}
+
+TEST_F(SearchByContent, WhileDetachedTheProcessesAreListedOnlyWhenOneWasCreated) {
+    const auto atari = atariRam(1024 * KiB);
+    Region block = regionWith(0x20000000, 0x110000, placeHatari, 16, atari);
+    fake.mark = 1000;
+    for (int id = 1; id <= 20; ++id) fake.addProcess(emulator(id, "bash", {zeros(0x400000, 0x1000)}));
+    fake.addProcess(emulator(60, "hatari", {block}));
+    SteemMemory memory = attach();
+    fake.endProcess(60);  // the emulator closes
+    // The first looks list (a newcomer may still rename itself), then the
+    // ticks list nothing while the mark stands.
+    const auto looks = [&](int n) {
+        const std::size_t before = fake.lists;
+        for (int i = 0; i < n; ++i) EXPECT_EQ(memory.reattach(), -1);
+        return fake.lists - before;
+    };
+    EXPECT_EQ(looks(SteemMemory::kListAfterNewcomer), std::size_t(SteemMemory::kListAfterNewcomer));
+    EXPECT_EQ(looks(20), 0u);
+
+    // A process is created: the very next tick lists, and finds the emulator
+    // in it.
+    fake.addProcess(emulator(70, "hatari", {block}));
+    EXPECT_EQ(memory.reattach(), 0);
+    EXPECT_EQ(memory.processId(), 70);
+
+    // Gone again; one that starts later, whose id is given out as the mark
+    // wraps round to a value seen before, is found on the next tick too: any
+    // change of the mark lists.
+    fake.endProcess(70);
+    looks(SteemMemory::kListAfterNewcomer + 5);
+    fake.mark = 1000;
+    fake.addProcess(emulator(71, "hatari", {block}));
+    fake.mark = 999;
+    EXPECT_EQ(memory.reattach(), 0);
+    EXPECT_EQ(memory.processId(), 71);
+
+    // A process that renames itself into the emulator a little after it
+    // started (exec, Wine) is found while the looks go on listing.
+    fake.endProcess(71);
+    fake.addProcess(emulator(72, "sh", {zeros(0x400000, 0x1000)}));
+    EXPECT_EQ(memory.reattach(), -1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(memory.reattach(), -1);
+    fake.process(72).name = "hatari";
+    fake.process(72).modules = {"hatari"};
+    fake.process(72).regions.push_back(block);
+    EXPECT_EQ(memory.reattach(), 0);
+
+    // Without a mark the processes are listed on every look.
+    fake.endProcess(72);
+    fake.mark.reset();
+    EXPECT_EQ(looks(SteemMemory::kListAfterNewcomer + 10), std::size_t(SteemMemory::kListAfterNewcomer + 10));
+}
+
+TEST_F(SearchByContent, WhileTheMarkStandsTheProcessesAreStillListedNowAndThen) {
+    fake.mark = 5;
+    fake.addProcess(emulator(60, "hatari", {regionWith(0x20000000, 0x110000, placeHatari, 16, atariRam(1024 * KiB))}));
+    SteemMemory memory = attach();
+    fake.endProcess(60);
+    const std::size_t before = fake.lists;
+    for (int i = 0; i < 3 * SteemMemory::kListEvery; ++i) memory.reattach();
+    const std::size_t lists = fake.lists - before;
+    EXPECT_GE(lists, std::size_t(SteemMemory::kListAfterNewcomer + 2));
+    EXPECT_LE(lists, std::size_t(SteemMemory::kListAfterNewcomer + 3));
+}
+
+// --- The emulator the player pins --------------------------------------------
+
+TEST_F(SearchByContent, APinnedNameIsTheOnlyProcessEverTaken) {
+    const auto atari = atariRam(1024 * KiB);
+    Region block = regionWith(0x20000000, 0x110000, placeSteem, 32, atari);
+    Region classic = zeros(0x40000000, kSteemRegionSize);
+    classic.bytes[0] = kSteemRegionMarker;
+    fake.addProcess(emulator(100, "Steem.exe", {classic}));  // the classic rule would take it first
+    fake.addProcess(emulator(200, "hatari", {block}));
+    fake.addProcess(emulator(300, "MyEmu.exe", {block}));
+    SteemMemory memory(&fake, "myemu.EXE", nullptr, &clock);
+    EXPECT_EQ(memory.processId(), 300);
+    EXPECT_EQ(fake.openHandles(), 1u);
+
+    // Ended: no other emulator is taken in its place, on any tick.
+    fake.endProcess(300);
+    EXPECT_FALSE(memory.stillAttached());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(memory.reattach(), -1);
+        EXPECT_FALSE(memory.hasProcess());
+    }
+    // Restarted, under a new id: taken again.
+    fake.addProcess(emulator(400, "MyEmu.exe", {block}));
+    EXPECT_EQ(memory.reattach(), 0);
+    EXPECT_EQ(memory.processId(), 400);
+    // A process whose module carries the name counts too.
+    fake.endProcess(400);
+    Process runner = emulator(500, "wine64-preloader", {block});
+    runner.modules = {"ntdll.so", "MYEMU.exe"};
+    fake.addProcess(runner);
+    EXPECT_EQ(memory.reattach(), 0);
+    EXPECT_EQ(memory.processId(), 500);
+}
+
+TEST_F(SearchByContent, APinnedIdIsThatOneProcessNotALaterOneWithItsId) {
+    const auto atari = atariRam(1024 * KiB);
+    Region block = regionWith(0x20000000, 0x110000, placeHatari, 16, atari);
+    Process first = emulator(200, "hatari", {block});
+    first.startTime = 10;
+    fake.addProcess(emulator(100, "hatari", {block}));
+    fake.addProcess(first);
+    SteemMemory memory(&fake, "200", nullptr, &clock);
+    EXPECT_EQ(memory.processId(), 200);
+    fake.endProcess(200);
+    EXPECT_EQ(memory.reattach(), -1);
+    Process reused = emulator(200, "hatari", {block});
+    reused.startTime = 99;
+    fake.addProcess(reused);
+    EXPECT_EQ(memory.reattach(), -1);
+    EXPECT_FALSE(memory.hasProcess());
+    // Any process of that id runs STEem's or Hatari's layout: a pinned id is
+    // looked at in every layout, whatever its name.
+    fake.endProcess(100);
+    Process named = emulator(100, "runner", {block});
+    fake.addProcess(named);
+    EXPECT_EQ(SteemMemory(&fake, "100", nullptr, &clock).processId(), 100);
 }
 
 TEST_F(SearchByContent, TheFirstEmulatorInListOrderStillWinsAmongNewcomers) {

@@ -118,6 +118,56 @@ TEST_F(SteemMemoryDemo, TheSameProgramUnderAnotherNameIsIgnored) {
     }
 }
 
+TEST_F(SteemMemoryDemo, APinnedEmulatorIsTheOnlyOneReadAlsoAfterItIsKilledAndRestarted) {
+    // Two emulators: Steem.exe, started first (a lower process id, and the
+    // classic rule's module), and the player's under a name of its own.
+    const std::filesystem::path mine = dir.path() / "MyEmu.exe";
+    std::filesystem::copy_file(demo::emulatorPath(), mine);
+    std::vector<std::uint8_t> otherImage = randomImage(static_cast<unsigned>(::getpid()) + 1);
+    demo::RamImageFile otherFile{dir, otherImage, "other.bin"};
+    demo::Emulator other({otherFile.path()});
+    auto player = std::make_unique<demo::Emulator>(std::vector<std::string>{file.path()}, mine.string());
+    access.processIds = {::getpid(), other.pid(), player->pid()};
+
+    for (const bool byId : {false, true}) {
+        SCOPED_TRACE(byId ? "pinned by id" : "pinned by name");
+        SteemMemory memory(&access, byId ? std::to_string(player->pid()) : "myemu.exe", nullptr);
+        EXPECT_EQ(memory.processId(), player->pid());
+        ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+        EXPECT_TRUE(snapshotHolds(snapshot, demo::servedImage(image)));
+        if (byId) break;
+
+        // Killed: the other emulator runs on, and is never read.
+        player->stop(SIGKILL);
+        for (int tick = 0; tick < 6; ++tick) {
+            if (!memory.stillAttached()) {
+                EXPECT_EQ(memory.reattach(), -1);
+            }
+            EXPECT_NE(memory.processId(), other.pid());
+            EXPECT_FALSE(memory.attachment().has_value());
+        }
+        // Restarted: read again, under its new id.
+        player = std::make_unique<demo::Emulator>(std::vector<std::string>{file.path()}, mine.string());
+        access.processIds.insert(player->pid());
+        ASSERT_TRUE(demo::waitFor([&] { return memory.reattach() == 0; }));
+        EXPECT_EQ(memory.processId(), player->pid());
+        ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+        EXPECT_TRUE(snapshotHolds(snapshot, demo::servedImage(image)));
+    }
+    // Pinned by id, the process once gone is never replaced.
+    const int pinned = player->pid();
+    SteemMemory memory(&access, std::to_string(pinned), nullptr);
+    player->stop(SIGKILL);
+    player = std::make_unique<demo::Emulator>(std::vector<std::string>{file.path()}, mine.string());
+    access.processIds.insert(player->pid());
+    for (int tick = 0; tick < 4; ++tick) {
+        if (!memory.stillAttached()) {
+            EXPECT_EQ(memory.reattach(), -1);
+        }
+    }
+    EXPECT_FALSE(memory.hasProcess());
+}
+
 TEST_F(SteemMemoryDemo, TheSystemDefaultFindsTheFirstEmulatorInProcessIdOrder) {
     demo::Emulator emulator({file.path()});
     // Another emulator with a lower process id comes first; one that is just

@@ -377,6 +377,27 @@ INSTANTIATE_TEST_SUITE_P(Copies, EachCopy,
                                            Copy{"Variables", false, refreshChunks[1]}),
                          copyLabel);
 
+TEST_F(SteemMemoryFake, AFailedWholeCopyLeavesTheLinkNotAttachedUntilOneSucceeds) {
+    // The lowest Atari addresses (the region's last bytes) can no longer be
+    // read; the three chunks still can.
+    fake.addProcess(steem(10, {ramRegion(0x10000000, image)}));
+    SteemMemory memory(&fake);
+    fake.process(10).regions[0].bytes.resize(kSteemRamOffset + kSnapshotSize - 0x100);
+    RamSnapshot snapshot;
+    ASSERT_TRUE(memory.stillAttached());
+    for (const RamChunk row : refreshChunks) ASSERT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), 0);
+    EXPECT_EQ(memory.readAll(snapshot.data()), -1);
+    // The refresh cycle must not take the snapshot as whole: the check says
+    // the link is not attached, so the next tick looks and copies again.
+    EXPECT_FALSE(memory.stillAttached());
+    EXPECT_FALSE(memory.stillAttached());
+    fake.process(10).regions[0] = ramRegion(0x10000000, image);
+    ASSERT_EQ(memory.reattach(), 0);
+    ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+    EXPECT_TRUE(memory.stillAttached());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), snapshot.data()));
+}
+
 TEST_F(SteemMemoryFake, ReadAllCopiesTheWholeImageInOneRead) {
     fake.addProcess(steem(10, {ramRegion(0x10000000, image)}));
     SteemMemory memory(&fake);
