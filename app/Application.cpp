@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 #include "app/PictureSearch.h"
@@ -19,6 +20,12 @@ constexpr uint32_t kMonitorStyle = Window::kStyleStaticEdge | Window::kStyleTool
 int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The atlas's lines (a file kept aside, a folder that cannot be written) go
+// where the link's attach lines go.
+void tell(const std::string& line) {
+    if (!line.empty()) std::cerr << line << std::endl;
 }
 
 platform::ModuleInstance withScaling(platform::ModuleInstance instance, const Options& options) {
@@ -89,6 +96,18 @@ Application::Application(platform::ModuleInstance instance, const Options& optio
         live = std::make_unique<LiveLink>(
             *liveFeed, LiveLink::Parts{&mainWindow, &monitorWindow, &mainEvents, &maze, &monitor, &game, &steem});
     }
+    // 10. The atlas, read from its file; a file that cannot be read is kept
+    //     aside and a new atlas starts.
+    if (options.atlas) {
+        const std::string path =
+            options.atlasFile.empty() ? atlasFilePath(currentAtlasEnvironment()) : options.atlasFile;
+        if (path.empty()) {
+            tell("overseer: no data folder is known (HOME is not set); the atlas is not kept.");
+        } else {
+            atlas = std::make_unique<AtlasKeeper>(path);
+            tell(atlas->start(std::chrono::system_clock::now()));
+        }
+    }
 }
 
 int Application::run(int showCommand) {
@@ -96,11 +115,20 @@ int Application::run(int showCommand) {
     // window is closed.
     mainWindow.show(showCommand);
     monitorWindow.show(showCommand);
-    return runMessageLoop();
+    const int code = runMessageLoop();
+    saveAtlas();
+    return code;
+}
+
+void Application::saveAtlas() {
+    if (atlas) tell(atlas->saveNow(std::chrono::system_clock::now()));
 }
 
 void Application::MainEvents::tick() {
     app.maze.tick();
+    // The atlas takes what this tick decoded; an unchanged tick costs it a
+    // comparison.
+    if (app.atlas) tell(app.atlas->tick(app.game, std::chrono::system_clock::now()));
     // A tick that brought something new, or the first after a press (the
     // route to a new target is found now), changes what the monitor shows.
     if (app.snapshotChanged() || pressedSinceTick) {

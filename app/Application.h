@@ -7,6 +7,7 @@
 #include "app/LiveLink.h"
 #include "app/MonitorPacer.h"
 #include "app/Options.h"
+#include "atlas/AtlasKeeper.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
 #include "game/GameState.h"
@@ -42,6 +43,10 @@ public:
     // Shows both windows and runs the message loop until a window is closed;
     // returns the loop's code (0 when a window was closed).
     int run(int showCommand);
+
+    // Saves what the atlas recorded since its last save (every way the
+    // program ends: a window closed, a request to end, the display gone).
+    void saveAtlas();
 
     // Brings the snapshot up to date from the emulator and runs the game
     // detection on it: true when the game runs. Called on every main tick.
@@ -92,6 +97,9 @@ private:
     MonitorPacer monitorPacer;
     // The live view's link to the windows; none unless the program serves.
     std::unique_ptr<LiveLink> live;
+    // Every area the party has seen, fed by the main tick; none with
+    // --no-atlas or when no data folder is known.
+    std::unique_ptr<AtlasKeeper> atlas;
 
     // Compares the chunks with the previous refresh's and keeps them.
     void noteChanges(bool copiedAll, bool detected);

@@ -25,6 +25,10 @@ const char kHelp[] =
     "                  http://ADDRESS:PORT/ (ADDRESS 127.0.0.1 unless given;\n"
     "                  any other address asks for the token printed at start;\n"
     "                  port 0 takes a free one, printed at start)\n"
+    "  --atlas FILE    keep the atlas of the areas seen in FILE instead of\n"
+    "                  the user's data folder (Linux: $XDG_DATA_HOME/overseer\n"
+    "                  or ~/.local/share/overseer; Windows: %APPDATA%\\Overseer)\n"
+    "  --no-atlas      keep no atlas\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n";
 
@@ -68,6 +72,7 @@ std::optional<int> zoomFactor(const std::string& text) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
+    line.options.atlas = true;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help") {
@@ -80,10 +85,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         // argument.
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (name == "--help" || name == "--version") {
+        if (name == "--help" || name == "--version" || name == "--no-atlas") {
+            if (argument == "--no-atlas") {
+                line.options.atlas = false;
+                continue;
+            }
             return mistake(name + " takes no value");
         }
-        if (name != "--zoom" && name != "--process" && name != "--serve") {
+        if (name != "--zoom" && name != "--process" && name != "--serve" && name != "--atlas") {
             if (argument.starts_with("-")) {
                 return mistake("unknown option '" + name + "'");
             }
@@ -110,6 +119,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                                "'");
             }
             line.options.serve = *address;
+        } else if (name == "--atlas") {
+            if (value.empty()) {
+                return mistake("--atlas takes a file name");
+            }
+            line.options.atlasFile = value;
         } else {
             if (value.empty()) {
                 return mistake("--process takes a process name");

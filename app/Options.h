@@ -19,6 +19,12 @@ struct Options {
     std::string processName;
     // Where the live view for browsers listens; none: nothing listens.
     std::optional<ServeAddress> serve;
+    // Whether the atlas of the areas seen is kept (--no-atlas: not), and in
+    // which file (--atlas FILE; empty: the one in the user's data folder).
+    // Off unless the command line asks, so that a program built by a test
+    // keeps nothing.
+    bool atlas = false;
+    std::string atlasFile;
 };
 
 }  // namespace overseer

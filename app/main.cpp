@@ -77,7 +77,12 @@ int runProgram(overseer::platform::ModuleInstance instance, int showCommand, int
     // What a display that goes away under the windows leaves time for before
     // the process ends at once: the live view's viewers see it close rather
     // than a picture that no longer changes. Cleared when this returns.
-    const DisplayClosedHook displayClosed([&liveServer] {
+    // The atlas is saved first, while the application that keeps it runs.
+    Application* running = nullptr;
+    const DisplayClosedHook displayClosed([&liveServer, &running] {
+        if (running) {
+            running->saveAtlas();
+        }
         if (liveServer) {
             liveServer->stop();
         }
@@ -85,11 +90,15 @@ int runProgram(overseer::platform::ModuleInstance instance, int showCommand, int
     int exitCode = 0;
     try {
         Application application(instance, commandLine.options, liveFeed.get());
+        running = &application;
         exitCode = application.run(showCommand);
+        running = nullptr;
     } catch (const std::exception& e) {
+        running = nullptr;
         platform::showErrorBox(e.what(), "Error");
         exitCode = 0;
     } catch (...) {
+        running = nullptr;
         platform::showErrorBox("Make sure Captive is currently running on STEem.", "Error");
         exitCode = 0;
     }

@@ -61,12 +61,12 @@ AtlasFile::Read AtlasFile::readLocked(Atlas& atlas, std::chrono::system_clock::t
     } else {
         std::ifstream in(path_, std::ios::binary);
         if (!in) {
-            message = "Overseer: cannot read the atlas " + path_.string() + "; it is left as it is and not saved over.";
+            message = "overseer: cannot read the atlas " + path_.string() + "; it is left as it is and not saved over.";
             return Read::Failed;
         }
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) {
-            message = "Overseer: cannot read the atlas " + path_.string() + "; it is left as it is and not saved over.";
+            message = "overseer: cannot read the atlas " + path_.string() + "; it is left as it is and not saved over.";
             return Read::Failed;
         }
         AtlasParse parsed = atlasFromJson(bytes);
@@ -83,11 +83,11 @@ AtlasFile::Read AtlasFile::readLocked(Atlas& atlas, std::chrono::system_clock::t
         aside = withSuffix(path_, ".unreadable-" + stamp(now) + "-" + std::to_string(n));
     fs::rename(path_, aside, error);
     if (error) {
-        message = "Overseer: the atlas " + path_.string() + " cannot be read (" + reason + ") nor put aside (" +
+        message = "overseer: the atlas " + path_.string() + " cannot be read (" + reason + ") nor put aside (" +
                   error.message() + "); it is left as it is and not saved over.";
         return Read::Failed;
     }
-    message = "Overseer: the atlas " + path_.string() + " cannot be read (" + reason + "); kept it as " +
+    message = "overseer: the atlas " + path_.string() + " cannot be read (" + reason + "); kept it as " +
               aside.filename().string() + " and started a new atlas.";
     written_ = false;
     return Read::Unreadable;
@@ -106,14 +106,14 @@ AtlasFile::Outcome AtlasFile::load(Atlas& atlas, std::chrono::system_clock::time
         const Read read = readLocked(atlas, now, outcome.message);
         outcome.ok = read == Read::Missing || read == Read::Read;
     } catch (const std::exception& e) {
-        outcome.message = std::string("Overseer: cannot read the atlas: ") + e.what();
+        outcome.message = std::string("overseer: cannot read the atlas: ") + e.what();
     }
     return outcome;
 }
 
 AtlasFile::Outcome AtlasFile::save(Atlas& atlas, std::chrono::system_clock::time_point now) {
     Outcome outcome;
-    const std::string cannot = "Overseer: cannot save the atlas to " + path_.string() + ": ";
+    const std::string cannot = "overseer: cannot save the atlas to " + path_.string() + ": ";
     try {
         std::error_code error;
         const fs::path folder = path_.parent_path();

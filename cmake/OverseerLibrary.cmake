@@ -33,6 +33,9 @@ function(overseer_test name dir)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  # A program a test starts keeps its atlas in the build tree, never in the
+  # data folder of whoever runs the tests.
+  list(APPEND ARG_PROPERTIES ENVIRONMENT "XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data")
   if(CMAKE_CROSSCOMPILING)
     # Each start of a cross-built program goes through an emulator (Wine), which
     # costs far more than a test: one CTest test for the whole program.

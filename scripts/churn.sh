@@ -140,7 +140,7 @@ wait_attached() {
 }
 
 start_emulator
-(cd "$bin" && exec ./overseer) >"$work/overseer.out" 2>"$work/overseer.err" &
+(cd "$bin" && exec ./overseer --atlas "$work/atlas.json") >"$work/overseer.out" 2>"$work/overseer.err" &
 overseer_pid=$!
 wait_attached
 # Let the windows settle and the map show before the count is taken.

@@ -107,7 +107,7 @@ start_emulator() {
 start_overseer() {
   local serve=()
   [ "$viewers" -eq 0 ] || serve=(--serve 0)
-  (cd "${OVERSEER_MEASURE_PROGRAM_DIR:-$bin}" && exec ./overseer "${serve[@]}" 2>"$work/overseer.err") &
+  (cd "${OVERSEER_MEASURE_PROGRAM_DIR:-$bin}" && exec ./overseer --atlas "$work/atlas.json" "${serve[@]}" 2>"$work/overseer.err") &
   overseer=$!
   window=""
   for _ in $(seq 1 200); do

@@ -24,10 +24,12 @@ if [ "${1:-}" = --hatari ]; then
   hatari=true
   shift
 fi
-# --serve [ADDRESS:]PORT goes to Overseer (the live view for browsers).
-overseer_args=()
+# --serve [ADDRESS:]PORT goes to Overseer (the live view for browsers). The
+# demo's areas go to an atlas of their own in the build tree, never into the
+# player's.
+overseer_args=(--atlas "$PWD/build/demo-atlas.json")
 if [ "${1:-}" = --serve ] && [ $# -ge 2 ]; then
-  overseer_args=(--serve "$2")
+  overseer_args+=(--serve "$2")
   shift 2
 fi
 

@@ -44,13 +44,37 @@ TEST(CommandLine, OptionsAreReadInEitherFormAndTheLastOneCounts) {
     }
 }
 
+TEST(CommandLine, TheAtlasIsKeptUnlessToldNotToAndWhereToldTo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        bool atlas;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{}, true, ""},
+        {{"--atlas", "mine.json"}, true, "mine.json"},
+        {{"--atlas=/tmp/a b.json"}, true, "/tmp/a b.json"},
+        {{"--no-atlas"}, false, ""},
+        {{"--atlas", "x.json", "--no-atlas"}, false, "x.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const CommandLine line = parseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, Action::Run);
+        EXPECT_EQ(line.options.atlas, c.atlas);
+        EXPECT_EQ(line.options.atlasFile, c.file);
+    }
+    // A program built without a command line (a test's) keeps none.
+    EXPECT_FALSE(Options{}.atlas);
+}
+
 TEST(CommandLine, HelpAndVersionAnswerAtOnce) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--help"}, {"--zoom", "2", "--help"}, {"--help", "--bogus"}}) {
         const CommandLine line = parseCommandLine(arguments);
         EXPECT_EQ(line.action, Action::Help);
         EXPECT_EQ(line.exitCode(), 0);
-        for (const char* option : {"--zoom N", "--process NAME", "--help", "--version"}) {
+        for (const char* option : {"--zoom N", "--process NAME", "--atlas FILE", "--no-atlas", "--help", "--version"}) {
             EXPECT_NE(line.text.find(option), std::string::npos) << option;
         }
     }
@@ -72,6 +96,9 @@ TEST(CommandLine, EachMistakeIsOneLineAndExitCodeTwo) {
         {{"dump.bin"}, "overseer: unexpected argument 'dump.bin' (see --help)\n"},
         {{"--zoom"}, "overseer: --zoom needs a value (see --help)\n"},
         {{"--process"}, "overseer: --process needs a value (see --help)\n"},
+        {{"--atlas"}, "overseer: --atlas needs a value (see --help)\n"},
+        {{"--atlas="}, "overseer: --atlas takes a file name (see --help)\n"},
+        {{"--no-atlas=yes"}, "overseer: --no-atlas takes no value (see --help)\n"},
         {{"--process="}, "overseer: --process takes a process name (see --help)\n"},
         {{"--process", "0"},
          "overseer: --process takes a process name or a process id from 1 to 999999999, not '0' (see --help)\n"},

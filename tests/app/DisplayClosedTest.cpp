@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "atlas/AtlasFormat.h"
 #include "support/ChildProcess.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
@@ -109,7 +110,18 @@ protected:
         }
         forget();
     }
+    // The atlas file the program wrote holds the one base it showed, as last
+    // seen at the end: the tick's own saves come at most every few seconds
+    // (the first at once), so only a save at the end has the later ticks.
+    void expectAtlasSavedAtTheEnd() {
+        const AtlasParse parse = atlasFromJson(testing::readFile(atlasPath));
+        ASSERT_TRUE(parse.ok()) << parse.error;
+        ASSERT_EQ(parse.areas.size(), 1u);
+        const AreaRecord& area = parse.areas.begin()->second;
+        EXPECT_GT(area.lastSeen, area.firstSeen) << "the ticks after the first save were not saved";
+    }
     void forget() {
+        std::remove(atlasPath.c_str());
         if (!overseer.outPath.empty()) std::remove(overseer.outPath.c_str());
         if (!overseer.errPath.empty()) std::remove(overseer.errPath.c_str());
         overseer = {};
@@ -117,7 +129,9 @@ protected:
 
     // Starts overseer on the display and waits until both windows show.
     void startOn(const std::string& display, const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv{testing::kOverseer};
+        // Every end saves the atlas: the base the demo shows is in it.
+        std::vector<std::string> argv{
+            testing::kOverseer, "--atlas", atlasPath, "--process", std::to_string(emulator->pid())};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         overseer = testing::spawnChild(argv, kBin, {"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
         const bool shown = demo::waitFor(
@@ -130,6 +144,7 @@ protected:
 
     std::unique_ptr<demo::Emulator> emulator;
     testing::Child overseer;
+    const std::string atlasPath = "/tmp/overseer-display-closed-" + std::to_string(::getpid()) + ".json";
 };
 
 TEST_F(DisplayClosed, TheProgramEndsAtOnceWithOneLineAndANonZeroCodeEveryTime) {
@@ -146,8 +161,8 @@ TEST_F(DisplayClosed, TheProgramEndsAtOnceWithOneLineAndANonZeroCodeEveryTime) {
         ASSERT_FALSE(x.name().empty()) << "no private Xvfb";
         startOn(x.name(), arguments);
         if (HasFatalFailure()) return;
-        // Let it settle into its loop and ticks.
-        std::this_thread::sleep_for(200ms);
+        // Let it settle into its loop and tick a few times.
+        std::this_thread::sleep_for(1200ms);
 
         const auto killed = Clock::now();
         x.kill(signal);
@@ -160,6 +175,7 @@ TEST_F(DisplayClosed, TheProgramEndsAtOnceWithOneLineAndANonZeroCodeEveryTime) {
         EXPECT_LE(took, 2000ms);
         EXPECT_NE(err.find("overseer: the display closed\n"), std::string::npos) << err;
         EXPECT_EQ(err.find("Assertion"), std::string::npos) << err;
+        expectAtlasSavedAtTheEnd();
         forget();
     }
     std::fprintf(stderr, "the slowest end after the X server went: %lld ms\n", static_cast<long long>(slowest.count()));
@@ -172,10 +188,12 @@ TEST_F(DisplayClosed, AnEndAskedForStillEndsWithCodeZero) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         startOn(x.name(), {"--serve", "0"});
         if (HasFatalFailure()) return;
+        std::this_thread::sleep_for(1200ms);
         ::kill(overseer.pid, signal);
         EXPECT_EQ(testing::waitChild(overseer, 10000), 0);
         overseer.pid = -1;
         EXPECT_EQ(testing::readFile(overseer.errPath).find("display closed"), std::string::npos);
+        expectAtlasSavedAtTheEnd();
         forget();
     }
 }
