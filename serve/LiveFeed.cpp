@@ -162,7 +162,7 @@ void LiveFeed::dropInterest() {
         // The viewers' picture is rebuilt from the next whole pictures (the
         // publisher forgets it: it reads it outside the lock).
         forgetSent = true;
-        wholeText.clear();
+        wholeText.reset();
         wholeWanted = false;
     }
 }
@@ -346,7 +346,7 @@ void LiveFeed::publishChanges(std::unique_lock<std::mutex>& l, std::array<Frame,
         return;
     }
     ++lastSeq;
-    updates.push_back({lastSeq, event(lastSeq, text)});
+    updates.push_back({lastSeq, std::make_shared<const std::string>(event(lastSeq, text))});
     while (updates.size() > kKeptUpdates) {
         updates.pop_front();
     }
@@ -385,7 +385,7 @@ void LiveFeed::encodeAsked(std::unique_lock<std::mutex>& l) {
         l.lock();
         wholeWanted = false;
         if (!forgetSent) {
-            wholeText = event(at, text);
+            wholeText = std::make_shared<const std::string>(event(at, text));
             wholeSeq = at;
         }
         notify();
@@ -457,7 +457,7 @@ std::vector<LiveFeed::Rect> LiveFeed::changedTiles(const Frame& now, const Frame
     return out;
 }
 
-std::string LiveFeed::nextFor(uint64_t& seen) {
+std::vector<LiveFeed::Text> LiveFeed::nextFor(uint64_t& seen) {
     std::lock_guard<std::mutex> guard(lock);
     if (stopping) {
         return {};
@@ -466,20 +466,20 @@ std::string LiveFeed::nextFor(uint64_t& seen) {
     // kept updates went by has fallen behind as surely as a new one.
     const bool fellBehind = seen == kSeenNone || (!updates.empty() && seen + 1 < updates.front().seq);
     if (!fellBehind) {
-        std::string text;
+        std::vector<Text> texts;
         for (const Update& u : updates) {
             if (u.seq > seen) {
-                text += u.text;
+                texts.push_back(u.text);
             }
         }
         seen = lastSeq;
-        return text;
+        return texts;
     }
     // Both whole pictures, when the ones made are not older than the updates
     // kept (the viewer then takes the updates after them).
-    if (!wholeText.empty() && !forgetSent && (updates.empty() || wholeSeq + 1 >= updates.front().seq)) {
+    if (wholeText && !forgetSent && (updates.empty() || wholeSeq + 1 >= updates.front().seq)) {
         seen = wholeSeq;
-        return wholeText;
+        return {wholeText};
     }
     if (!wholeWanted) {
         wholeWanted = true;

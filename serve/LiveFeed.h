@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -82,11 +83,12 @@ public:
     // turns each batch into one update, and encodes the pictures asked for,
     // until stop.
     void publish();
-    // A viewer's next data, as Server-Sent Events text: all updates after
-    // `seen`, or, when it has seen none or fell behind the updates kept, both
-    // whole pictures (asked of the publisher the first time). Empty when
-    // nothing is ready yet.
-    std::string nextFor(uint64_t& seen);
+    // A piece of Server-Sent Events text, shared by every viewer that sends it.
+    using Text = std::shared_ptr<const std::string>;
+    // A viewer's next data: all updates after `seen`, or, when it has seen
+    // none or fell behind the updates kept, both whole pictures (asked of the
+    // publisher the first time). Empty when nothing is ready yet.
+    std::vector<Text> nextFor(uint64_t& seen);
     // What `seen` is before a viewer's first data.
     static constexpr uint64_t kSeenNone = ~uint64_t{0};
 
@@ -125,7 +127,7 @@ private:
     };
     struct Update {
         uint64_t seq;
-        std::string text;
+        Text text;
     };
 
     void painted(Picture picture, const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y,
@@ -178,7 +180,7 @@ private:
     uint64_t lastSeq = 0;
     // Both whole pictures as one update, made for the viewers that join at
     // wholeSeq; empty when stale. wholeWanted asks the publisher for them.
-    std::string wholeText;
+    Text wholeText;
     uint64_t wholeSeq = 0;
     bool wholeWanted = false;
 };

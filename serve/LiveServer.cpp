@@ -185,7 +185,7 @@ private:
     // A viewer's stream.
     void startStream();
     void streamNext();
-    void send(std::string text);
+    void send(std::vector<LiveFeed::Text> texts);
     void beat();
     void watchForLeaving();
 
@@ -215,7 +215,8 @@ private:
     std::optional<http::response<http::empty_body>> streamHead;
     std::optional<http::response_serializer<http::empty_body>> streamWriter;
     uint64_t seen = LiveFeed::kSeenNone;
-    std::string outgoing;
+    std::vector<LiveFeed::Text> outgoing;
+    std::vector<asio::const_buffer> outgoingBuffers;
     bool writing = false;
     bool waitingForFeed = false;
     std::array<char, 512> scrap{};
@@ -515,7 +516,8 @@ void LiveServer::Session::close() {
     response.reset();
     streamWriter.reset();
     streamHead.reset();
-    std::string().swap(outgoing);
+    outgoing.clear();
+    outgoingBuffers.clear();
 }
 
 void LiveServer::Session::release() {
@@ -621,7 +623,8 @@ void LiveServer::Session::startStream() {
             return;
         }
         // A dropped page tries again after a second.
-        self->send("retry: 1000\n\n");
+        static const LiveFeed::Text kRetry = std::make_shared<const std::string>("retry: 1000\n\n");
+        self->send({kRetry});
     });
     // A viewer that goes away is seen at once, not at the next write.
     watchForLeaving();
@@ -648,9 +651,9 @@ void LiveServer::Session::streamNext() {
         close();
         return;
     }
-    std::string text = feed.nextFor(seen);
-    if (!text.empty()) {
-        send(std::move(text));
+    std::vector<LiveFeed::Text> texts = feed.nextFor(seen);
+    if (!texts.empty()) {
+        send(std::move(texts));
         return;
     }
     // Nothing yet: the feed's notice or the heartbeat comes first.
@@ -666,33 +669,39 @@ void LiveServer::Session::beat() {
     waitingForFeed = false;
     // A comment: it finds out a viewer that went away on a system that does
     // not say so to the read.
-    send(":\n\n");
+    static const LiveFeed::Text kComment = std::make_shared<const std::string>(":\n\n");
+    send({kComment});
 }
 
-void LiveServer::Session::send(std::string text) {
+void LiveServer::Session::send(std::vector<LiveFeed::Text> texts) {
     ++idleGeneration;
     idle.cancel();
-    outgoing = std::move(text);
+    // The feed's texts as they are, shared with the other viewers: one chunk.
+    outgoing = std::move(texts);
+    outgoingBuffers.clear();
+    for (const LiveFeed::Text& t : outgoing) {
+        outgoingBuffers.emplace_back(t->data(), t->size());
+    }
     writing = true;
     arm(deadline, deadlineGeneration, server.limits.writeTimeout, &Session::close);
-    asio::async_write(socket,
-                      http::make_chunk(asio::buffer(outgoing)),
-                      [self = shared_from_this()](const error_code& ec, std::size_t) {
-                          if (self->stage != Stage::kStreaming) {
-                              return;
-                          }
-                          self->writing = false;
-                          ++self->deadlineGeneration;
-                          self->deadline.cancel();
-                          if (ec) {
-                              self->close();
-                              return;
-                          }
-                          // A slow viewer takes what is new once it took the
-                          // last: it loses frames, never holds anyone up.
-                          std::string().swap(self->outgoing);
-                          self->streamNext();
-                      });
+    asio::async_write(
+        socket, http::make_chunk(outgoingBuffers), [self = shared_from_this()](const error_code& ec, std::size_t) {
+            if (self->stage != Stage::kStreaming) {
+                return;
+            }
+            self->writing = false;
+            ++self->deadlineGeneration;
+            self->deadline.cancel();
+            if (ec) {
+                self->close();
+                return;
+            }
+            // A slow viewer takes what is new once it took the last: it
+            // loses frames, never holds anyone up.
+            self->outgoing.clear();
+            self->outgoingBuffers.clear();
+            self->streamNext();
+        });
 }
 
 // --- The server ---

@@ -48,7 +48,8 @@ protected:
     std::string next(uint64_t& seen, std::chrono::milliseconds within = 3s) {
         const auto end = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < end) {
-            std::string text = feed.nextFor(seen);
+            std::string text;
+            for (const LiveFeed::Text& t : feed.nextFor(seen)) text += *t;
             if (!text.empty()) return text;
             std::this_thread::sleep_for(1ms);
         }

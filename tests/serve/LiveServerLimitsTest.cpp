@@ -133,7 +133,10 @@ TEST_F(LiveServerLimitsTest, BadRequestsAreRefusedInTimeAndLeaveNothingBehind) {
          },
          431,
          3s},
-        {"65 header fields", [&] { return roundTrip(port, get(port, "/", headers63 + "X-One-More: 1\r\n"), 3s); }, 431, 1s},
+        {"65 header fields",
+         [&] { return roundTrip(port, get(port, "/", headers63 + "X-One-More: 1\r\n"), 3s); },
+         431,
+         1s},
         {"64 header fields", [&] { return roundTrip(port, get(port, "/", headers63), 3s); }, 200, 1s},
         {"a head trickled a byte every 100 ms",
          [&] {
@@ -223,8 +226,8 @@ TEST_F(LiveServerLimitsTest, BadRequestsAreRefusedInTimeAndLeaveNothingBehind) {
         // The connection is gone, and all it cost with it.
         EXPECT_TRUE(eventually([&] { return server->connections() == 0; }, 3s)) << c.what;
         after = residentKiB();
-        EXPECT_LT(after - before, 10 * 1024) << c.what << ": resident memory grew from " << before << " KiB to "
-                                             << after << " KiB";
+        EXPECT_LT(after - before, 10 * 1024)
+            << c.what << ": resident memory grew from " << before << " KiB to " << after << " KiB";
         std::cout << "[ figures  ] " << c.what << ": " << took << " ms, resident " << before << " -> " << after
                   << " KiB\n";
     }

@@ -223,6 +223,16 @@ TEST(LiveServerElsewhere, EveryRequestCarriesTheToken) {
     // Any name may reach it there; the token is what counts.
     EXPECT_EQ(statusOf(roundTrip(port, "GET /?token=" + token + " HTTP/1.1\r\nHost: tablet.lan:8470\r\n\r\n", 5s)),
               200);
+    // 50 MB of headers without the token: refused at 8 KiB, nothing kept.
+    const long before = testing::residentKiB();
+    const std::string answer = testing::sendWhileReading(port,
+                                                         "GET /state.json HTTP/1.1\r\nHost: tablet.lan:8470\r\n",
+                                                         "X-Pad: " + std::string(1000, 'a') + "\r\n",
+                                                         50u << 20,
+                                                         10s);
+    EXPECT_EQ(statusOf(answer), 431) << answer.substr(0, 200);
+    EXPECT_EQ(answer.find(token), std::string::npos);
+    EXPECT_LT(testing::residentKiB() - before, 10 * 1024);
     server.stop();
     // Each start makes a token of its own.
     LiveServer another(ServeAddress{"0.0.0.0", 0}, windows.feed);
