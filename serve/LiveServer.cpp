@@ -101,7 +101,7 @@ std::string why(const error_code& ec) {
     if (ec == asio::error::access_denied) {
         return "permission denied";
     }
-    if (ec == asio::error::address_not_available) {
+    if (ec.value() == WSAEADDRNOTAVAIL) {
         return "the address is not one of this machine's";
     }
 #endif

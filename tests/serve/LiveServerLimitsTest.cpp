@@ -255,6 +255,9 @@ TEST(LiveServerClicks, AtMostAFewWaitForTheWindows) {
 
 TEST(LiveServerLoad, SilentAndTricklingConnectionsHoldNobodyUp) {
     StandInWindows windows;
+    // Flat colours: what is measured is the wait for the connections, not
+    // the encoding of noise.
+    windows.noisy = false;
     // The program's own limits: a head has 5 s.
     LiveServer server(ServeAddress{"127.0.0.1", 0}, windows.feed);
     ASSERT_EQ(server.open(), "");
