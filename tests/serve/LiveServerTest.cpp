@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,15 +144,18 @@ TEST_F(LiveServerTest, AViewerGetsTheWholePicturesThenEachChange) {
     sendAll(fd, get(port, "/events"));
     // The head, the retry line, the whole pictures (the map's piece first),
     // then stripes of 16 rows as the windows paint them.
-    const std::string stream = readAnswer(fd, 2s, 1 << 22);
+    // (Read until a stripe came, wherever it lies: a sanitizer build encodes
+    // slowly and may let a few go by.)
+    const std::regex stripe("\"p\":0,\"W\":1024,\"H\":528,\"x\":0,\"y\":[1-9]");
+    std::string stream;
+    for (int i = 0; i < 20 && !std::regex_search(stream, stripe); ++i) stream += readAnswer(fd, 500ms, 1 << 24);
     ::close(fd);
     EXPECT_EQ(statusOf(stream), 200);
     EXPECT_NE(stream.find("Content-Type: text/event-stream"), std::string::npos);
     EXPECT_NE(stream.find("retry: 1000"), std::string::npos);
     EXPECT_NE(stream.find("\"p\":0,\"W\":1024,\"H\":528,\"x\":0,\"y\":0"), std::string::npos);
     EXPECT_NE(stream.find("\"p\":1,\"W\":120,\"H\":90,\"x\":0,\"y\":0"), std::string::npos);
-    EXPECT_NE(stream.find("\"p\":0,\"W\":1024,\"H\":528,\"x\":0,\"y\":16,"), std::string::npos)
-        << "no stripe came after the whole pictures";
+    EXPECT_TRUE(std::regex_search(stream, stripe)) << "no stripe came after the whole pictures";
 }
 
 TEST_F(LiveServerTest, SixteenViewersAtMostAndOneThatStopsReadingIsDropped) {
