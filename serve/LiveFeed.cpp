@@ -254,12 +254,6 @@ void LiveFeed::publish() {
         if (stopping) {
             break;
         }
-        if (forgetSent) {
-            for (Frame& f : sent) {
-                f.whole = false;
-            }
-            forgetSent = false;
-        }
         if (anyDirty()) {
             publishChanges(l, taken, rects);
         }
@@ -273,6 +267,14 @@ void LiveFeed::publishChanges(std::unique_lock<std::mutex>& l, std::array<Frame,
     l.unlock();
     std::this_thread::sleep_for(kGather);
     l.lock();
+    // The last viewer went since the last batch: what it had is forgotten,
+    // and the rectangles taken now (all painted since) start anew.
+    if (forgetSent) {
+        for (Frame& f : sent) {
+            f.whole = false;
+        }
+        forgetSent = false;
+    }
     bool any = false;
     for (int p = 0; p < kPictures; ++p) {
         Frame& f = frames[p];
