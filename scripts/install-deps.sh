@@ -8,7 +8,7 @@ packages=(
   libpng-dev zlib1g-dev libsdl2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
-  libcpp-httplib-dev
+  libboost1.81-dev
   chromium chromium-driver
   xvfb xdotool x11-utils x11-apps imagemagick
   clang-14 libclang-rt-14-dev

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures, builds and runs every test: once in the default configuration and
-# once under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows
+# once under AddressSanitizer and UndefinedBehaviorSanitizer, the tests of the
+# program's threads (the live view, the program) under ThreadSanitizer, then the Windows
 # build under Wine, then runs each benchmark, churns the emulator under the
 # running program and fuzzes each fuzz target briefly. Installs what is
 # missing first. Exits non-zero on any failure.
@@ -31,6 +32,13 @@ for preset in default asan; do
   fi
   bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
 done
+
+# The threads of the live view and of the program under ThreadSanitizer: only
+# the two test programs that run them (their tests are labelled threads).
+echo "=== tsan"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs"
+bash scripts/with-xvfb.sh ctest --preset tsan -j "$jobs" || status=1
 
 # The Windows program, cross-built with mingw-w64: its tests and an end-to-end
 # run against the Windows demo emulator, under Wine.

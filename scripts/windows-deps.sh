@@ -3,11 +3,9 @@
 #  - the mingw-w64 cross compiler and mingw zlib, Wine to run the result;
 #  - libpng, built statically from Debian's own libpng1.6 source package;
 #  - GoogleTest, built from Debian's googletest sources (/usr/src/googletest);
-#  - cpp-httplib, the live view's HTTP server: the single header of Debian's
-#    own cpp-httplib source package (Debian's -dev header expects its
-#    compiled library; the single header works alone);
-#  - the header-only JSON for Modern C++ and CLI11 that overseer-inspect uses,
-#    whose Debian headers the cross build takes as they are.
+#  - the header-only Boost (Beast and Asio, the live view's HTTP server), JSON
+#    for Modern C++ and CLI11, whose Debian headers the cross build takes as
+#    they are.
 # libpng and GoogleTest are installed into build/win-deps/prefix, which the
 # toolchain file cmake/mingw-w64.cmake searches. Does nothing that is already
 # done; works as root or through sudo.
@@ -23,7 +21,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 
 packages=(g++-mingw-w64-x86-64 libz-mingw-w64-dev wine wine64 googletest
-          nlohmann-json3-dev libcli11-dev dpkg-dev cmake xvfb imagemagick zip)
+          nlohmann-json3-dev libcli11-dev libboost1.81-dev dpkg-dev cmake xvfb imagemagick zip)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -69,16 +67,6 @@ EOF
   cmake --install "$deps/build-libpng" >/dev/null
   # Only the static library exists: let the find module pick it under its plain name.
   [ -f "$prefix/lib/libpng.a" ] || cp "$prefix/lib/libpng16.a" "$prefix/lib/libpng.a"
-fi
-
-if [ ! -f "$prefix/include/httplib.h" ]; then
-  [ $updated -eq 1 ] || "${sudo[@]}" apt-get update -qq
-  updated=1
-  rm -rf "$deps/src/httplib"
-  mkdir -p "$deps/src/httplib" "$prefix/include"
-  (cd "$deps/src/httplib" && apt-get source -qq cpp-httplib/bookworm >/dev/null)
-  src=$(find "$deps/src/httplib" -mindepth 1 -maxdepth 1 -type d -name 'cpp-httplib*' | head -1)
-  cp "$src/httplib.h" "$prefix/include/httplib.h"
 fi
 
 if [ ! -f "$prefix/lib/libgtest.a" ]; then

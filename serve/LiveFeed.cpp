@@ -87,7 +87,7 @@ void LiveFeed::painted(Picture picture, const uint32_t* pixels, int32_t width, i
     changed.notify_one();
     if (wholeNow && !f.whole) {
         f.whole = true;
-        answered.notify_all();
+        notify();
     }
 }
 
@@ -110,12 +110,36 @@ void LiveFeed::onWake(LiveHostInterface& host) {
         l.lock();
         stateText = std::move(text);
         stateDone = asked;
-        answered.notify_all();
+        notify();
     }
 }
 
 bool LiveFeed::allWhole() const {
     return std::all_of(frames.begin(), frames.end(), [](const Frame& f) { return f.whole; });
+}
+
+bool LiveFeed::sentWhole() const {
+    return !forgetSent && std::all_of(sent.begin(), sent.end(), [](const Frame& f) { return f.whole; });
+}
+
+bool LiveFeed::encodingDue() const {
+    for (int p = 0; p < kPictures; ++p) {
+        if (pngAsked[p] > pngDone[p] && frames[p].whole) {
+            return true;
+        }
+    }
+    return wholeWanted && sentWhole();
+}
+
+void LiveFeed::notify() {
+    if (notice) {
+        notice();
+    }
+}
+
+void LiveFeed::setNotice(std::function<void()> given) {
+    std::lock_guard<std::mutex> guard(lock);
+    notice = std::move(given);
 }
 
 void LiveFeed::addInterest() {
@@ -135,50 +159,57 @@ void LiveFeed::dropInterest() {
             f.whole = false;
             f.dirty.clear();
         }
-        // The viewers' picture is rebuilt from the next whole pictures.
-        for (Frame& f : sent) {
-            f.whole = false;
-        }
-        wholeText.clear();
+        // The viewers' picture is rebuilt from the next whole pictures (the
+        // publisher forgets it: it reads it outside the lock).
+        forgetSent = true;
+        wholeText.reset();
+        wholeWanted = false;
     }
 }
 
-bool LiveFeed::waitWhole(Clock::time_point deadline) {
-    std::unique_lock<std::mutex> l(lock);
-    return answered.wait_until(l, deadline, [this] { return stopping || allWhole(); }) && !stopping;
+uint64_t LiveFeed::askPng(Picture picture) {
+    std::lock_guard<std::mutex> guard(lock);
+    const uint64_t ticket = ++pngAsked[picture];
+    changed.notify_one();
+    return ticket;
 }
 
-std::string LiveFeed::png(Picture picture) {
-    Frame copy;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!frames[picture].whole) {
-            return {};
-        }
-        copy.width = frames[picture].width;
-        copy.height = frames[picture].height;
-        copy.pixels = frames[picture].pixels;
+std::optional<std::string> LiveFeed::pngFor(Picture picture, uint64_t ticket) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (pngDone[picture] < ticket) {
+        return std::nullopt;
     }
-    return encodePng(copy.pixels.data(), copy.width, 0, 0, copy.width, copy.height);
+    return pngText[picture];
 }
 
-bool LiveFeed::postClick(int32_t x, int32_t y) {
+LiveFeed::Click LiveFeed::postClick(int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= widths[kMap].load() || y >= heights[kMap].load()) {
-        return false;
+        return Click::kOutside;
     }
     {
         std::lock_guard<std::mutex> guard(lock);
+        if (clicks.size() >= kMaxClicks) {
+            return Click::kBusy;
+        }
         clicks.emplace_back(x, y);
     }
     wakeLoop();
-    return true;
+    return Click::kTaken;
 }
 
-std::optional<std::string> LiveFeed::state(Clock::time_point deadline) {
-    std::unique_lock<std::mutex> l(lock);
-    const uint64_t ticket = ++stateAsked;
+uint64_t LiveFeed::askState() {
+    uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ticket = ++stateAsked;
+    }
     wakeLoop();
-    if (!answered.wait_until(l, deadline, [&] { return stopping || stateDone >= ticket; }) || stopping) {
+    return ticket;
+}
+
+std::optional<std::string> LiveFeed::stateFor(uint64_t ticket) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (stateDone < ticket) {
         return std::nullopt;
     }
     return stateText;
@@ -186,6 +217,11 @@ std::optional<std::string> LiveFeed::state(Clock::time_point deadline) {
 
 std::pair<int32_t, int32_t> LiveFeed::size(Picture picture) {
     return {widths[picture].load(), heights[picture].load()};
+}
+
+bool LiveFeed::stopped() {
+    std::lock_guard<std::mutex> guard(lock);
+    return stopping;
 }
 
 std::string LiveFeed::pieces(Picture picture, const Frame& frame, const std::vector<Rect>& rects) {
@@ -210,96 +246,151 @@ void LiveFeed::publish() {
     std::array<Frame, kPictures> taken;
     std::array<std::vector<Rect>, kPictures> rects;
     std::unique_lock<std::mutex> l(lock);
+    const auto anyDirty = [this] {
+        return std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return !f.dirty.empty(); });
+    };
     while (!stopping) {
-        changed.wait(l, [this] {
-            return stopping ||
-                   std::any_of(frames.begin(), frames.end(), [](const Frame& f) { return !f.dirty.empty(); });
-        });
+        changed.wait(l, [&] { return stopping || anyDirty() || encodingDue(); });
         if (stopping) {
             break;
         }
-        // The rest of the same repaint comes within moments.
-        l.unlock();
-        std::this_thread::sleep_for(kGather);
-        l.lock();
-        bool any = false;
-        for (int p = 0; p < kPictures; ++p) {
-            Frame& f = frames[p];
-            rects[p].clear();
-            if (f.dirty.empty() || !f.whole) {
-                f.dirty.clear();
-                continue;
-            }
-            std::vector<Rect>& list = rects[p];
-            list.swap(f.dirty);
-            Frame& t = taken[p];
-            if (t.width != f.width || t.height != f.height) {
-                t.width = f.width;
-                t.height = f.height;
-                t.pixels.assign(f.pixels.size(), 0);
-            }
-            for (const Rect& r : list) {
-                for (int32_t row = r.y; row < r.y + r.h; ++row) {
-                    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(f.width) + r.x;
-                    std::memcpy(
-                        t.pixels.data() + at, f.pixels.data() + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
-                }
-            }
-            any = true;
+        if (anyDirty()) {
+            publishChanges(l, taken, rects);
         }
-        if (!any) {
+        encodeAsked(l);
+    }
+}
+
+void LiveFeed::publishChanges(std::unique_lock<std::mutex>& l, std::array<Frame, kPictures>& taken,
+                              std::array<std::vector<Rect>, kPictures>& rects) {
+    // The rest of the same repaint comes within moments.
+    l.unlock();
+    std::this_thread::sleep_for(kGather);
+    l.lock();
+    // The last viewer went since the last batch: what it had is forgotten,
+    // and the rectangles taken now (all painted since) start anew.
+    if (forgetSent) {
+        for (Frame& f : sent) {
+            f.whole = false;
+        }
+        forgetSent = false;
+    }
+    bool any = false;
+    for (int p = 0; p < kPictures; ++p) {
+        Frame& f = frames[p];
+        rects[p].clear();
+        if (f.dirty.empty() || !f.whole) {
+            f.dirty.clear();
             continue;
         }
-        // Outside the lock: what really changed since the last update (the
-        // viewers' picture), tile by tile, encoded once for every viewer.
+        std::vector<Rect>& list = rects[p];
+        list.swap(f.dirty);
+        Frame& t = taken[p];
+        if (t.width != f.width || t.height != f.height) {
+            t.width = f.width;
+            t.height = f.height;
+            t.pixels.assign(f.pixels.size(), 0);
+        }
+        for (const Rect& r : list) {
+            for (int32_t row = r.y; row < r.y + r.h; ++row) {
+                const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(f.width) + r.x;
+                std::memcpy(
+                    t.pixels.data() + at, f.pixels.data() + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
+            }
+        }
+        any = true;
+    }
+    if (!any) {
+        return;
+    }
+    // Outside the lock: what really changed since the last update (the
+    // viewers' picture), tile by tile, encoded once for every viewer.
+    l.unlock();
+    std::string text;
+    std::array<std::vector<Rect>, kPictures> pieceRects;
+    for (int p = 0; p < kPictures; ++p) {
+        if (rects[p].empty()) {
+            continue;
+        }
+        pieceRects[p] = changedTiles(taken[p], sent[p], rects[p]);
+        if (pieceRects[p].empty()) {
+            continue;
+        }
+        const std::string part = pieces(static_cast<Picture>(p), taken[p], pieceRects[p]);
+        if (!part.empty()) {
+            text += (text.empty() ? "" : ",") + part;
+        }
+    }
+    l.lock();
+    // The viewers' picture as it is after this update.
+    for (int p = 0; p < kPictures; ++p) {
+        Frame& v = sent[p];
+        const Frame& t = taken[p];
+        if (pieceRects[p].empty()) {
+            continue;
+        }
+        if (v.width != t.width || v.height != t.height) {
+            v.width = t.width;
+            v.height = t.height;
+            v.pixels.assign(t.pixels.size(), 0);
+        }
+        for (const Rect& r : pieceRects[p]) {
+            for (int32_t row = r.y; row < r.y + r.h; ++row) {
+                const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.width) + r.x;
+                std::memcpy(
+                    v.pixels.data() + at, t.pixels.data() + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
+            }
+        }
+        v.whole =
+            v.whole || (pieceRects[p].size() == 1 && pieceRects[p][0].w == t.width && pieceRects[p][0].h == t.height);
+    }
+    if (text.empty()) {
+        return;
+    }
+    ++lastSeq;
+    updates.push_back({lastSeq, std::make_shared<const std::string>(event(lastSeq, text))});
+    while (updates.size() > kKeptUpdates) {
+        updates.pop_front();
+    }
+    notify();
+}
+
+void LiveFeed::encodeAsked(std::unique_lock<std::mutex>& l) {
+    // The pictures asked for as PNG, each encoded once for every request
+    // that waits for it.
+    for (int p = 0; p < kPictures && !stopping; ++p) {
+        if (pngAsked[p] <= pngDone[p] || !frames[p].whole) {
+            continue;
+        }
+        const uint64_t asked = pngAsked[p];
+        Frame copy;
+        copy.width = frames[p].width;
+        copy.height = frames[p].height;
+        copy.pixels = frames[p].pixels;
+        l.unlock();
+        std::string png = encodePng(copy.pixels.data(), copy.width, 0, 0, copy.width, copy.height);
+        l.lock();
+        pngText[p] = std::move(png);
+        pngDone[p] = asked;
+        notify();
+    }
+    // Both whole pictures as the viewers have them, made once for all
+    // viewers that join or fell behind (only this thread writes `sent`).
+    if (wholeWanted && sentWhole() && !stopping) {
+        const uint64_t at = lastSeq;
         l.unlock();
         std::string text;
-        std::array<std::vector<Rect>, kPictures> pieceRects;
         for (int p = 0; p < kPictures; ++p) {
-            if (rects[p].empty()) {
-                continue;
-            }
-            pieceRects[p] = changedTiles(taken[p], sent[p], rects[p]);
-            if (pieceRects[p].empty()) {
-                continue;
-            }
-            const std::string part = pieces(static_cast<Picture>(p), taken[p], pieceRects[p]);
-            if (!part.empty()) {
-                text += (text.empty() ? "" : ",") + part;
-            }
+            const std::string part = pieces(static_cast<Picture>(p), sent[p], {{0, 0, sent[p].width, sent[p].height}});
+            text += (text.empty() || part.empty() ? "" : ",") + part;
         }
         l.lock();
-        // The viewers' picture as it is after this update.
-        for (int p = 0; p < kPictures; ++p) {
-            Frame& v = sent[p];
-            const Frame& t = taken[p];
-            if (pieceRects[p].empty()) {
-                continue;
-            }
-            if (v.width != t.width || v.height != t.height) {
-                v.width = t.width;
-                v.height = t.height;
-                v.pixels.assign(t.pixels.size(), 0);
-            }
-            for (const Rect& r : pieceRects[p]) {
-                for (int32_t row = r.y; row < r.y + r.h; ++row) {
-                    const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.width) + r.x;
-                    std::memcpy(
-                        v.pixels.data() + at, t.pixels.data() + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
-                }
-            }
-            v.whole = v.whole ||
-                      (pieceRects[p].size() == 1 && pieceRects[p][0].w == t.width && pieceRects[p][0].h == t.height);
+        wholeWanted = false;
+        if (!forgetSent) {
+            wholeText = std::make_shared<const std::string>(event(at, text));
+            wholeSeq = at;
         }
-        if (text.empty()) {
-            continue;
-        }
-        ++lastSeq;
-        updates.push_back({lastSeq, event(lastSeq, text)});
-        while (updates.size() > kKeptUpdates) {
-            updates.pop_front();
-        }
-        answered.notify_all();
+        notify();
     }
 }
 
@@ -368,60 +459,42 @@ std::vector<LiveFeed::Rect> LiveFeed::changedTiles(const Frame& now, const Frame
     return out;
 }
 
-std::optional<std::string> LiveFeed::updatesAfter(uint64_t& seen, Clock::time_point deadline) {
-    constexpr uint64_t kNone = ~uint64_t{0};
-    std::unique_lock<std::mutex> l(lock);
-    const bool fellBehind = seen == kNone || (!updates.empty() && seen + 1 < updates.front().seq);
+std::vector<LiveFeed::Text> LiveFeed::nextFor(uint64_t& seen) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (stopping) {
+        return {};
+    }
+    // Looked at anew each time: a viewer that waited while more than the
+    // kept updates went by has fallen behind as surely as a new one.
+    const bool fellBehind = seen == kSeenNone || (!updates.empty() && seen + 1 < updates.front().seq);
     if (!fellBehind) {
-        answered.wait_until(l, deadline, [&] { return stopping || lastSeq > seen; });
-        if (stopping) {
-            return std::nullopt;
-        }
-        std::string text;
+        std::vector<Text> texts;
         for (const Update& u : updates) {
             if (u.seq > seen) {
-                text += u.text;
+                texts.push_back(u.text);
             }
         }
         seen = lastSeq;
-        return text;
+        return texts;
     }
-    // Both whole pictures as the viewers have them, made once for all viewers
-    // that join at this update.
-    const auto sentWhole = [this] {
-        return std::all_of(sent.begin(), sent.end(), [](const Frame& f) { return f.whole; });
-    };
-    if (!answered.wait_until(l, deadline, [&] { return stopping || sentWhole(); }) || stopping) {
-        return stopping ? std::nullopt : std::optional<std::string>(std::string());
+    // Both whole pictures, when the ones made are not older than the updates
+    // kept (the viewer then takes the updates after them).
+    if (wholeText && !forgetSent && (updates.empty() || wholeSeq + 1 >= updates.front().seq)) {
+        seen = wholeSeq;
+        return {wholeText};
     }
-    if (wholeText.empty() || wholeSeq != lastSeq) {
-        const uint64_t at = lastSeq;
-        std::array<Frame, kPictures> copies;
-        for (int p = 0; p < kPictures; ++p) {
-            copies[p].width = sent[p].width;
-            copies[p].height = sent[p].height;
-            copies[p].pixels = sent[p].pixels;
-        }
-        l.unlock();
-        std::string text;
-        for (int p = 0; p < kPictures; ++p) {
-            const std::string part =
-                pieces(static_cast<Picture>(p), copies[p], {{0, 0, copies[p].width, copies[p].height}});
-            text += (text.empty() || part.empty() ? "" : ",") + part;
-        }
-        l.lock();
-        wholeText = event(at, text);
-        wholeSeq = at;
+    if (!wholeWanted) {
+        wholeWanted = true;
+        changed.notify_one();
     }
-    seen = wholeSeq;
-    return wholeText;
+    return {};
 }
 
 void LiveFeed::stop() {
     std::lock_guard<std::mutex> guard(lock);
     stopping = true;
     changed.notify_all();
-    answered.notify_all();
+    notify();
 }
 
 }  // namespace overseer

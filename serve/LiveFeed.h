@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,36 +49,54 @@ public:
     void onWake(LiveHostInterface& host);
 
     // --- The server's threads ---
+    // Nothing here waits: what the windows or the publisher have not made yet
+    // is asked for, and the notice set below says when to look again.
+    //
+    // Called, under the feed's lock and so briefly, whenever something asked
+    // for may be ready: whole pictures, the state, an update, an encoded
+    // picture, the stop. Set it before the publisher starts; clear it (an
+    // empty function) before what it calls goes away.
+    void setNotice(std::function<void()> notice);
     // While at least one interest is held, paints are copied here; the first
     // one asks the windows for whole pictures.
     void addInterest();
     void dropInterest();
-    // Waits until both pictures are whole (after addInterest); false when the
-    // deadline passed or the feed stops.
-    bool waitWhole(Clock::time_point deadline);
-    // The current picture as PNG (waitWhole first); empty when it is not whole.
-    std::string png(Picture picture);
-    // A click for the windows, at a pixel of the main window; false when it
-    // lies outside the picture.
-    bool postClick(int32_t x, int32_t y);
-    // The state's account from the windows' thread; nullopt when the windows
-    // did not answer before the deadline.
-    std::optional<std::string> state(Clock::time_point deadline);
+    // Asks the publisher for the current picture as PNG (after addInterest);
+    // pngFor gives it once made for this ticket, nullopt before.
+    uint64_t askPng(Picture picture);
+    std::optional<std::string> pngFor(Picture picture, uint64_t ticket);
+    // What a click may come to.
+    enum class Click { kTaken, kOutside, kBusy };
+    // A click for the windows, at a pixel of the main window: kOutside when
+    // it lies outside the picture, kBusy when kMaxClicks wait already.
+    Click postClick(int32_t x, int32_t y);
+    // Asks the windows for the state's account; stateFor gives it once they
+    // answered this ticket, nullopt before.
+    uint64_t askState();
+    std::optional<std::string> stateFor(uint64_t ticket);
     // The size of a picture as last painted; {0, 0} before.
     std::pair<int32_t, int32_t> size(Picture picture);
+    // Whether stop was called.
+    bool stopped();
 
     // The publisher (one server thread): waits for changed rectangles and
-    // turns each batch into one update, until stop.
+    // turns each batch into one update, and encodes the pictures asked for,
+    // until stop.
     void publish();
-    // A viewer's next data: all updates after `seen` (or, when it has seen
-    // none or fell behind the updates kept, both whole pictures), as
-    // Server-Sent Events text; waits up to the deadline. Empty when nothing
-    // came, nullopt when the feed stops.
-    std::optional<std::string> updatesAfter(uint64_t& seen, Clock::time_point deadline);
+    // A piece of Server-Sent Events text, shared by every viewer that sends it.
+    using Text = std::shared_ptr<const std::string>;
+    // A viewer's next data: all updates after `seen`, or, when it has seen
+    // none or fell behind the updates kept, both whole pictures (asked of the
+    // publisher the first time). Empty when nothing is ready yet.
+    std::vector<Text> nextFor(uint64_t& seen);
+    // What `seen` is before a viewer's first data.
+    static constexpr uint64_t kSeenNone = ~uint64_t{0};
 
     // Ends every wait; the publisher returns.
     void stop();
 
+    // How many clicks may wait for the windows.
+    static constexpr std::size_t kMaxClicks = 4;
     // How many updates are kept for viewers that are a little behind.
     static constexpr std::size_t kKeptUpdates = 32;
     // Changes are compared with the viewers' picture in tiles of this size.
@@ -108,7 +127,7 @@ private:
     };
     struct Update {
         uint64_t seq;
-        std::string text;
+        Text text;
     };
 
     void painted(Picture picture, const uint32_t* pixels, int32_t width, int32_t height, int32_t x, int32_t y,
@@ -119,6 +138,16 @@ private:
     // dirty rectangles; the whole picture when they have none yet.
     static std::vector<Rect> changedTiles(const Frame& now, const Frame& shown, const std::vector<Rect>& dirty);
     bool allWhole() const;
+    // Whether the viewers' picture is whole (the publisher's copy of it).
+    bool sentWhole() const;
+    // Whether the publisher has a picture to encode or whole pictures to make.
+    bool encodingDue() const;
+    void notify();
+    // The publisher's two jobs, called with the lock held (they let go of it
+    // while they encode).
+    void publishChanges(std::unique_lock<std::mutex>& l, std::array<Frame, kPictures>& taken,
+                        std::array<std::vector<Rect>, kPictures>& rects);
+    void encodeAsked(std::unique_lock<std::mutex>& l);
 
     std::function<void()> wakeLoop;
     std::array<Observer, kPictures> observers;
@@ -128,13 +157,20 @@ private:
     std::array<std::atomic<int32_t>, kPictures> heights{};
 
     std::mutex lock;
-    std::condition_variable changed;   // the publisher: new rectangles, stop
-    std::condition_variable answered;  // whole pictures, the state, new updates
+    std::condition_variable changed;  // the publisher: new rectangles, pictures asked for, stop
     bool stopping = false;
     std::array<Frame, kPictures> frames;
     // The pictures as the viewers have them after the last update (written by
-    // the publisher only, under the lock).
+    // the publisher only, under the lock; it reads them outside it).
     std::array<Frame, kPictures> sent;
+    // Set when the last interest went: the publisher forgets `sent` before
+    // its next update (only it writes `sent`).
+    bool forgetSent = false;
+    std::function<void()> notice;
+    // Pictures asked for as PNG and made, per picture.
+    std::array<uint64_t, kPictures> pngAsked{};
+    std::array<uint64_t, kPictures> pngDone{};
+    std::array<std::string, kPictures> pngText;
     bool wholeAsked = false;
     std::vector<std::pair<int32_t, int32_t>> clicks;
     uint64_t stateAsked = 0;
@@ -143,9 +179,10 @@ private:
     std::deque<Update> updates;
     uint64_t lastSeq = 0;
     // Both whole pictures as one update, made for the viewers that join at
-    // lastSeq; empty when stale.
-    std::string wholeText;
+    // wholeSeq; empty when stale. wholeWanted asks the publisher for them.
+    Text wholeText;
     uint64_t wholeSeq = 0;
+    bool wholeWanted = false;
 };
 
 }  // namespace overseer

@@ -2,16 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "serve/LiveFeed.h"
 #include "serve/ServeAddress.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace overseer {
 
@@ -19,18 +17,27 @@ namespace overseer {
 struct LiveServerLimits {
     // At most this many push streams at once; further ones get 503.
     int maxViewers = 16;
-    // A request whose head does not arrive within this time is dropped.
-    std::chrono::seconds readTimeout{5};
-    // A viewer whose data has not been taken within this time is dropped
-    // (at most the socket's send buffer waits for it).
-    std::chrono::seconds writeTimeout{3};
+    // At most this many connections at once; further ones are answered 503
+    // and closed at once.
+    int maxConnections = 256;
+    // A request's head (its line and headers) arrives whole within this time
+    // of the connection opening, and its body too; else the connection is
+    // closed.
+    std::chrono::milliseconds readTimeout{5000};
+    // An answer (or a piece of a viewer's stream) is taken within this time,
+    // else the connection is dropped (at most the socket's send buffer waits).
+    std::chrono::milliseconds writeTimeout{3000};
     // How long a request waits for the windows (a picture, the state).
     std::chrono::milliseconds windowsTimeout{3000};
+    // A viewer with nothing new hears a comment this often.
+    std::chrono::milliseconds heartbeat{15000};
 };
 
-// The HTTP server of the live view, on threads of its own: one accepts, a
-// pool serves the requests and the viewers' streams, one encodes (the feed's
-// publisher). Nothing of it wakes while no request comes in.
+// The HTTP server of the live view (Boost.Beast on Asio). One event thread
+// serves every connection, none of them ever blocking it: reading waits for
+// the socket, a request for the windows waits for the feed's notice, each
+// with a deadline; a second thread, the feed's publisher, encodes. Nothing of
+// it wakes while no request comes in.
 //
 // Served, and nothing else (nothing from disk):
 //   GET /             the page: the main window and the monitor
@@ -41,8 +48,18 @@ struct LiveServerLimits {
 //   GET /events       the push stream of the pictures' changes
 //   POST /click?x=X&y=Y  a press at that pixel of the main window
 // On an address other than the loopback every request carries ?token=.
+//
+// Limits: a request's head is at most kMaxHead bytes and kMaxHeaders
+// headers (431 beyond), whole within readTimeout; a body only for the click,
+// at most kMaxBody bytes with a Content-Length (411, 413 otherwise); one
+// request a connection; Range is not served.
 class LiveServer {
 public:
+    static constexpr std::size_t kMaxHead = 8192;
+    static constexpr std::size_t kMaxHeaders = 64;
+    static constexpr std::size_t kMaxBody = 64;
+    static constexpr int kBacklog = 128;
+
     // The token is asked for only when the address is not the loopback.
     LiveServer(const ServeAddress& address, LiveFeed& feed, LiveServerLimits limits = {});
     ~LiveServer();
@@ -50,32 +67,39 @@ public:
     LiveServer(const LiveServer&) = delete;
     LiveServer& operator=(const LiveServer&) = delete;
 
-    // Opens the listening socket; empty on success, else why it failed.
+    // Binds and listens; empty on success, else why it failed.
     std::string open();
     // The page's address (with the token when one is needed), after open.
     std::string url() const;
     const std::string& token() const { return secret; }
     uint16_t port() const { return boundPort; }
     int viewers() const { return viewerCount.load(); }
+    int connections() const { return connectionCount.load(); }
 
-    // Starts the threads (after open); stop ends them and waits for them.
+    // Starts the threads (after a successful open; else does nothing). stop
+    // ends them and returns at once, whatever clients do; it may be called
+    // from any thread but the server's own, at any time, more than once.
     void start();
     void stop();
 
 private:
-    void routes();
+    class Io;
+    class Session;
+    friend class Session;
 
     ServeAddress address;
     LiveFeed& feed;
     LiveServerLimits limits;
     std::string secret;  // empty on the loopback
     uint16_t boundPort = 0;
-    std::unique_ptr<httplib::Server> server;
-    std::thread listener;
+    std::unique_ptr<Io> io;
+    std::thread eventThread;
     std::thread publisher;
     std::atomic<int> viewerCount{0};
-    std::atomic<bool> stopping{false};
+    std::atomic<int> connectionCount{0};
+    std::mutex stopLock;
     bool started = false;
+    bool stopped = false;
 };
 
 }  // namespace overseer

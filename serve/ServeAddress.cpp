@@ -38,7 +38,12 @@ bool dottedQuad(const std::string& text) {
 
 }  // namespace
 
-bool ServeAddress::loopback() const { return host.rfind("127.", 0) == 0; }
+bool ServeAddress::loopback() const {
+    // 127.0.0.0/8: a whole address whose first number is 127, not any text
+    // that holds "127.".
+    const std::size_t dot = host.find('.');
+    return dottedQuad(host) && dot != std::string::npos && decimal(host.substr(0, dot), 3) == 127u;
+}
 
 std::optional<ServeAddress> parseServeAddress(const std::string& text) {
     ServeAddress address;

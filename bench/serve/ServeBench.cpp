@@ -3,8 +3,12 @@
 // the state's account, and a change carried through the server to viewers
 // over real sockets on 127.0.0.1.
 #include <benchmark/benchmark.h>
-#include <httplib.h>
 #include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 
 #include <atomic>
 #include <condition_variable>
@@ -190,16 +194,31 @@ void BM_ChangeToViewers(benchmark::State& state) {
     // Each viewer counts the updates it read.
     std::vector<std::unique_ptr<std::atomic<int>>> seen;
     std::vector<std::thread> readers;
-    std::vector<std::unique_ptr<httplib::Client>> clients;
+    // Plain sockets: the stream's bytes are only counted.
+    boost::asio::io_context io;
+    std::vector<std::unique_ptr<boost::asio::ip::tcp::socket>> clients;
+    const boost::asio::ip::tcp::endpoint at(boost::asio::ip::make_address("127.0.0.1"), server.port());
+    const std::string request =
+        "GET /events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\nConnection: close\r\n\r\n";
     for (int i = 0; i < viewers; ++i) {
         seen.push_back(std::make_unique<std::atomic<int>>(0));
-        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", server.port()));
+        clients.push_back(std::make_unique<boost::asio::ip::tcp::socket>(io));
+        clients[i]->connect(at);
+        boost::asio::write(*clients[i], boost::asio::buffer(request));
         readers.emplace_back([&, i] {
-            clients[i]->Get("/events", [&, i](const char* data, size_t n) {
-                for (size_t k = 0; k + 5 < n; ++k)
+            // The last four bytes stay: a "data:" may come in two reads.
+            char data[65536];
+            std::size_t kept = 0;
+            boost::system::error_code ec;
+            while (!stop.load()) {
+                const std::size_t n = clients[i]->read_some(boost::asio::buffer(data + kept, sizeof data - kept), ec);
+                if (ec) break;
+                const std::size_t end = kept + n;
+                for (size_t k = 0; k + 5 <= end; ++k)
                     if (std::memcmp(data + k, "data:", 5) == 0) ++*seen[i];
-                return !stop.load();
-            });
+                kept = std::min<std::size_t>(4, end);
+                std::memmove(data, data + end - kept, kept);
+            }
         });
     }
     while (server.viewers() < viewers) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -221,7 +240,10 @@ void BM_ChangeToViewers(benchmark::State& state) {
     }
     stop = true;
     server.stop();
-    for (auto& c : clients) c->stop();
+    for (auto& c : clients) {
+        boost::system::error_code ignored;
+        c->shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+    }
     for (auto& t : readers) t.join();
     windows.join();
     state.SetLabel(std::to_string(viewers) + (viewers == 1 ? " viewer" : " viewers"));

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "serve/LiveServer.h"
 #include "serve/Token.h"
 #include "serve/RawHttp.h"
+#include "serve/StandInWindows.h"
 
 namespace overseer {
 namespace {
@@ -24,111 +26,17 @@ namespace {
 using namespace std::chrono_literals;
 using testing::bodyOf;
 using testing::connectTo;
+using testing::decodePng;
 using testing::get;
+using testing::kMapH;
+using testing::kMapW;
+using testing::kMonH;
+using testing::kMonW;
 using testing::readAnswer;
 using testing::roundTrip;
 using testing::sendAll;
+using testing::StandInWindows;
 using testing::statusOf;
-
-constexpr int kMapW = 1024;
-constexpr int kMapH = 528;
-constexpr int kMonW = 120;
-constexpr int kMonH = 90;
-
-// The windows' side: a loop that runs the feed's work when woken and, every
-// 20 ms, paints a new stripe into the map; it notes the longest time between
-// two ticks.
-class StandInWindows : public LiveHostInterface {
-public:
-    StandInWindows() : map(kMapW * kMapH, 0x102030), monitor(kMonW * kMonH, 0x405060) {
-        loop = std::thread([this] { run(); });
-    }
-    ~StandInWindows() {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            stopping = true;
-        }
-        wakeUp.notify_all();
-        loop.join();
-    }
-
-    LiveFeed feed{[this] {
-        {
-            std::lock_guard<std::mutex> g(lock);
-            woken = true;
-        }
-        wakeUp.notify_all();
-    }};
-
-    void click(int32_t x, int32_t y) override {
-        std::lock_guard<std::mutex> g(lock);
-        clicks.emplace_back(x, y);
-    }
-    std::string stateAccount() override { return "{\"ticks\":" + std::to_string(ticks.load()) + "}"; }
-    void showWholePictures() override {
-        feed.observer(LiveFeed::kMap).painted(map.data(), kMapW, kMapH, 0, 0, kMapW, kMapH);
-        feed.observer(LiveFeed::kMonitor).painted(monitor.data(), kMonW, kMonH, 0, 0, kMonW, kMonH);
-    }
-
-    std::atomic<int> ticks{0};
-    // Whether the stripes are noise (about 64 KiB a tick to send) or one
-    // colour (a few bytes).
-    std::atomic<bool> noisy{true};
-    std::atomic<long long> longestGapMs{0};
-    std::vector<uint32_t> map;
-    std::vector<uint32_t> monitor;
-    std::mutex lock;
-    std::vector<std::pair<int32_t, int32_t>> clicks;
-
-private:
-    void run() {
-        auto last = std::chrono::steady_clock::now();
-        std::unique_lock<std::mutex> l(lock);
-        while (!stopping) {
-            wakeUp.wait_for(l, 20ms, [this] { return stopping || woken; });
-            const bool wake = std::exchange(woken, false);
-            l.unlock();
-            if (wake) feed.onWake(*this);
-            const auto now = std::chrono::steady_clock::now();
-            if (now - last >= 20ms) {
-                const long long gap = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
-                longestGapMs = std::max(longestGapMs.load(), gap);
-                last = now;
-                const int t = ++ticks;
-                // A stripe of 16 rows a tick, of noise: about 64 KiB to send.
-                const int top = (t * 16) % kMapH;
-                const int rows = std::min(16, kMapH - top);
-                for (int y = top; y < top + rows; ++y)
-                    for (int x = 0; x < kMapW; ++x)
-                        map[y * kMapW + x] = noisy ? (noise = noise * 1103515245u + 12345u) >> 8 : t & 0xFF;
-                feed.observer(LiveFeed::kMap).painted(map.data(), kMapW, kMapH, 0, top, kMapW, rows);
-            }
-            l.lock();
-        }
-    }
-
-    std::thread loop;
-    uint32_t noise = 1;
-    std::condition_variable wakeUp;
-    bool woken = false;
-    bool stopping = false;
-};
-
-std::vector<uint32_t> decodePng(const std::string& bytes, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    width = height = 0;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    std::vector<uint32_t> pixels;
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-        pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
-    return pixels;
-}
 
 class LiveServerTest : public ::testing::Test {
 protected:
@@ -173,7 +81,7 @@ TEST_F(LiveServerTest, EveryRequestGetsItsStatus) {
         {"localhost by name", "GET / HTTP/1.1\r\nHost: localhost:" + p + "\r\nConnection: close\r\n\r\n", 200},
         {"a malformed request line", "GARBAGE\r\n\r\n", 400},
         {"no version", "GET /\r\n\r\n", 400},
-        {"an 8 KiB header", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(8192, 'a') + "\r\n\r\n", 400},
+        {"an 8 KiB header", "GET / HTTP/1.1\r\n" + host + "X-Big: " + std::string(8192, 'a') + "\r\n\r\n", 431},
         {"an unknown method", "BREW / HTTP/1.1\r\n" + host + "\r\n", 400},
         {"a wrong method", "PUT / HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 405},
         {"DELETE of a picture", "DELETE /map.png HTTP/1.1\r\n" + host + "\r\n", 405},
@@ -206,7 +114,14 @@ TEST_F(LiveServerTest, EveryRequestGetsItsStatus) {
         // Nothing invites another site's page to read the answer.
         EXPECT_EQ(answer.find("Access-Control-Allow-Origin"), std::string::npos) << c.what;
     }
-    // The one click taken, at its pixel.
+    // The one click taken, at its pixel, once the windows ran their work.
+    for (int i = 0; i < 200; ++i) {
+        {
+            std::lock_guard<std::mutex> g(windows.lock);
+            if (!windows.clicks.empty()) break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
     std::lock_guard<std::mutex> g(windows.lock);
     EXPECT_EQ(windows.clicks, (std::vector<std::pair<int32_t, int32_t>>{{10, 20}}));
 }
@@ -229,15 +144,18 @@ TEST_F(LiveServerTest, AViewerGetsTheWholePicturesThenEachChange) {
     sendAll(fd, get(port, "/events"));
     // The head, the retry line, the whole pictures (the map's piece first),
     // then stripes of 16 rows as the windows paint them.
-    const std::string stream = readAnswer(fd, 2s, 1 << 22);
+    // (Read until a stripe came, wherever it lies: a sanitizer build encodes
+    // slowly and may let a few go by.)
+    const std::regex stripe("\"p\":0,\"W\":1024,\"H\":528,\"x\":0,\"y\":[1-9]");
+    std::string stream;
+    for (int i = 0; i < 20 && !std::regex_search(stream, stripe); ++i) stream += readAnswer(fd, 500ms, 1 << 24);
     ::close(fd);
     EXPECT_EQ(statusOf(stream), 200);
     EXPECT_NE(stream.find("Content-Type: text/event-stream"), std::string::npos);
     EXPECT_NE(stream.find("retry: 1000"), std::string::npos);
     EXPECT_NE(stream.find("\"p\":0,\"W\":1024,\"H\":528,\"x\":0,\"y\":0"), std::string::npos);
     EXPECT_NE(stream.find("\"p\":1,\"W\":120,\"H\":90,\"x\":0,\"y\":0"), std::string::npos);
-    EXPECT_NE(stream.find("\"p\":0,\"W\":1024,\"H\":528,\"x\":0,\"y\":16,"), std::string::npos)
-        << "no stripe came after the whole pictures";
+    EXPECT_TRUE(std::regex_search(stream, stripe)) << "no stripe came after the whole pictures";
 }
 
 TEST_F(LiveServerTest, SixteenViewersAtMostAndOneThatStopsReadingIsDropped) {
@@ -309,6 +227,16 @@ TEST(LiveServerElsewhere, EveryRequestCarriesTheToken) {
     // Any name may reach it there; the token is what counts.
     EXPECT_EQ(statusOf(roundTrip(port, "GET /?token=" + token + " HTTP/1.1\r\nHost: tablet.lan:8470\r\n\r\n", 5s)),
               200);
+    // 50 MB of headers without the token: refused at 8 KiB, nothing kept.
+    const long before = testing::residentKiB();
+    const std::string answer = testing::sendWhileReading(port,
+                                                         "GET /state.json HTTP/1.1\r\nHost: tablet.lan:8470\r\n",
+                                                         "X-Pad: " + std::string(1000, 'a') + "\r\n",
+                                                         50u << 20,
+                                                         10s);
+    EXPECT_EQ(statusOf(answer), 431) << answer.substr(0, 200);
+    EXPECT_EQ(answer.find(token), std::string::npos);
+    EXPECT_LT(testing::residentKiB() - before, 10 * 1024);
     server.stop();
     // Each start makes a token of its own.
     LiveServer another(ServeAddress{"0.0.0.0", 0}, windows.feed);
@@ -329,31 +257,40 @@ TEST(ServeAddress, ReadFromTheCommandLine) {
         bool ok;
         const char* host;
         int port;
+        bool loopback;  // no token asked for
     } cases[] = {
-        {"8470", true, "127.0.0.1", 8470},
-        {"127.0.0.1:8470", true, "127.0.0.1", 8470},
-        {"localhost:8470", true, "127.0.0.1", 8470},
-        {"0.0.0.0:8470", true, "0.0.0.0", 8470},
-        {"192.168.1.20:80", true, "192.168.1.20", 80},
-        {"0", true, "127.0.0.1", 0},
-        {"65535", true, "127.0.0.1", 65535},
-        {"65536", false, "", 0},
-        {"", false, "", 0},
-        {":8470", false, "", 0},
-        {"256.1.1.1:8470", false, "", 0},
-        {"1.2.3:8470", false, "", 0},
-        {"example.com:8470", false, "", 0},
-        {"8470:", false, "", 0},
-        {"-1", false, "", 0},
-        {"[::1]:8470", false, "", 0},
+        {"8470", true, "127.0.0.1", 8470, true},
+        {"127.0.0.1:8470", true, "127.0.0.1", 8470, true},
+        {"localhost:8470", true, "127.0.0.1", 8470, true},
+        {"127.1.2.3:8470", true, "127.1.2.3", 8470, true},
+        {"0.0.0.0:8470", true, "0.0.0.0", 8470, false},
+        {"192.168.1.20:80", true, "192.168.1.20", 80, false},
+        // Addresses that merely hold "127." are other machines' networks.
+        {"10.127.0.1:8470", true, "10.127.0.1", 8470, false},
+        {"192.168.127.5:8470", true, "192.168.127.5", 8470, false},
+        {"1.127.0.1:8470", true, "1.127.0.1", 8470, false},
+        {"0", true, "127.0.0.1", 0, true},
+        {"65535", true, "127.0.0.1", 65535, true},
+        {"65536", false, "", 0, false},
+        {"", false, "", 0, false},
+        {":8470", false, "", 0, false},
+        {"256.1.1.1:8470", false, "", 0, false},
+        {"1.2.3:8470", false, "", 0, false},
+        {"example.com:8470", false, "", 0, false},
+        {"8470:", false, "", 0, false},
+        {"-1", false, "", 0, false},
+        {"[::1]:8470", false, "", 0, false},
     };
+    StandInWindows windows;
     for (const auto& c : cases) {
         const auto a = parseServeAddress(c.text);
         ASSERT_EQ(a.has_value(), c.ok) << c.text;
         if (!a) continue;
         EXPECT_EQ(a->host, c.host) << c.text;
         EXPECT_EQ(a->port, c.port) << c.text;
-        EXPECT_EQ(a->loopback(), std::string(c.host) == "127.0.0.1") << c.text;
+        EXPECT_EQ(a->loopback(), c.loopback) << c.text;
+        // Off the loopback the server asks every request for its token.
+        EXPECT_EQ(LiveServer(*a, windows.feed).token().empty(), c.loopback) << c.text;
     }
 }
 

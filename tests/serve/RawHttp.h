@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -79,6 +81,49 @@ inline int statusOf(const std::string& answer) {
 inline std::string bodyOf(const std::string& answer) {
     const std::size_t at = answer.find("\r\n\r\n");
     return at == std::string::npos ? std::string() : answer.substr(at + 4);
+}
+
+// Sends `head`, then `filler` over and over until `total` bytes of it went or
+// the server stops taking them, reading what comes all the while (an answer
+// sent early is not lost to the reset that closing on unread bytes brings);
+// then reads until the server closes or the time is up.
+inline std::string sendWhileReading(uint16_t port, const std::string& head, const std::string& filler,
+                                    std::size_t total, std::chrono::milliseconds timeout) {
+    const int fd = connectTo(port);
+    if (fd < 0) return {};
+    std::string answer;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    std::size_t headSent = 0;
+    std::size_t sent = 0;
+    bool sending = true;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+            if (n > 0) answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (sending && (p.revents & POLLOUT)) {
+            ssize_t n = 0;
+            if (headSent < head.size()) {
+                n = ::send(fd, head.data() + headSent, head.size() - headSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) headSent += static_cast<std::size_t>(n);
+            } else {
+                const std::size_t at = sent % filler.size();
+                const std::size_t piece = std::min(filler.size() - at, total - sent);
+                n = ::send(fd, filler.data() + at, piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) sent += static_cast<std::size_t>(n);
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) sending = false;
+            if (headSent == head.size() && sent >= total) sending = false;
+        }
+    }
+    ::close(fd);
+    return answer;
 }
 
 // A GET as a browser on this machine sends it.

@@ -4,7 +4,6 @@
 // over HTTP): open a page, run a script in it, click at a point of an element,
 // take a screenshot.
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "serve/HttpClient.h"
 #include "support/ChildProcess.h"
 
 namespace overseer::testing {
@@ -25,9 +25,8 @@ public:
     // does not come up.
     Browser(uint16_t port, int width, int height) : client("127.0.0.1", port) {
         driver = spawnChild({"chromedriver", "--port=" + std::to_string(port)});
-        client.set_read_timeout(60, 0);
         for (int i = 0; i < 100; ++i) {
-            if (auto r = client.Get("/status"); r && r->status == 200) break;
+            if (auto r = client.request("GET", "/status"); r && r->status == 200) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         const nlohmann::json caps = {
@@ -48,7 +47,7 @@ public:
         session = answer.at("value").at("sessionId").get<std::string>();
     }
     ~Browser() {
-        if (!session.empty()) client.Delete("/session/" + session);
+        if (!session.empty()) client.request("DELETE", "/session/" + session);
         if (driver.pid > 0) {
             ::kill(driver.pid, SIGTERM);
             waitChild(driver, 5000);
@@ -121,7 +120,8 @@ private:
     std::string path(const std::string& rest) const { return "/session/" + session + rest; }
 
     nlohmann::json call(const std::string& method, const std::string& where, const nlohmann::json& body) {
-        httplib::Result r = method == "GET" ? client.Get(where) : client.Post(where, body.dump(), "application/json");
+        const auto r = method == "GET" ? client.request("GET", where)
+                                       : client.request("POST", where, body.dump(), "application/json");
         if (!r) throw std::runtime_error("chromedriver did not answer " + method + " " + where);
         nlohmann::json answer = nlohmann::json::parse(r->body, nullptr, false);
         if (r->status != 200 || answer.is_discarded())
@@ -130,7 +130,7 @@ private:
     }
 
     Child driver;
-    httplib::Client client;
+    HttpClient client;
     std::string session;
 };
 
