@@ -87,7 +87,8 @@ Application::Application(platform::ModuleInstance instance, const Options& optio
     //    loop for its clicks and questions.
     if (liveFeed) {
         live = std::make_unique<LiveLink>(
-            *liveFeed, LiveLink::Parts{&mainWindow, &monitorWindow, &mainEvents, &maze, &monitor, &game, &steem});
+            *liveFeed,
+            LiveLink::Parts{&mainWindow, &monitorWindow, &mainEvents, &mainEvents, &maze, &monitor, &game, &steem});
     }
 }
 

@@ -60,6 +60,15 @@ public:
     // A click for the windows, at a pixel of the main window; false when it
     // lies outside the picture.
     bool postClick(int32_t x, int32_t y);
+    // The pointer for a moment at a pixel of the main window's map (no
+    // press); false when it lies outside the picture. Only the latest point
+    // waits for the windows.
+    bool postPoint(int32_t x, int32_t y);
+    // The short account of what the page says it shows (the link, the game,
+    // the place): set by the windows' thread whenever it changes, read by the
+    // server without waking the windows. Empty before the first.
+    void setStatus(std::string text);
+    std::string status();
     // The state's account from the windows' thread; nullopt when the windows
     // did not answer before the deadline.
     std::optional<std::string> state(Clock::time_point deadline);
@@ -137,6 +146,8 @@ private:
     std::array<Frame, kPictures> sent;
     bool wholeAsked = false;
     std::vector<std::pair<int32_t, int32_t>> clicks;
+    std::optional<std::pair<int32_t, int32_t>> pointAt;
+    std::string statusText;
     uint64_t stateAsked = 0;
     uint64_t stateDone = 0;
     std::string stateText;

@@ -19,6 +19,10 @@ struct Route {
 };
 constexpr Route kRoutes[] = {{"/", "GET"},
                              {"/monitor", "GET"},
+                             {"/map", "GET"},
+                             {"/status.json", "GET"},
+                             {"/legend.png", "GET"},
+                             {"/point", "POST"},
                              {"/map.png", "GET"},
                              {"/monitor.png", "GET"},
                              {"/state.json", "GET"},
@@ -211,12 +215,16 @@ void LiveServer::routes() {
 
     const auto page = [](const Request&, Response& res) {
         res.set_header("Content-Security-Policy",
-                       "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                       "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline' data:; "
                        "img-src data: blob:; connect-src 'self'; frame-ancestors 'none'");
         res.set_content(livePage(), "text/html; charset=utf-8");
     };
     s.Get("/", page);
     s.Get("/monitor", page);
+    s.Get("/map", page);
+    s.Get("/legend.png", [](const Request&, Response& res) { res.set_content(legendPng(), "image/png"); });
+    s.Get("/status.json",
+          [this](const Request&, Response& res) { res.set_content(feed.status() + "\n", "application/json"); });
 
     const auto picture = [this](LiveFeed::Picture which) {
         return [this, which](const Request&, Response& res) {
@@ -249,6 +257,16 @@ void LiveServer::routes() {
         const int32_t x = coordinate(req.get_param_value("x"));
         const int32_t y = coordinate(req.get_param_value("y"));
         if (x < 0 || y < 0 || !feed.postClick(x, y)) {
+            refuse(res, 400, "Bad request: x and y name a pixel of the main window.");
+            return;
+        }
+        res.status = 204;
+    });
+
+    s.Post("/point", [this](const Request& req, Response& res) {
+        const int32_t x = coordinate(req.get_param_value("x"));
+        const int32_t y = coordinate(req.get_param_value("y"));
+        if (x < 0 || y < 0 || !feed.postPoint(x, y)) {
             refuse(res, 400, "Bad request: x and y name a pixel of the main window.");
             return;
         }

@@ -14,6 +14,7 @@
 
 #include "Inspection.h"
 #include "app/PictureSearch.h"
+#include "serve/StateAccount.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
 #include "PngWriter.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     // Where the RAM came from, when it came from a running emulator.
     if (!emulator.is_null()) result.account["emulator"] = emulator;
     if (!jsonPath.empty()) {
-        const std::string text = result.account.dump(1) + "\n";
+        const std::string text = overseer::accountText(result.account) + "\n";
         if (jsonPath == "-") {
             std::cout << text;
         } else {
