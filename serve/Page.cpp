@@ -31,12 +31,12 @@ const char kPage[] = R"PAGE(<!doctype html>
 <style>
 html, body { margin: 0; padding: 0; background: #111; color: #ddd; font: 14px/1.3 sans-serif; }
 html, body { height: 100%; overflow: hidden; }
-canvas { display: block; image-rendering: pixelated; image-rendering: crisp-edges; }
+canvas { display: block; image-rendering: pixelated; }
 #page { display: flex; height: 100%; box-sizing: border-box; gap: 8px; padding: 6px; }
 body.wide #page { flex-direction: row; align-items: flex-start; }
 body.tall #page { flex-direction: column; align-items: center; }
 #mapbox { position: relative; overflow: hidden; flex: none; background: #000; touch-action: pinch-zoom; }
-#map { position: absolute; left: 0; top: 0; cursor: crosshair; transition: opacity .3s; }
+#map { position: absolute; left: 0; top: 0; cursor: crosshair; }
 #word { display: none; position: absolute; inset: 0; align-items: center; justify-content: center;
         color: #ff0; font-size: 20px; pointer-events: none; }
 body.station #word { display: flex; }
@@ -57,7 +57,7 @@ body.tall #side { width: 100%; max-width: 560px; }
         border-radius: 4px; font: inherit; cursor: pointer; user-select: none; -webkit-user-select: none; }
 #controls input { width: 22px; height: 22px; margin: 0; flex: none; }
 #controls button:disabled { opacity: .4; cursor: default; }
-#explain { min-height: 2.6em; color: #ffd; }
+#explain { flex: 1; min-width: 80px; min-height: 2.6em; color: #ffd; }
 #legend { display: none; position: fixed; inset: 0; background: rgba(0,0,0,.85); overflow: auto; z-index: 2; }
 body.legend #legend { display: block; }
 #legend img { display: block; max-width: 100%; margin: 0 auto; image-rendering: pixelated; }

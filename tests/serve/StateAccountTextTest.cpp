@@ -21,13 +21,23 @@ struct NameCase {
 TEST(StateAccountText, EveryProcessNameIsWrittenAsValidJson) {
     const NameCase cases[] = {
         {"plain ASCII", "Steem.exe", "Steem.exe"},
-        {"valid UTF-8", "St\xC3\xA9""em.exe", "St\xC3\xA9""em.exe"},
+        {"valid UTF-8",
+         "St\xC3\xA9"
+         "em.exe",
+         "St\xC3\xA9"
+         "em.exe"},
         // Linux keeps 15 bytes of a name: here the cut falls after the first
         // byte of a two-byte character.
-        {"cut inside a character", "hatari-\xC3\xA9\xC3\xA9\xC3\xA9\xC3", "hatari-\xC3\xA9\xC3\xA9\xC3\xA9\xEF\xBF\xBD"},
+        {"cut inside a character",
+         "hatari-\xC3\xA9\xC3\xA9\xC3\xA9\xC3",
+         "hatari-\xC3\xA9\xC3\xA9\xC3\xA9\xEF\xBF\xBD"},
         {"cut inside a three-byte character", "emu\xE2\x82", "emu\xEF\xBF\xBD"},
         // Windows gives names in the ANSI code page: 0xE9 is an e acute there.
-        {"ANSI e acute", "St\xE9""em.exe", "St\xEF\xBF\xBD""em.exe"},
+        {"ANSI e acute",
+         "St\xE9"
+         "em.exe",
+         "St\xEF\xBF\xBD"
+         "em.exe"},
         {"a lone continuation byte", "\x80Steem", "\xEF\xBF\xBDSteem"},
         {"control characters", std::string("a\x01\x1F\tb\n", 6), std::string("a\x01\x1F\tb\n", 6)},
         {"a NUL inside", std::string("St\0em", 5), std::string("St\0em", 5)},
