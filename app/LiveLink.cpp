@@ -73,7 +73,8 @@ void LiveLink::tick() {
         lastRead = WallClock::now();
     }
     if (lent && std::chrono::steady_clock::now() >= lentUntil) givePointerBack();
-    feed.setStatus(status());
+    // Written while a page reads it (it asks once a second): a tick later at most.
+    if (feed.statusWanted()) feed.setStatus(status());
 }
 
 nlohmann::ordered_json LiveLink::statusJson() {

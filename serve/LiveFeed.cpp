@@ -196,6 +196,7 @@ void LiveFeed::setStatus(std::string text) {
 }
 
 std::string LiveFeed::status() {
+    statusRead.store(true, std::memory_order_relaxed);
     std::lock_guard<std::mutex> guard(lock);
     return statusText;
 }

@@ -69,6 +69,9 @@ public:
     // server without waking the windows. Empty before the first.
     void setStatus(std::string text);
     std::string status();
+    // Whether the status was read since the last call: the windows' side
+    // writes it anew only while someone reads it.
+    bool statusWanted() { return statusRead.exchange(false, std::memory_order_relaxed); }
     // The state's account from the windows' thread; nullopt when the windows
     // did not answer before the deadline.
     std::optional<std::string> state(Clock::time_point deadline);
@@ -132,6 +135,7 @@ private:
     std::function<void()> wakeLoop;
     std::array<Observer, kPictures> observers;
     std::atomic<int> interest{0};
+    std::atomic<bool> statusRead{true};
     // Each picture's size as last painted, kept whether anyone watches or not.
     std::array<std::atomic<int32_t>, kPictures> widths{};
     std::array<std::atomic<int32_t>, kPictures> heights{};

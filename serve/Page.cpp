@@ -162,11 +162,12 @@ connect();
 
 // --- Layout ---------------------------------------------------------------
 // A scale for a picture of w x h in a box of bw x bh CSS pixels: the largest
-// whole number of device pixels a pixel that fits, else the fraction that fits.
+// whole number of device pixels a pixel (two or more) that fits, else the
+// fraction that fits (sharp all the same, some rows a device pixel wider).
 function fit(w, h, bw, bh) {
   const dpr = window.devicePixelRatio || 1;
   const s = Math.max(0.05, Math.min(bw / w, bh / h)) * dpr;
-  return (s >= 1 ? Math.floor(s) : s) / dpr;
+  return (s >= 2 ? Math.floor(s) : s) / dpr;
 }
 function place(canvas, scale, x, y) {
   canvas.style.width = canvas.width * scale + "px";

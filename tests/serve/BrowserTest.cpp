@@ -3,7 +3,12 @@
 // Chromium. The page must show exactly what overseer-inspect draws for the
 // same RAM (the windows' own pixels), follow a new scene within a second,
 // take a click on its map as a click on the main window, and come back by
-// itself after overseer was restarted.
+// itself after overseer was restarted. The page for each kind of screen, the
+// status line and the stream views are checked the same way.
+//
+// With OVERSEER_PAGE_SHOTS=DIR the tests keep their screenshots there (the
+// README's pictures: OVERSEER_PAGE_SHOTS=$PWD/docs build/default/bin/test_serve
+// --gtest_filter='Browser.*' under scripts/with-xvfb.sh).
 #include <gtest/gtest.h>
 
 #include <png.h>
