@@ -454,6 +454,33 @@ TEST_F(Browser, ThePageFitsEveryScreenItsControlsActAsTheStripAndALongPressExpla
         keepShot(std::string("page-") + screen.name);
     }
 
+    // On the desktop a mouse resting on the door explains it as well, and the
+    // legend opens from the page, served by the program.
+    {
+        const double desktopScale =
+            browser->run("const r = document.getElementById('map').getBoundingClientRect(); return r.width / 1024;")
+                .get<double>();
+        browser->hoverAt("#map",
+                         static_cast<int>((kCell * kDoor.x + 8) * desktopScale),
+                         static_cast<int>((kCell * kDoor.y + 8) * desktopScale));
+        EXPECT_TRUE(demo::waitFor([&] { return text("explain").find("its lock at 14, 5") != std::string::npos; }, 5s))
+            << "hovering says: " << text("explain");
+        browser->clickAt("#legendButton", 22, 22);
+        EXPECT_TRUE(demo::waitFor(
+            [&] {
+                return browser->run(
+                           "const i = document.getElementById('legendPicture');"
+                           "return i.complete && i.naturalWidth === 968 &&"
+                           " i.getBoundingClientRect().width > 0;") == true;
+            },
+            5s))
+            << "the legend did not open";
+        browser->clickAt("#legendClose", 22, 22);
+        EXPECT_EQ(browser->run("return document.body.classList.contains('legend');"), false);
+        // The pointer lent by the mouse is given back before the phone's turn.
+        ASSERT_TRUE(waitForCanvas(0, plainMain, "hover-given-back", 10s));
+    }
+
     // The phone again: "Show full maze" on the page is the strip's box.
     browser->viewport(390, 844, true);
     browser->open(pageUrl());

@@ -104,6 +104,24 @@ public:
         cdp("Emulation.setDefaultBackgroundColorOverride", {{"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}});
     }
 
+    // The mouse moved to (x, y) CSS pixels of the element, no button.
+    void hoverAt(const std::string& selector, int x, int y) {
+        const nlohmann::json found =
+            call("POST", path("/element"), {{"using", "css selector"}, {"value", selector}}).at("value");
+        const std::string element = found.begin().value().get<std::string>();
+        const nlohmann::json rect = call("GET", path("/element/" + element + "/rect"), nullptr).at("value");
+        const int dx = x - static_cast<int>(rect.at("width").get<double>() / 2);
+        const int dy = y - static_cast<int>(rect.at("height").get<double>() / 2);
+        const nlohmann::json origin = {{found.begin().key(), element}};
+        call("POST",
+             path("/actions"),
+             {{"actions",
+               {{{"type", "pointer"},
+                 {"id", "mouse"},
+                 {"parameters", {{"pointerType", "mouse"}}},
+                 {"actions", {{{"type", "pointerMove"}, {"origin", origin}, {"x", dx}, {"y", dy}}}}}}}});
+    }
+
     // A finger held at (x, y) CSS pixels of the element for the time, then lifted.
     void longPressAt(const std::string& selector, int x, int y, int milliseconds) {
         const nlohmann::json found =
