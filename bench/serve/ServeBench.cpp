@@ -135,7 +135,7 @@ void BM_StateAccount(benchmark::State& state) {
     Painted& p = painted(which);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = stateAccount(p.game, *p.maze, p.monitor).dump(1);
+        const std::string text = accountText(stateAccount(p.game, *p.maze, p.monitor));
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
