@@ -164,6 +164,7 @@ void BM_ChangeToViewers(benchmark::State& state) {
         LiveFeed* feed;
         std::vector<uint32_t>* frame;
         void click(int32_t, int32_t) override {}
+        void point(int32_t, int32_t) override {}
         std::string stateAccount() override { return "{}"; }
         void showWholePictures() override {
             feed->observer(LiveFeed::kMap).painted(frame->data(), kMapW, kMapH, 0, 0, kMapW, kMapH);
