@@ -94,7 +94,8 @@ Application::Application(platform::ModuleInstance instance, const Options& optio
     //    loop for its clicks and questions.
     if (liveFeed) {
         live = std::make_unique<LiveLink>(
-            *liveFeed, LiveLink::Parts{&mainWindow, &monitorWindow, &mainEvents, &maze, &monitor, &game, &steem});
+            *liveFeed,
+            LiveLink::Parts{&mainWindow, &monitorWindow, &mainEvents, &mainEvents, &maze, &monitor, &game, &steem});
     }
     // 10. The atlas, read from its file; a file that cannot be read is kept
     //     aside and a new atlas starts.

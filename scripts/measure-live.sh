@@ -14,7 +14,10 @@
 # the bytes a second each viewer received, and the tour gets an idle phase
 # (the party walks, the pointer rests).
 #
-# Usage: bash scripts/measure-live.sh [--seconds N] [--area NAME]... [--processes N] [--viewers N]
+# With --page each viewer also asks for /status.json once a second, as the
+# page does for its status line.
+#
+# Usage: bash scripts/measure-live.sh [--seconds N] [--area NAME]... [--processes N] [--viewers N] [--page]
 #   --seconds N    length of each phase (default 30)
 #   --area NAME    base (the demo's still indoor base, a route to its far cell),
 #                  dense (the dense indoor area, a route to its far end),
@@ -35,6 +38,7 @@ root=$(pwd)
 seconds=30
 processes=500
 viewers=0
+page=0
 areas=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -42,6 +46,7 @@ while [ $# -gt 0 ]; do
     --area) areas+=("$2"); shift 2 ;;
     --processes) processes=$2; shift 2 ;;
     --viewers) viewers=$2; shift 2 ;;
+    --page) page=1; shift ;;
     --dense) areas+=(dense); shift ;;  # the old spelling
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
@@ -55,6 +60,7 @@ if [ -z "${OVERSEER_MEASURE_INNER:-}" ]; then
     cmake --build --preset default -j 2 --target overseer steem_demo write-dense-ram >/dev/null
   fi
   args=(--seconds "$seconds" --processes "$processes" --viewers "$viewers")
+  [ "$page" -eq 0 ] || args+=(--page)
   for a in "${areas[@]}"; do args+=(--area "$a"); done
   OVERSEER_MEASURE_INNER=1 exec bash scripts/with-xvfb.sh bash scripts/measure-live.sh "${args[@]}"
 fi
@@ -125,6 +131,10 @@ start_overseer() {
     for i in $(seq 1 "$viewers"); do
       curl -sN "${url}events" >"$work/viewer$i" 2>/dev/null &
       watchers+=($!)
+      if [ "$page" -eq 1 ]; then
+        (while :; do curl -s "${url}status.json" >/dev/null 2>&1 || true; sleep 1; done) &
+        watchers+=($!)
+      fi
     done
   fi
 }

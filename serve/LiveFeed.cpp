@@ -95,12 +95,16 @@ void LiveFeed::onWake(LiveHostInterface& host) {
     std::unique_lock<std::mutex> l(lock);
     std::vector<std::pair<int32_t, int32_t>> clicksNow;
     clicksNow.swap(clicks);
+    const std::optional<std::pair<int32_t, int32_t>> pointNow = std::exchange(pointAt, std::nullopt);
     const bool wholeNow = std::exchange(wholeAsked, false);
     const uint64_t asked = stateAsked;
     const bool stateNow = asked > stateDone;
     l.unlock();
     for (const auto& [x, y] : clicksNow) {
         host.click(x, y);
+    }
+    if (pointNow) {
+        host.point(pointNow->first, pointNow->second);
     }
     if (wholeNow) {
         host.showWholePictures();
@@ -195,6 +199,29 @@ LiveFeed::Click LiveFeed::postClick(int32_t x, int32_t y) {
     }
     wakeLoop();
     return Click::kTaken;
+}
+
+bool LiveFeed::postPoint(int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= widths[kMap].load() || y >= heights[kMap].load()) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        pointAt = std::make_pair(x, y);
+    }
+    wakeLoop();
+    return true;
+}
+
+void LiveFeed::setStatus(std::string text) {
+    std::lock_guard<std::mutex> guard(lock);
+    statusText = std::move(text);
+}
+
+std::string LiveFeed::status() {
+    statusRead.store(true, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(lock);
+    return statusText;
 }
 
 uint64_t LiveFeed::askState() {

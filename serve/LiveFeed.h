@@ -74,6 +74,18 @@ public:
     // answered this ticket, nullopt before.
     uint64_t askState();
     std::optional<std::string> stateFor(uint64_t ticket);
+    // The pointer for a moment at a pixel of the main window's map (no
+    // press); false when it lies outside the picture. Only the latest point
+    // waits for the windows.
+    bool postPoint(int32_t x, int32_t y);
+    // The short account of what the page says it shows (the link, the game,
+    // the place): set by the windows' thread whenever it changes, read by the
+    // server without waking the windows. Empty before the first.
+    void setStatus(std::string text);
+    std::string status();
+    // Whether the status was read since the last call: the windows' side
+    // writes it anew only while someone reads it.
+    bool statusWanted() { return statusRead.exchange(false, std::memory_order_relaxed); }
     // The size of a picture as last painted; {0, 0} before.
     std::pair<int32_t, int32_t> size(Picture picture);
     // Whether stop was called.
@@ -152,6 +164,7 @@ private:
     std::function<void()> wakeLoop;
     std::array<Observer, kPictures> observers;
     std::atomic<int> interest{0};
+    std::atomic<bool> statusRead{true};
     // Each picture's size as last painted, kept whether anyone watches or not.
     std::array<std::atomic<int32_t>, kPictures> widths{};
     std::array<std::atomic<int32_t>, kPictures> heights{};
@@ -173,6 +186,8 @@ private:
     std::array<std::string, kPictures> pngText;
     bool wholeAsked = false;
     std::vector<std::pair<int32_t, int32_t>> clicks;
+    std::optional<std::pair<int32_t, int32_t>> pointAt;
+    std::string statusText;
     uint64_t stateAsked = 0;
     uint64_t stateDone = 0;
     std::string stateText;

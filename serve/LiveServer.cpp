@@ -27,7 +27,7 @@ using boost::system::error_code;
 namespace {
 
 // What a route does.
-enum class Handler { kPage, kMapPicture, kMonitorPicture, kState, kEvents, kClick };
+enum class Handler { kPage, kMapPicture, kMonitorPicture, kState, kStatus, kLegend, kEvents, kClick, kPoint };
 
 // The fixed paths, each with the one method it answers.
 struct Route {
@@ -38,6 +38,10 @@ struct Route {
 constexpr Route kRoutes[] = {
     {"/", http::verb::get, Handler::kPage},
     {"/monitor", http::verb::get, Handler::kPage},
+    {"/map", http::verb::get, Handler::kPage},
+    {"/status.json", http::verb::get, Handler::kStatus},
+    {"/legend.png", http::verb::get, Handler::kLegend},
+    {"/point", http::verb::post, Handler::kPoint},
     {"/map.png", http::verb::get, Handler::kMapPicture},
     {"/monitor.png", http::verb::get, Handler::kMonitorPicture},
     {"/state.json", http::verb::get, Handler::kState},
@@ -56,7 +60,7 @@ const Route* findRoute(std::string_view path) {
 
 // What the page may load and run: itself and nothing from elsewhere.
 constexpr std::string_view kPagePolicy =
-    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data: blob:; "
+    "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline' data:; img-src data: blob:; "
     "connect-src 'self'; frame-ancestors 'none'";
 
 // The value of the first `name=` in a query ("a=1&b=2"), as it is written;
@@ -424,9 +428,25 @@ void LiveServer::Session::serve() {
         case Handler::kState:
             askWindows(route->handler);
             return;
+        case Handler::kLegend:
+            answer(http::status::ok, legendPng(), "image/png");
+            return;
+        case Handler::kStatus:
+            answer(http::status::ok, feed.status() + "\n", "application/json");
+            return;
         case Handler::kEvents:
             startStream();
             return;
+        case Handler::kPoint: {
+            const int32_t x = coordinate(queryValue(query, "x"));
+            const int32_t y = coordinate(queryValue(query, "y"));
+            if (x < 0 || y < 0 || !feed.postPoint(x, y)) {
+                refuse(http::status::bad_request, "Bad request: x and y name a pixel of the main window.");
+            } else {
+                answer(http::status::no_content, {}, {});
+            }
+            return;
+        }
         case Handler::kClick: {
             const int32_t x = coordinate(queryValue(query, "x"));
             const int32_t y = coordinate(queryValue(query, "y"));

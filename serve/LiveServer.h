@@ -40,13 +40,18 @@ struct LiveServerLimits {
 // it wakes while no request comes in.
 //
 // Served, and nothing else (nothing from disk):
-//   GET /             the page: the main window and the monitor
-//   GET /monitor      the page with the monitor alone
+//   GET /             the page: the main window and the monitor, a status
+//                     line, the options, the zoom and the legend
+//   GET /monitor      the stream view of the monitor alone
+//   GET /map          the stream view of the map alone
+//   GET /legend.png   the legend of the map's icons
+//   GET /status.json  the short account of the link the page's status shows
 //   GET /map.png      the main window's current pixels
 //   GET /monitor.png  the monitor's current pixels
 //   GET /state.json   the JSON account of the live state
 //   GET /events       the push stream of the pictures' changes
 //   POST /click?x=X&y=Y  a press at that pixel of the main window
+//   POST /point?x=X&y=Y  the pointer at that pixel for a moment, no press
 // On an address other than the loopback every request carries ?token=.
 //
 // Limits: a request's head is at most kMaxHead bytes and kMaxHeaders

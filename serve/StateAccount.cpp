@@ -146,4 +146,8 @@ Json stateAccount(const GameState& game, GuiMaze& maze, const GuiMonitor& monito
     return out;
 }
 
+std::string accountText(const Json& account, int indent) {
+    return account.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
 }  // namespace overseer

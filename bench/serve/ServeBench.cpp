@@ -139,7 +139,7 @@ void BM_StateAccount(benchmark::State& state) {
     Painted& p = painted(which);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = stateAccount(p.game, *p.maze, p.monitor).dump(1);
+        const std::string text = accountText(stateAccount(p.game, *p.maze, p.monitor));
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -168,6 +168,7 @@ void BM_ChangeToViewers(benchmark::State& state) {
         LiveFeed* feed;
         std::vector<uint32_t>* frame;
         void click(int32_t, int32_t) override {}
+        void point(int32_t, int32_t) override {}
         std::string stateAccount() override { return "{}"; }
         void showWholePictures() override {
             feed->observer(LiveFeed::kMap).painted(frame->data(), kMapW, kMapH, 0, 0, kMapW, kMapH);

@@ -3,7 +3,12 @@
 // Chromium. The page must show exactly what overseer-inspect draws for the
 // same RAM (the windows' own pixels), follow a new scene within a second,
 // take a click on its map as a click on the main window, and come back by
-// itself after overseer was restarted.
+// itself after overseer was restarted. The page for each kind of screen, the
+// status line and the stream views are checked the same way.
+//
+// With OVERSEER_PAGE_SHOTS=DIR the tests keep their screenshots there (the
+// README's pictures: OVERSEER_PAGE_SHOTS=$PWD/docs build/default/bin/test_serve
+// --gtest_filter='Browser.*' under scripts/with-xvfb.sh).
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -21,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "scenario/ScenarioBuilder.h"
@@ -96,6 +102,52 @@ bool hasProgram(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The alpha of each pixel of a PNG (the screenshot of a transparent page).
+std::vector<uint8_t> alphaOf(const std::string& bytes, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    width = height = 0;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    std::vector<uint8_t> alpha;
+    for (std::size_t i = 3; i < rgba.size(); i += 4) alpha.push_back(rgba[i]);
+    return alpha;
+}
+
+// The room with a closed door in its middle row, its lock in the top wall.
+constexpr Cell kDoor{14, 8};
+constexpr Cell kLock{14, 5};
+std::vector<uint8_t> roomWithDoor() {
+    ScenarioBuilder b;
+    b.indoor().mission(2).planet(7).party(kStart.x, kStart.y, Facing::East);
+    b.rows(10, 5, {"#########", "#.......#", "#.......#", "#.......#", "#.......#", "#.......#", "#########"});
+    b.door(kLock.x, kLock.y, kDoor.x, kDoor.y);
+    for (int y = 5; y <= 11; ++y)
+        for (int x = 10; x <= 18; ++x) b.explored(x, y);
+    return b.build();
+}
+
+std::vector<uint8_t> stationRam() {
+    ScenarioBuilder b;
+    b.station().mission(2).planet(7);
+    return b.build();
+}
+
+struct Screen {
+    const char* name;
+    int width;
+    int height;
+    bool phone;
+};
+constexpr Screen kScreens[] = {{"phone", 390, 844, true},
+                               {"phone-landscape", 844, 390, true},
+                               {"tablet", 820, 1180, true},
+                               {"desktop", 1920, 1080, false}};
+
 class Browser : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,8 +169,13 @@ protected:
     }
 
     // Both pictures overseer-inspect draws for the RAM.
+    // The pointer on the target cell unless told otherwise.
     std::pair<Picture, Picture> expected(const std::string& name, const std::vector<uint8_t>& ram,
                                          std::optional<Cell> target) {
+        return expected(name, ram, target, target);
+    }
+    std::pair<Picture, Picture> expected(const std::string& name, const std::vector<uint8_t>& ram,
+                                         std::optional<Cell> target, std::optional<Cell> cursor) {
         const std::string base = (dir.path() / name).string();
         demo::RamImageFile file(dir, ram, name + ".ram");
         std::vector<std::string> argv{kBin + "/overseer-inspect",
@@ -129,10 +186,9 @@ protected:
                                       base + "-monitor.png",
                                       "--json",
                                       base + ".json"};
-        if (target) {
-            const std::string cell = std::to_string(target->x) + "," + std::to_string(target->y);
-            argv.insert(argv.end(), {"--target", cell, "--cursor", cell});
-        }
+        const auto cellText = [](Cell c) { return std::to_string(c.x) + "," + std::to_string(c.y); };
+        if (target) argv.insert(argv.end(), {"--target", cellText(*target)});
+        if (cursor) argv.insert(argv.end(), {"--cursor", cellText(*cursor)});
         const Child child = spawnChild(argv, kBin);
         EXPECT_EQ(waitChild(child, 30000), 0) << readFile(child.errPath);
         std::remove(child.outPath.c_str());
@@ -183,6 +239,35 @@ protected:
         return std::nullopt;
     }
 
+    nlohmann::json statusNow() {
+        return nlohmann::json::parse(
+            testing::bodyOf(testing::roundTrip(port, testing::get(port, "/status.json"))), nullptr, false);
+    }
+    std::string text(const std::string& id) {
+        return browser->run("return document.getElementById(arguments[0]).textContent;", {id}).get<std::string>();
+    }
+    // Waits until the page's status has the state and its text the word.
+    bool waitForStatus(const std::string& state, const std::string& word, std::chrono::milliseconds timeout = 15s) {
+        const bool ok = demo::waitFor(
+            [&] {
+                return browser->run("return document.getElementById('status').dataset.state;") == state &&
+                       text("status").find(word) != std::string::npos;
+            },
+            timeout);
+        if (!ok) std::fprintf(stderr, "status: %s\n", text("status").c_str());
+        return ok;
+    }
+    // Keeps a screenshot for the README when OVERSEER_PAGE_SHOTS names a folder.
+    void keepShot(const std::string& name) {
+        if (const char* folder = std::getenv("OVERSEER_PAGE_SHOTS"))
+            std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << browser->screenshot();
+    }
+    void startEmulator(demo::RamImageFile& served) {
+        emulator = std::make_unique<demo::Emulator>(std::vector<std::string>{served.path()});
+        // The pointer is kept off the windows.
+        waitChild(spawnChild({"xdotool", "mousemove", "1279", "1023"}), 5000);
+    }
+
     std::string pageUrl(const std::string& path = "/") const {
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
@@ -200,7 +285,10 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     const std::vector<uint8_t> movedRam = room(kMoved, Facing::North);
     const auto [plainMain, plainMonitor] = expected("plain", startRam, std::nullopt);
     const auto [targetMain, targetMonitor] = expected("target", startRam, kTarget);
-    const auto [movedMain, movedMonitor] = expected("moved", movedRam, kTarget);
+    // The page lends the windows its pointer for a moment only: then the
+    // target stays and the pointer's marks are the desktop's again (none).
+    const auto [targetLeftMain, targetLeftMonitor] = expected("target-left", startRam, kTarget, std::nullopt);
+    const auto [movedMain, movedMonitor] = expected("moved", movedRam, kTarget, std::nullopt);
     const auto [movedPlainMain, movedPlainMonitor] = expected("moved-plain", movedRam, std::nullopt);
     ASSERT_EQ(plainMain.width, 1024);
 
@@ -240,7 +328,9 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
         nlohmann::ordered_json::parse(testing::bodyOf(testing::roundTrip(port, testing::get(port, "/state.json"))));
     ASSERT_TRUE(state.contains("emulator")) << state.dump().substr(0, 200);
     EXPECT_EQ(state["emulator"]["pid"], emulator->pid());
+    EXPECT_EQ(state["link"]["link"], "attached");
     state.erase("emulator");
+    state.erase("link");
     const nlohmann::ordered_json inspected =
         nlohmann::ordered_json::parse(readFile((dir.path() / "plain.json").string()));
     EXPECT_EQ(state, inspected) << "the live state is not the account overseer-inspect gives";
@@ -254,13 +344,18 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
                              .get<double>();
     browser->clickAt(
         "#map", static_cast<int>((kCell * kTarget.x + 8) * scale), static_cast<int>((kCell * kTarget.y + 8) * scale));
-    ASSERT_TRUE(waitForCanvas(0, targetMain, "target-main")) << "the click did not set the route target";
+    const auto routed = waitForCanvas(0, targetMain, "target-main");
+    ASSERT_TRUE(routed) << "the click did not set the route target";
+    std::fprintf(stderr,
+                 "from a click on the page to its route on the page: %lld ms\n",
+                 static_cast<long long>(routed->count()));
     EXPECT_TRUE(waitForCanvas(1, targetMonitor, "target-monitor"));
     Picture desktop;
     const bool shown = demo::waitFor(
         [&] {
             desktop = testing::screenshot(mainWindow, 1024, 528);
-            return testing::differences(desktop, targetMain, 0) == 0;
+            return testing::differences(desktop, targetMain, 0) == 0 ||
+                   testing::differences(desktop, targetLeftMain, 0) == 0;
         },
         10s);
     if (!shown) kept.emplace_back("target-desktop", desktop);
@@ -270,6 +365,9 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     if (const char* shot = std::getenv("OVERSEER_PAGE_SCREENSHOT")) {
         std::ofstream(shot, std::ios::binary) << browser->screenshot();
     }
+
+    ASSERT_TRUE(waitForCanvas(0, targetLeftMain, "target-left-main", 10s))
+        << "the pointer's marks did not go back to the desktop's after the click";
 
     // 3. A new scene in the emulator reaches the page within a second of the
     //    window showing it (the window follows at its next tick). The whole
@@ -309,6 +407,268 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     EXPECT_TRUE(waitForCanvas(0, movedPlainMain, "restarted-main", 20s)) << "the page did not come back";
     EXPECT_TRUE(waitForCanvas(1, movedPlainMonitor, "restarted-monitor"));
     EXPECT_EQ(browser->run("return document.body.classList.contains('down');"), false);
+}
+
+// At a phone's, a turned phone's, a tablet's and a desktop's size everything
+// the page shows is on screen without scrolling; its options are controls a
+// finger can hit that act as the strip's boxes; a long press on a door says
+// where its lock is and the window marks both for a moment.
+TEST_F(Browser, ThePageFitsEveryScreenItsControlsActAsTheStripAndALongPressExplains) {
+    const std::vector<uint8_t> ram = roomWithDoor();
+    const auto [plainMain, plainMonitor] = expected("door", ram, std::nullopt, std::nullopt);
+    const auto [pointedMain, pointedMonitor] = expected("door-pointed", ram, std::nullopt, kDoor);
+    demo::RamImageFile served(dir, ram);
+    startEmulator(served);
+    startOverseer(0);
+    browser = std::make_unique<testing::Browser>(freePort(), 1100, 1100);
+
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.name);
+        browser->viewport(screen.width, screen.height, screen.phone);
+        browser->open(pageUrl());
+        ASSERT_TRUE(waitForCanvas(0, plainMain, std::string(screen.name) + "-main"));
+        ASSERT_TRUE(waitForStatus("live", "Steem.exe"));
+        // Every part inside the viewport, the page no larger than it.
+        const nlohmann::json outside = browser->run(R"(
+            const out = [];
+            for (const id of ["mapbox", "monitor", "status", "controls", "explain"]) {
+              const r = document.getElementById(id).getBoundingClientRect();
+              if (r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5 ||
+                  r.width < 1) out.push(id + " " + JSON.stringify(r));
+            }
+            const e = document.scrollingElement;
+            if (e.scrollHeight > innerHeight || e.scrollWidth > innerWidth) out.push("the page scrolls");
+            for (const c of document.querySelectorAll("#controls label, #controls button")) {
+              const r = c.getBoundingClientRect();
+              if (r.width < 44 || r.height < 44) out.push(c.textContent + " is " + r.width + " x " + r.height);
+            }
+            return out;)");
+        EXPECT_TRUE(outside.empty()) << outside.dump();
+        // The map at least as large as the monitor, with sharp pixels.
+        const double mapWidth =
+            browser->run("return document.getElementById('map').getBoundingClientRect().width;").get<double>();
+        const double monitorWidth =
+            browser->run("return document.getElementById('monitor').getBoundingClientRect().width;").get<double>();
+        EXPECT_GT(mapWidth, monitorWidth);
+        EXPECT_EQ(browser->run("return getComputedStyle(document.getElementById('map')).imageRendering;"), "pixelated");
+        keepShot(std::string("page-") + screen.name);
+    }
+
+    // On the desktop a mouse resting on the door explains it as well, and the
+    // legend opens from the page, served by the program.
+    {
+        const double desktopScale =
+            browser->run("const r = document.getElementById('map').getBoundingClientRect(); return r.width / 1024;")
+                .get<double>();
+        browser->hoverAt("#map",
+                         static_cast<int>((kCell * kDoor.x + 8) * desktopScale),
+                         static_cast<int>((kCell * kDoor.y + 8) * desktopScale));
+        EXPECT_TRUE(demo::waitFor([&] { return text("explain").find("its lock at 14, 5") != std::string::npos; }, 5s))
+            << "hovering says: " << text("explain");
+        browser->clickAt("#legendButton", 22, 22);
+        EXPECT_TRUE(demo::waitFor(
+            [&] {
+                return browser->run(
+                           "const i = document.getElementById('legendPicture');"
+                           "return i.complete && i.naturalWidth === 968 &&"
+                           " i.getBoundingClientRect().width > 0;") == true;
+            },
+            5s))
+            << "the legend did not open";
+        browser->clickAt("#legendClose", 22, 22);
+        EXPECT_EQ(browser->run("return document.body.classList.contains('legend');"), false);
+        // The pointer lent by the mouse is given back before the phone's turn.
+        ASSERT_TRUE(waitForCanvas(0, plainMain, "hover-given-back", 10s));
+    }
+
+    // The phone again: "Show full maze" on the page is the strip's box.
+    browser->viewport(390, 844, true);
+    browser->open(pageUrl());
+    ASSERT_TRUE(waitForCanvas(0, plainMain, "phone-again"));
+    ASSERT_TRUE(waitForStatus("live", "Steem.exe"));
+    ASSERT_EQ(statusNow()["options"][3], false);
+    browser->clickAt("#controls label:nth-child(4)", 22, 22);
+    EXPECT_TRUE(demo::waitFor([&] { return statusNow()["options"][3] == true; }, 5s))
+        << "the page's box did not tick the strip's";
+    EXPECT_TRUE(demo::waitFor(
+        [&] {
+            return browser->run("return document.querySelector('#controls input[data-box=\"3\"]').checked;") == true;
+        },
+        5s));
+    browser->clickAt("#controls label:nth-child(4)", 22, 22);
+    EXPECT_TRUE(demo::waitFor([&] { return statusNow()["options"][3] == false; }, 5s));
+    ASSERT_TRUE(waitForCanvas(0, plainMain, "full-maze-off"));
+
+    // A long press on the door: the words name its lock; the window frames
+    // both (the pointer's marks, as the desktop shows them) and gives them back.
+    const double scale =
+        browser->run("const r = document.getElementById('map').getBoundingClientRect(); return r.width / 1024;")
+            .get<double>();
+    browser->longPressAt(
+        "#map", static_cast<int>((kCell * kDoor.x + 8) * scale), static_cast<int>((kCell * kDoor.y + 8) * scale), 900);
+    const std::string lock = "lock at " + std::to_string(kLock.x) + ", " + std::to_string(kLock.y);
+    EXPECT_TRUE(demo::waitFor([&] { return text("explain").find(lock) != std::string::npos; }, 5s))
+        << "the long press says: " << text("explain");
+    EXPECT_NE(text("explain").find("closed door"), std::string::npos) << text("explain");
+    EXPECT_TRUE(waitForCanvas(0, pointedMain, "door-pointed", 3s)) << "the window did not mark the door's lock";
+    EXPECT_EQ(statusNow()["party"], nlohmann::json::array({kStart.x, kStart.y}));
+    EXPECT_TRUE(waitForCanvas(0, plainMain, "door-given-back", 10s)) << "the marks stayed on the desktop's window";
+    // The long press chose no target.
+    EXPECT_EQ(nlohmann::json::parse(
+                  testing::bodyOf(testing::roundTrip(port, testing::get(port, "/state.json"))))["targetMarker"],
+              nullptr);
+
+    // One tap zooms to the party's level block (16 x 8 cells) and one back.
+    browser->clickAt("#zoom", 22, 22);
+    const nlohmann::json zoomed = browser->run(R"(
+        const b = document.getElementById("mapbox").getBoundingClientRect();
+        const m = document.getElementById("map").getBoundingClientRect();
+        return [b.width / (m.width / 1024), b.height / (m.height / 528)];)");
+    EXPECT_NEAR(zoomed[0].get<double>(), 256, 1) << zoomed.dump();
+    EXPECT_NEAR(zoomed[1].get<double>(), 128, 1) << zoomed.dump();
+    keepShot("page-phone-zoomed");
+    browser->clickAt("#zoom", 22, 22);
+    EXPECT_EQ(browser->run("const b = document.getElementById('mapbox').getBoundingClientRect();"
+                           "return Math.round(b.width / b.height * 100);"),
+              194);
+}
+
+// The status line says what the page shows: the emulator read (its name, its
+// process and RAM); when it is gone, so, with the map dimmed and when it was
+// read last; another emulator found; the station by its word.
+TEST_F(Browser, TheStatusSaysWhatThePageShows) {
+    const std::vector<uint8_t> ram = room(kStart, Facing::East);
+    demo::RamImageFile served(dir, ram);
+    startEmulator(served);
+    startOverseer(0);
+    browser = std::make_unique<testing::Browser>(freePort(), 1100, 1100);
+    browser->viewport(1920, 1080, false);
+    browser->open(pageUrl());
+    ASSERT_TRUE(waitForStatus("live", "Steem.exe (process " + std::to_string(emulator->pid()) + ", 1 MiB)"));
+    EXPECT_EQ(browser->run("return getComputedStyle(document.getElementById('map')).opacity;"), "1");
+
+    // The emulator ends: no emulator, the map dimmed, the time of the last read.
+    emulator.reset();
+    ASSERT_TRUE(waitForStatus("gone", "No emulator found"));
+    EXPECT_NE(text("status").find("last read at"), std::string::npos) << text("status");
+    EXPECT_TRUE(demo::waitFor(
+        [&] { return browser->run("return getComputedStyle(document.getElementById('map')).opacity;") != "1"; }, 3s))
+        << "the map is not dimmed";
+    const nlohmann::json gone = nlohmann::json::parse(
+        testing::bodyOf(testing::roundTrip(port, testing::get(port, "/state.json"))), nullptr, false);
+    EXPECT_EQ(gone["gameRunning"], false) << "a running game claimed without an emulator";
+    EXPECT_FALSE(gone.contains("emulator"));
+    EXPECT_EQ(gone["link"]["link"], "gone");
+    EXPECT_TRUE(gone["link"]["lastRead"].is_number());
+    keepShot("page-emulator-gone");
+
+    // Another emulator, at the station: its process, and the word.
+    demo::RamImageFile station(dir, stationRam(), "station.ram");
+    startEmulator(station);
+    ASSERT_TRUE(waitForStatus("station", "(process " + std::to_string(emulator->pid()) + ", 1 MiB)", 30s));
+    EXPECT_NE(text("status").find("at the station"), std::string::npos);
+    EXPECT_EQ(browser->run("return getComputedStyle(document.getElementById('word')).display;"), "flex");
+    EXPECT_EQ(browser->run("return getComputedStyle(document.getElementById('map')).opacity;"), "1");
+    keepShot("page-station");
+}
+
+// The stream views: the picture alone, filling the source, on a transparent
+// background that takes OBS's custom CSS; a view opened before Overseer runs
+// shows the pictures once the source is refreshed as OBS does when its scene
+// becomes active; when Overseer ends no banner goes on air.
+TEST_F(Browser, StreamViewsAreTransparentFillTheSourceAndShowNoBanner) {
+    const std::vector<uint8_t> ram = room(kStart, Facing::East);
+    const auto [plainMain, plainMonitor] = expected("stream", ram, std::nullopt, std::nullopt);
+    demo::RamImageFile served(dir, ram);
+    startEmulator(served);
+    port = freePort();
+    browser = std::make_unique<testing::Browser>(freePort(), 1100, 1100);
+    browser->viewport(1024, 512, false);
+    browser->transparentBackground();
+    // Before Overseer: the browser's own error page.
+    try {
+        browser->open(pageUrl("/map"));
+    } catch (const std::runtime_error&) {
+    }
+    startOverseer(port);
+    browser->run("location.reload();");
+    ASSERT_TRUE(waitForCanvas(0, plainMain, "stream-map", 20s)) << "the map view did not come up";
+
+    // OBS's custom CSS, as older versions inject it: a data: stylesheet.
+    browser->run(R"(
+        const link = document.createElement("link");
+        link.rel = "stylesheet";
+        link.href = "data:text/css,body%20%7B%20background-color%3A%20rgba(0%2C0%2C0%2C0)%3B%20outline%3A%203px%20solid%20rgb(1%2C2%2C3)%20%7D";
+        document.head.appendChild(link);)");
+    EXPECT_TRUE(demo::waitFor(
+        [&] { return browser->run("return getComputedStyle(document.body).outlineColor;") == "rgb(1, 2, 3)"; }, 3s))
+        << "the page's policy refused OBS's stylesheet";
+    browser->run("document.head.lastChild.remove();");
+
+    const auto transparentAround = [&](const std::string& id, const std::string& name) {
+        const nlohmann::json r = browser->run(
+            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "return [r.left, r.top, r.right, r.bottom, innerWidth, innerHeight];",
+            {id});
+        int w = 0;
+        int h = 0;
+        const std::string shot = browser->screenshot();
+        if (const char* folder = std::getenv("OVERSEER_PAGE_SHOTS"))
+            std::ofstream(std::string(folder) + "/" + name + ".png", std::ios::binary) << shot;
+        const std::vector<uint8_t> alpha = alphaOf(shot, w, h);
+        int opaqueOutside = 0;
+        int opaqueInside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= r[0].get<double>() && y >= r[1].get<double>() && x < r[2].get<double>() &&
+                                    y < r[3].get<double>();
+                const uint8_t a = alpha[static_cast<std::size_t>(y) * w + x];
+                if (!inside && a != 0) ++opaqueOutside;
+                if (inside && a == 255) ++opaqueInside;
+            }
+        return std::make_tuple(opaqueOutside, opaqueInside, r);
+    };
+
+    // The map view in a 16:9 source: the map fills its width, nothing around it.
+    browser->viewport(1280, 720, false);
+    browser->run("window.dispatchEvent(new Event('resize'));");
+    {
+        const auto [outside, inside, r] = transparentAround("mapbox", "stream-map");
+        EXPECT_EQ(outside, 0) << "pixels outside the map are not transparent: " << r.dump();
+        EXPECT_GT(inside, 1280 * 600);
+        EXPECT_NEAR(r[2].get<double>() - r[0].get<double>(), 1280, 1) << r.dump();
+    }
+    // ?scale=1 keeps the map at its own size.
+    browser->open(pageUrl("/map?scale=1"));
+    ASSERT_TRUE(waitForCanvas(0, plainMain, "stream-map-scaled"));
+    EXPECT_EQ(browser->run("return document.getElementById('mapbox').getBoundingClientRect().width;"), 1024);
+
+    // The monitor view fills a 240 x 180 source.
+    browser->viewport(240, 180, false);
+    browser->open(pageUrl("/monitor"));
+    ASSERT_TRUE(waitForCanvas(1, plainMonitor, "stream-monitor"));
+    {
+        const auto [outside, inside, r] = transparentAround("monitor", "stream-monitor");
+        EXPECT_EQ(outside, 0) << r.dump();
+        EXPECT_EQ(inside, 240 * 180);
+    }
+
+    // Overseer ends: no banner, no controls; at most a small mark in a corner.
+    stopOverseer();
+    EXPECT_TRUE(
+        demo::waitFor([&] { return browser->run("return document.body.classList.contains('down');") == true; }, 10s));
+    const nlohmann::json shown = browser->run(R"(
+        const out = [];
+        for (const e of document.body.querySelectorAll("*")) {
+          const r = e.getBoundingClientRect();
+          if (e.tagName === "SCRIPT" || e.id === "page" || e.id === "side" || e.id === "row" ||
+              e.tagName === "CANVAS" || e.id === "mapbox") continue;
+          if (r.width > 12 || r.height > 12) out.push(e.id || e.tagName);
+        }
+        return out;)");
+    EXPECT_TRUE(shown.empty()) << "shown on air: " << shown.dump();
+    const auto [outside, inside, r] = transparentAround("monitor", "stream-monitor-down");
+    EXPECT_LE(outside, 12 * 12) << "more than a corner mark around the monitor: " << r.dump();
 }
 
 }  // namespace

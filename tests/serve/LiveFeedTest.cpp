@@ -150,6 +150,7 @@ TEST_F(Feed, ClicksWaitForTheWindowsAFewDeepAtMost) {
     struct Host : LiveHostInterface {
         std::vector<std::pair<int32_t, int32_t>> clicks;
         void click(int32_t x, int32_t y) override { clicks.emplace_back(x, y); }
+        void point(int32_t, int32_t) override {}
         std::string stateAccount() override { return "{}"; }
         void showWholePictures() override {}
     } host;

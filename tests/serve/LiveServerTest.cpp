@@ -78,6 +78,15 @@ TEST_F(LiveServerTest, EveryRequestGetsItsStatus) {
         {"the map", get(port, "/map.png"), 200},
         {"the monitor", get(port, "/monitor.png"), 200},
         {"the state", get(port, "/state.json"), 200},
+        {"the map's stream view", get(port, "/map"), 200},
+        {"the status", get(port, "/status.json"), 200},
+        {"the legend", get(port, "/legend.png"), 200},
+        {"a point", "POST /point?x=30&y=40 HTTP/1.1\r\n" + host + origin() + "Content-Length: 0\r\n\r\n", 204},
+        {"a point without Origin", "POST /point?x=30&y=40 HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 403},
+        {"a point by GET", get(port, "/point?x=1&y=1"), 405},
+        {"a point outside the map",
+         "POST /point?x=0&y=99999 HTTP/1.1\r\n" + host + origin() + "Content-Length: 0\r\n\r\n",
+         400},
         {"localhost by name", "GET / HTTP/1.1\r\nHost: localhost:" + p + "\r\nConnection: close\r\n\r\n", 200},
         {"a malformed request line", "GARBAGE\r\n\r\n", 400},
         {"no version", "GET /\r\n\r\n", 400},
@@ -124,6 +133,7 @@ TEST_F(LiveServerTest, EveryRequestGetsItsStatus) {
     }
     std::lock_guard<std::mutex> g(windows.lock);
     EXPECT_EQ(windows.clicks, (std::vector<std::pair<int32_t, int32_t>>{{10, 20}}));
+    EXPECT_EQ(windows.points, (std::vector<std::pair<int32_t, int32_t>>{{30, 40}}));
 }
 
 TEST_F(LiveServerTest, PicturesAreTheWindowsPixelsAndTheStateComesFromTheWindows) {

@@ -57,6 +57,10 @@ public:
         wakeUp.notify_all();
     }};
 
+    void point(int32_t x, int32_t y) override {
+        std::lock_guard<std::mutex> g(lock);
+        points.emplace_back(x, y);
+    }
     void click(int32_t x, int32_t y) override {
         std::lock_guard<std::mutex> g(lock);
         clicks.emplace_back(x, y);
@@ -76,6 +80,7 @@ public:
     std::vector<uint32_t> monitor;
     std::mutex lock;
     std::vector<std::pair<int32_t, int32_t>> clicks;
+    std::vector<std::pair<int32_t, int32_t>> points;
 
 private:
     void run() {

@@ -84,6 +84,66 @@ public:
                    {{"type", "pointerUp"}, {"button", 0}}}}}}}});
     }
 
+    // A Chrome DevTools command through chromedriver.
+    nlohmann::json cdp(const std::string& command, const nlohmann::json& params) {
+        return call("POST", path("/goog/cdp/execute"), {{"cmd", command}, {"params", params}}).at("value");
+    }
+
+    // The page's viewport as a screen of width x height CSS pixels; a phone's
+    // (touch, the mobile viewport) when asked.
+    void viewport(int width, int height, bool phone) {
+        cdp("Emulation.setDeviceMetricsOverride",
+            {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", phone}});
+        cdp("Emulation.setTouchEmulationEnabled", {{"enabled", phone}, {"maxTouchPoints", 5}});
+    }
+
+    // What is behind the page where it draws nothing: transparent, as a
+    // stream's browser source has it.
+    void transparentBackground() {
+        cdp("Emulation.setDefaultBackgroundColorOverride", {{"color", {{"r", 0}, {"g", 0}, {"b", 0}, {"a", 0}}}});
+    }
+
+    // The mouse moved to (x, y) CSS pixels of the element, no button.
+    void hoverAt(const std::string& selector, int x, int y) {
+        const nlohmann::json found =
+            call("POST", path("/element"), {{"using", "css selector"}, {"value", selector}}).at("value");
+        const std::string element = found.begin().value().get<std::string>();
+        const nlohmann::json rect = call("GET", path("/element/" + element + "/rect"), nullptr).at("value");
+        const int dx = x - static_cast<int>(rect.at("width").get<double>() / 2);
+        const int dy = y - static_cast<int>(rect.at("height").get<double>() / 2);
+        const nlohmann::json origin = {{found.begin().key(), element}};
+        call("POST",
+             path("/actions"),
+             {{"actions",
+               {{{"type", "pointer"},
+                 {"id", "mouse"},
+                 {"parameters", {{"pointerType", "mouse"}}},
+                 {"actions", {{{"type", "pointerMove"}, {"origin", origin}, {"x", dx}, {"y", dy}}}}}}}});
+    }
+
+    // A finger held at (x, y) CSS pixels of the element for the time, then lifted.
+    void longPressAt(const std::string& selector, int x, int y, int milliseconds) {
+        const nlohmann::json found =
+            call("POST", path("/element"), {{"using", "css selector"}, {"value", selector}}).at("value");
+        const std::string element = found.begin().value().get<std::string>();
+        const nlohmann::json rect = call("GET", path("/element/" + element + "/rect"), nullptr).at("value");
+        const int dx = x - static_cast<int>(rect.at("width").get<double>() / 2);
+        const int dy = y - static_cast<int>(rect.at("height").get<double>() / 2);
+        const nlohmann::json origin = {{found.begin().key(), element}};
+        call("POST",
+             path("/actions"),
+             {{"actions",
+               {{{"type", "pointer"},
+                 {"id", "finger"},
+                 {"parameters", {{"pointerType", "touch"}}},
+                 {"actions",
+                  {{{"type", "pointerMove"}, {"origin", origin}, {"x", dx}, {"y", dy}},
+                   {{"type", "pointerDown"}, {"button", 0}},
+                   {{"type", "pause"}, {"duration", milliseconds}},
+                   {{"type", "pointerUp"}, {"button", 0}}}}}}}});
+        call("DELETE", path("/actions"), nullptr);
+    }
+
     // The viewport as PNG bytes.
     std::string screenshot() {
         return decodeBase64(call("GET", path("/screenshot"), nullptr).at("value").get<std::string>());
@@ -120,8 +180,8 @@ private:
     std::string path(const std::string& rest) const { return "/session/" + session + rest; }
 
     nlohmann::json call(const std::string& method, const std::string& where, const nlohmann::json& body) {
-        const auto r = method == "GET" ? client.request("GET", where)
-                                       : client.request("POST", where, body.dump(), "application/json");
+        const auto r = method == "POST" ? client.request("POST", where, body.dump(), "application/json")
+                                        : client.request(method, where);
         if (!r) throw std::runtime_error("chromedriver did not answer " + method + " " + where);
         nlohmann::json answer = nlohmann::json::parse(r->body, nullptr, false);
         if (r->status != 200 || answer.is_discarded())

@@ -18,6 +18,7 @@
 #include "atlas/AreaPicture.h"
 #include "atlas/AtlasExport.h"
 #include "atlas/AtlasFormat.h"
+#include "serve/StateAccount.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
 #include "PngWriter.h"
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     // Where the RAM came from, when it came from a running emulator.
     if (!emulator.is_null()) result.account["emulator"] = emulator;
     if (!jsonPath.empty()) {
-        const std::string text = result.account.dump(1) + "\n";
+        const std::string text = overseer::accountText(result.account) + "\n";
         if (jsonPath == "-") {
             std::cout << text;
         } else {

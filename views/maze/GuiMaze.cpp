@@ -165,6 +165,17 @@ void GuiMaze::mouseMove(int32_t x, int32_t y) {
     }
 }
 
+void GuiMaze::forgetCursor() {
+    if (cursorX < 0 && cursorY < 0) return;
+    cursorX = -1;
+    cursorY = -1;
+    connectorSpan = LevelSpan{0, 0, 1};
+    highlights.clear();
+    codeBox.setValue(-1);
+    controlPanel.updateStatus();
+    presentChanges();
+}
+
 void GuiMaze::mouseButton(int32_t buttons) {
     if (game == nullptr || !game->isGameRunning()) return;
     const int cx = mouseX / kCellSize;

@@ -85,6 +85,10 @@ public:
     void setShowFullMaze(bool show) override;
     bool getShowFullMaze() override;
 
+    // No cell under the pointer any more: the markers that explain one go
+    // (for a pointer that was lent to another viewer and is given back).
+    void forgetCursor();
+
     // Has the control panel show the current options (for a caller that set
     // them through the setters rather than the boxes, like the inspection tool).
     void showOptionsOnPanel() { controlPanel.readOptions(); }
