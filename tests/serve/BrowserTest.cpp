@@ -406,7 +406,11 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     startOverseer(samePort);
     EXPECT_TRUE(waitForCanvas(0, movedPlainMain, "restarted-main", 20s)) << "the page did not come back";
     EXPECT_TRUE(waitForCanvas(1, movedPlainMonitor, "restarted-monitor"));
-    EXPECT_EQ(browser->run("return document.body.classList.contains('down');"), false);
+    // The pictures come back by the stream, the status by its next poll (once
+    // a second).
+    EXPECT_TRUE(
+        demo::waitFor([&] { return browser->run("return document.body.classList.contains('down');") == false; }, 5s))
+        << "the page still says it lost the connection";
 }
 
 // At a phone's, a turned phone's, a tablet's and a desktop's size everything
