@@ -637,7 +637,16 @@ TEST_F(Browser, StreamViewsAreTransparentFillTheSourceAndShowNoBanner) {
     browser->viewport(1280, 720, false);
     browser->run("window.dispatchEvent(new Event('resize'));");
     {
-        const auto [outside, inside, r] = transparentAround("mapbox", "stream-map");
+        // The page lays itself out anew and is shown live once its status
+        // came (a slow build takes a moment): the last of a few screenshots.
+        std::tuple<int, int, nlohmann::json> seen;
+        demo::waitFor(
+            [&] {
+                seen = transparentAround("mapbox", "stream-map");
+                return std::get<1>(seen) > 1280 * 600;
+            },
+            5s);
+        const auto& [outside, inside, r] = seen;
         EXPECT_EQ(outside, 0) << "pixels outside the map are not transparent: " << r.dump();
         EXPECT_GT(inside, 1280 * 600);
         EXPECT_NEAR(r[2].get<double>() - r[0].get<double>(), 1280, 1) << r.dump();
@@ -652,7 +661,14 @@ TEST_F(Browser, StreamViewsAreTransparentFillTheSourceAndShowNoBanner) {
     browser->open(pageUrl("/monitor"));
     ASSERT_TRUE(waitForCanvas(1, plainMonitor, "stream-monitor"));
     {
-        const auto [outside, inside, r] = transparentAround("monitor", "stream-monitor");
+        std::tuple<int, int, nlohmann::json> seen;
+        demo::waitFor(
+            [&] {
+                seen = transparentAround("monitor", "stream-monitor");
+                return std::get<1>(seen) == 240 * 180;
+            },
+            5s);
+        const auto& [outside, inside, r] = seen;
         EXPECT_EQ(outside, 0) << r.dump();
         EXPECT_EQ(inside, 240 * 180);
     }

@@ -105,10 +105,19 @@ TEST(WakeUp, APageReconnectingWhileTheProgramStartsGetsItsStateAndItsClicksDone)
     ASSERT_TRUE(up) << "the windows did not show: " << end();
     EXPECT_GT(answered.load(), 0) << "the page never reached the server";
 
-    // 2. The state is answered.
+    // 2. The state is answered; a press counts once a tick has seen the game
+    //    (a slow build may take longer than the wait above for its first).
     const std::string state = testing::roundTrip(port, testing::get(port, "/state.json"), 5s);
     ASSERT_EQ(testing::statusOf(state), 200) << state.substr(0, 200) << "\noverseer: " << end();
     EXPECT_TRUE(nlohmann::json::parse(testing::bodyOf(state))["targetMarker"].is_null());
+    const bool running = demo::waitFor(
+        [&] {
+            const std::string answer = testing::roundTrip(port, testing::get(port, "/state.json"), 5s);
+            return testing::statusOf(answer) == 200 &&
+                   nlohmann::json::parse(testing::bodyOf(answer))["gameRunning"] == true;
+        },
+        10s);
+    ASSERT_TRUE(running) << "the program never saw the game: " << end();
 
     // 3. A click on the target cell is done: the route's target shows in the
     //    state, and the route to it after the next tick.

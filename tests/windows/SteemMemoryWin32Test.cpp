@@ -141,6 +141,11 @@ TEST(SteemMemoryWin32Content, FindsAHeapBlockInEachLayoutAndFollowsItPastTheFree
         TickClock clock;
         {
             SteemMemory memory(&only, "test_windows.exe", nullptr, &clock);
+            // Copies of the image left in this process by the earlier cases
+            // may be met first: the link settles on the one that runs, as a
+            // program that reads once does (the windows' ticks move to it on
+            // their own, a tick later).
+            memory.settle();
             const auto found = memory.attachment();
             ASSERT_TRUE(found);
             EXPECT_EQ(found->layout, c.steem ? "steem" : "hatari");
