@@ -6,6 +6,7 @@
 
 #include "atlas/AreaPicture.h"
 #include "atlas/AtlasFormat.h"
+#include "atlas/UtcText.h"
 #include "game/LocationKind.h"
 
 namespace overseer {
@@ -15,22 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string isoTime(AtlasTime ms) {
-    using namespace std::chrono;
-    const sys_time<milliseconds> t{milliseconds{ms}};
-    const auto day = floor<days>(t);
-    const year_month_day date{day};
-    const hh_mm_ss time{floor<seconds>(t - day)};
-    char text[40];
-    std::snprintf(text,
-                  sizeof text,
-                  "%04d-%02u-%02u %02d:%02d:%02d UTC",
-                  static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
+    return utcText(std::chrono::system_clock::time_point{std::chrono::milliseconds{ms}},
+                   "%04d-%02u-%02u %02d:%02d:%02d UTC");
 }
 
 std::string duration(AtlasTime ms) {

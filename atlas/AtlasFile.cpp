@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "atlas/AtlasFormat.h"
+#include "atlas/UtcText.h"
 #include "platform/FileStore.h"
 
 namespace overseer {
@@ -16,23 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // YYYYMMDD-HHMMSS, UTC.
-std::string stamp(std::chrono::system_clock::time_point now) {
-    using namespace std::chrono;
-    const auto day = floor<days>(now);
-    const year_month_day date{day};
-    const hh_mm_ss time{floor<seconds>(now - day)};
-    char text[32];
-    std::snprintf(text,
-                  sizeof text,
-                  "%04d%02u%02u-%02d%02d%02d",
-                  static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
-}
+std::string stamp(std::chrono::system_clock::time_point now) { return utcText(now, "%04d%02u%02u-%02d%02d%02d"); }
 
 fs::path withSuffix(const fs::path& path, const std::string& suffix) {
     fs::path p = path;
