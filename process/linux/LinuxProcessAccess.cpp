@@ -113,10 +113,43 @@ bool givenOutBetween(int id, int since, int last) {
     return since <= last ? id > since && id <= last : id > since || id <= last;
 }
 
+// Whether /proc/ID is a process of its own rather than a thread of another:
+// a thread's id is given out from the same counter and its /proc entry can be
+// opened by number, but its "Tgid:" line names its process.
+bool isProcess(int id) {
+    const std::string path = "/proc/" + std::to_string(id) + "/status";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (n <= 0) return false;
+    const std::string_view status(text, static_cast<std::size_t>(n));
+    const std::size_t at = status.find("\nTgid:");
+    if (at == std::string_view::npos) return false;
+    std::string_view rest = status.substr(at + 6);
+    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+    int tgid = 0;
+    std::from_chars(rest.data(), rest.data() + rest.size(), tgid);
+    return tgid == id;
+}
+
+// Whether /proc shows the processes of this program's own process-id
+// namespace, the one whose last id /proc/loadavg gives: only then can the ids
+// given out since a call be looked up one by one.
+bool procIsOwnNamespace() {
+    char link[32];
+    const ssize_t n = ::readlink("/proc/self", link, sizeof link - 1);
+    if (n <= 0) return false;
+    const auto id = parseProcessId(std::string_view(link, static_cast<std::size_t>(n)));
+    return id && *id == static_cast<int>(::getpid());
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> LinuxProcessAccess::creationMark() {
     const auto last = lastGivenOut();
+    markForNextList_ = last;
     if (!last) return std::nullopt;
     return static_cast<std::uint64_t>(*last);
 }
@@ -134,9 +167,26 @@ std::optional<std::string> LinuxProcessAccess::readName(int processId) {
     return name;
 }
 
+bool LinuxProcessAccess::lookUpNew(int since, int last) {
+    for (int id = since + 1; id <= last; ++id) {
+        const auto stat = readStat(id);
+        if (!stat || !isProcess(id)) {
+            listed_.erase(id);  // gone, never listed, or a thread
+            continue;
+        }
+        const auto kept = listed_.find(id);
+        Listed entry{stat->first, stat->second, kYoungCalls};
+        if (kept != listed_.end() && kept->second.startTime == entry.startTime)
+            entry.youngCalls = kept->second.youngCalls;
+        listed_[id] = std::move(entry);
+    }
+    return true;
+}
+
 bool LinuxProcessAccess::rescan(std::optional<int> since, std::optional<int> last) {
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return false;
+    ++listings_;
     std::vector<int> ids;
     while (const dirent* entry = ::readdir(proc)) {
         if (const auto id = parseProcessId(entry->d_name)) ids.push_back(*id);
@@ -173,35 +223,53 @@ bool LinuxProcessAccess::rescan(std::optional<int> since, std::optional<int> las
     return true;
 }
 
+void LinuxProcessAccess::youngNamesAndSomeInTurn() {
+    // The young ones' names, and a few of the others' in turn, are read
+    // again; a process found gone leaves.
+    const int turn = std::max<int>(1, static_cast<int>(listed_.size()) / kRescanEvery + 1);
+    int checked = 0;
+    auto next = listed_.lower_bound(nextRenameCheck_);
+    for (auto it = listed_.begin(); it != listed_.end();) {
+        const bool inTurn = it == next && checked < turn;
+        if (it->second.youngCalls == 0 && !inTurn) {
+            ++it;
+            continue;
+        }
+        if (inTurn) ++checked;
+        if (it == next) ++next;
+        if (it->second.youngCalls > 0) --it->second.youngCalls;
+        if (auto name = readName(it->first)) {
+            it->second.name = std::move(*name);
+            ++it;
+        } else {
+            it = listed_.erase(it);
+        }
+    }
+    nextRenameCheck_ = next == listed_.end() ? 0 : next->first;
+}
+
 std::optional<std::vector<ProcessEntry>> LinuxProcessAccess::processes() {
-    const std::optional<int> last = lastGivenOut();
-    if (listed_.empty() || !last || last != lastGivenOut_ || ++callsSinceRescan_ >= kRescanEvery) {
+    // A mark read just before (creationMark, as the link does before each
+    // look) is taken rather than read again.
+    const std::optional<int> last = markForNextList_ ? markForNextList_ : lastGivenOut();
+    markForNextList_.reset();
+    if (!ownNamespace_) ownNamespace_ = procIsOwnNamespace();
+    const bool fewNew = !listed_.empty() && last && lastGivenOut_ && *ownNamespace_ && *lastGivenOut_ < *last &&
+                        *last - *lastGivenOut_ <= kLookUpAtMost && callsSinceRescan_ + 1 < kRescanEvery;
+    if (fewNew) {
+        // A few ids given out since the last call: those are looked up one by
+        // one, which costs far less than listing every process again. Those
+        // that ended meanwhile leave at their next name check or rescan.
+        lookUpNew(*lastGivenOut_, *last);
+        lastGivenOut_ = last;
+        ++callsSinceRescan_;
+        youngNamesAndSomeInTurn();
+    } else if (listed_.empty() || !last || last != lastGivenOut_ || ++callsSinceRescan_ >= kRescanEvery) {
         if (!rescan(listed_.empty() ? std::nullopt : lastGivenOut_, last)) return std::nullopt;
         lastGivenOut_ = last;
         callsSinceRescan_ = 0;
     } else {
-        // Nothing started since the last call. The young ones' names, and a few
-        // of the others' in turn, are read again; a process found gone leaves.
-        const int turn = std::max<int>(1, static_cast<int>(listed_.size()) / kRescanEvery + 1);
-        int checked = 0;
-        auto next = listed_.lower_bound(nextRenameCheck_);
-        for (auto it = listed_.begin(); it != listed_.end();) {
-            const bool inTurn = it == next && checked < turn;
-            if (it->second.youngCalls == 0 && !inTurn) {
-                ++it;
-                continue;
-            }
-            if (inTurn) ++checked;
-            if (it == next) ++next;
-            if (it->second.youngCalls > 0) --it->second.youngCalls;
-            if (auto name = readName(it->first)) {
-                it->second.name = std::move(*name);
-                ++it;
-            } else {
-                it = listed_.erase(it);
-            }
-        }
-        nextRenameCheck_ = next == listed_.end() ? 0 : next->first;
+        youngNamesAndSomeInTurn();
     }
     std::vector<ProcessEntry> list;
     list.reserve(listed_.size());

@@ -14,11 +14,14 @@ namespace overseer {
 //   their comm file, with their start time from their stat file. Taking the
 //   list costs little when nothing started: the list is kept between calls
 //   and /proc is listed again only when the last process id the system gave
-//   out (the last field of /proc/loadavg) has moved, or every kRescanEvery
-//   calls whatever it says; only processes whose ids were given out since are
-//   read anew. The names of processes in their first kYoungCalls calls are
-//   read on every call (a program renames itself early: exec, Wine), those of
-//   the others a few a call in turn, all within kRescanEvery calls;
+//   out (the last field of /proc/loadavg) has moved by more than a few ids,
+//   or every kRescanEvery calls whatever it says; only processes whose ids
+//   were given out since are read anew, and when those are few they are
+//   looked up one by one without listing /proc (ended ones then leave at
+//   their next name check). The names of processes in their first
+//   kYoungCalls calls are read on every call (a program renames itself early:
+//   exec, Wine), those of the others a few a call in turn, all within
+//   kRescanEvery calls;
 // - open: a descriptor of the /proc/PID directory and, through it, one of
 //   /proc/PID/mem opened read-only; the handle is the mem descriptor. Both stay
 //   bound to the process they were opened for: after it exits reads fail, and
@@ -53,6 +56,8 @@ public:
 
     // How often a maps file was read and parsed, for tests and benchmarks.
     std::size_t mapsReads() const { return mapsReads_; }
+    // How often /proc was listed, for tests and benchmarks.
+    std::size_t listings() const { return listings_; }
 
 private:
     struct OpenProcess {
@@ -73,6 +78,9 @@ private:
 
     static constexpr int kRescanEvery = 120;
     static constexpr int kYoungCalls = 4;
+    // Up to this many ids given out since the last call are looked up one by
+    // one; more, and /proc is listed again.
+    static constexpr int kLookUpAtMost = 32;
     struct Listed {
         std::string name;
         std::uint64_t startTime = 0;
@@ -80,6 +88,10 @@ private:
     };
     // Lists /proc again; ids given out since `since` are read anew.
     bool rescan(std::optional<int> since, std::optional<int> last);
+    // Reads the ids given out after `since` up to `last` one by one, in place
+    // of a listing.
+    bool lookUpNew(int since, int last);
+    void youngNamesAndSomeInTurn();
     // The name in the comm file; nothing when the process is gone.
     std::optional<std::string> readName(int processId);
 
@@ -90,6 +102,10 @@ private:
     std::optional<int> lastGivenOut_;
     int callsSinceRescan_ = 0;
     int nextRenameCheck_ = 0;
+    // The mark creationMark read, for the processes call that follows it.
+    std::optional<int> markForNextList_;
+    std::optional<bool> ownNamespace_;
+    std::size_t listings_ = 0;
 };
 
 }  // namespace overseer

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "process/linux/LinuxProcessAccess.h"
 
@@ -133,6 +135,54 @@ TEST_F(LinuxAccess, ANewProcessIsListedWithItsStartTimeAndARenameIsSeenWithinTwo
 
 TEST_F(LinuxAccess, ARenameIsSeenWithinTwoCallsWhileOtherProcessesStart) {
     newProcessListedAndRenameSeen(access, true);
+}
+
+// A few ids given out since the last call are looked up one by one: a new
+// process is listed, while a new thread of a listed process (its id comes from
+// the same counter and /proc opens it by number) and a process that already
+// ended are not.
+TEST_F(LinuxAccess, IdsGivenOutSinceTheLastCallListTheNewProcessNotAThreadNorAnEndedOne) {
+    ASSERT_TRUE(access.processes().has_value());
+    const auto markBefore = access.creationMark();
+    ASSERT_TRUE(access.processes().has_value());
+    const std::size_t listingsBefore = access.listings();
+
+    pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;) ::pause();
+    }
+    std::atomic<pid_t> threadId{0};
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        threadId = static_cast<pid_t>(::gettid());
+        while (!done) ::usleep(1000);
+    });
+    while (threadId == 0) ::usleep(1000);
+
+    const auto mark = access.creationMark();
+    const auto list = access.processes();
+    done = true;
+    thread.join();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(list.has_value());
+    const auto listed = [&](pid_t id) {
+        return std::any_of(list->begin(), list->end(), [&](const ProcessEntry& e) { return e.processId == id; });
+    };
+    EXPECT_TRUE(listed(child));
+    EXPECT_TRUE(listed(::getpid()));
+    EXPECT_FALSE(listed(threadId.load()));
+    EXPECT_FALSE(listed(ended));
+    // On a quiet system (few ids given out meanwhile) /proc was not listed.
+    ASSERT_TRUE(markBefore && mark);
+    if (*mark > *markBefore && *mark - *markBefore <= 32) {
+        EXPECT_EQ(access.listings(), listingsBefore);
+    }
 }
 
 TEST_F(LinuxAccess, OpensForReadingOnly) {
