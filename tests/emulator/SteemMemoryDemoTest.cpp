@@ -22,7 +22,7 @@
 #include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
-#include "emulator/SteemRegionRule.h"
+#include "emulator/families/SteemFamily.h"
 #include "support/DemoEmulator.h"
 #include "support/SteemMemoryStory.h"
 

@@ -18,7 +18,7 @@
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemHeapLayout.h"
+#include "emulator/families/SteemFamily.h"
 #include "emulator/SteemMemory.h"
 #include "support/DemoEmulator.h"
 #include "support/FilteredProcessAccess.h"
@@ -114,7 +114,7 @@ TEST(SteemMemoryWin32Content, FindsAHeapBlockInEachLayoutAndFollowsItPastTheFree
         SCOPED_TRACE(c.label);
         const HANDLE heap = c.fixedHeap ? ::HeapCreate(0, 0x400000, 0x400000) : ::GetProcessHeap();
         ASSERT_NE(heap, nullptr);
-        const std::size_t guard = c.steem ? SteemHeapLayout::kGuardSize : 0;
+        const std::size_t guard = c.steem ? kSteemGuardSize : 0;
         const auto allocate = [&] {
             auto* block = static_cast<std::uint8_t*>(::HeapAlloc(heap, 0, guard + c.ramSize + 0x100));
             if (block == nullptr) return block;

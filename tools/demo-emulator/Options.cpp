@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "scenario/DemoScenarios.h"
-#include "tools/demo-emulator/AllocatorHeader.h"
+#include "tools/demo-layouts/AllocatorHeader.h"
 
 namespace overseer {
 

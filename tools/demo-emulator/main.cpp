@@ -59,7 +59,7 @@
 #include "tools/demo-emulator/EmulatedRam.h"
 #include "tools/demo-emulator/Options.h"
 #include "tools/demo-emulator/RamFile.h"
-#include "tools/demo-emulator/AllocatorHeader.h"
+#include "tools/demo-layouts/AllocatorHeader.h"
 
 namespace overseer {
 
