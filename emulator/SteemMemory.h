@@ -138,7 +138,7 @@ public:
     struct Attachment {
         std::string processName;
         int processId = 0;
-        std::string_view layout;  // "steem-region", "steem" or "hatari"
+        std::string_view layout;  // "steem-region", or the reported name of the family whose block it is
         std::uint32_t ramSize = 0;
         std::uint64_t address = 0;  // where the RAM image begins
     };
