@@ -16,7 +16,7 @@ std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) {
 }
 
 struct Anchor {
-    const EmulatorLayout* layout;
+    const EmulatorFamily* family;
     std::uint32_t word;  // the four bytes as this machine loads them
     std::uint64_t alignment;
 };
@@ -46,11 +46,20 @@ void scanWindow(RegionReader& reader, std::uint64_t from, const std::uint8_t* by
     // Every anchor sits at a multiple of 4 at least.
     const std::uint64_t first = alignUp(from, 4);
     if (first - from > count - 4) return;
+    // Families that store memvalid alike share a word.
     const std::uint32_t wordA = anchors[0].word;
-    const std::uint32_t wordB = anchors.size() > 1 ? anchors[1].word : wordA;
+    std::uint32_t wordB = wordA;
+    bool onlyTwo = true;
+    for (const Anchor& anchor : anchors) {
+        if (anchor.word == wordA || anchor.word == wordB) continue;
+        if (wordB == wordA) {
+            wordB = anchor.word;
+        } else {
+            onlyTwo = false;
+        }
+    }
     const Lanes a = {wordA, wordA, wordA, wordA};
     const Lanes b = {wordB, wordB, wordB, wordB};
-    const bool onlyTwo = anchors.size() <= 2;
     // Offsets, never pointers, walk the window: a pointer may not even be
     // formed past the window's end.
     for (std::size_t i = static_cast<std::size_t>(first - from); count - i >= 4;) {
@@ -67,7 +76,7 @@ void scanWindow(RegionReader& reader, std::uint64_t from, const std::uint8_t* by
             for (const Anchor& anchor : anchors) {
                 if (word != anchor.word || at % anchor.alignment != 0) continue;
                 if (found.size() >= ContentSearch::kMostBlocks) return;
-                if (auto block = anchor.layout->blockAt(reader, at)) {
+                if (auto block = anchor.family->blockAt(reader, at)) {
                     found.push_back(*block);
                     break;
                 }
@@ -79,16 +88,17 @@ void scanWindow(RegionReader& reader, std::uint64_t from, const std::uint8_t* by
 }  // namespace
 
 SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
-                             std::span<const EmulatorLayout* const> layouts, std::uint64_t& budget, SearchCursor from) {
-    if (layouts.empty()) return {};
+                             std::span<const EmulatorFamily* const> families, std::uint64_t& budget,
+                             SearchCursor from) {
+    if (families.empty()) return {};
     std::vector<Anchor> anchors;
     std::uint64_t smallest = UINT64_MAX;
-    for (const EmulatorLayout* layout : layouts) {
-        const auto bytes = layout->anchor();
+    for (const EmulatorFamily* family : families) {
+        const auto bytes = family->anchor();
         std::uint32_t word;
         std::memcpy(&word, bytes.data(), 4);
-        anchors.push_back({layout, word, std::max<std::uint64_t>(layout->anchorAlignment(), 4)});
-        smallest = std::min(smallest, layout->smallestBlock());
+        anchors.push_back({family, word, std::max<std::uint64_t>(family->anchorAlignment, 4)});
+        smallest = std::min(smallest, family->smallestBlock());
     }
 
     std::unique_ptr<std::uint8_t[]> window;

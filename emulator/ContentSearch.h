@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "emulator/EmulatorLayout.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/RamBlock.h"
 #include "process/ProcessAccess.h"
 
@@ -15,14 +15,14 @@ namespace overseer {
 // walks the process's regions from the lowest address up and reads each
 // stretch of neighbouring private, readable regions that can hold a block, in
 // large reads; wherever the
-// first system variable stands as a layout stores it, the layout says whether
-// a block lies there. It finds every block, lowest address first: a copy that
+// first system variable stands as a family stores it, the family says
+// whether a block lies there. It finds every block, lowest address first: a copy that
 // the emulator left behind when it allocated its RAM anew looks exactly like
 // the live block, and only the link can tell them apart (by change).
 //
 // The work is bounded: it reads only the regions the system reports, never
 // outside them, never follows an address read from the emulator, reads each
-// byte at most once (apart from the few bytes a layout checks around a match)
+// byte at most once (apart from the few bytes a family checks around a match)
 // and stops after kSearchBudget bytes.
 struct ContentSearch {
     // One read's worth.
@@ -55,7 +55,7 @@ struct SearchResult {
 // Searches the process from the cursor on, reading at most budget bytes
 // (which it lowers by what it read).
 SearchResult searchByContent(ProcessAccess& access, ProcessHandle process,
-                             std::span<const EmulatorLayout* const> layouts, std::uint64_t& budget,
+                             std::span<const EmulatorFamily* const> families, std::uint64_t& budget,
                              SearchCursor from = {});
 
 }  // namespace overseer

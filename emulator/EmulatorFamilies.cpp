@@ -1,84 +1,111 @@
 #include "emulator/EmulatorFamilies.h"
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
-#include "emulator/HatariLayout.h"
-#include "emulator/SteemHeapLayout.h"
+#include "emulator/AtariSystemVariables.h"
+#include "emulator/families/HatariFamily.h"
+#include "emulator/families/RetroArchFamily.h"
+#include "emulator/families/SteemFamily.h"
 
 namespace overseer {
 
 namespace {
 
-// STEem: Steem.exe, SteemBeta.exe (the release builds), steem (Linux), any
-// name a player gives that keeps the start.
-constexpr std::string_view kSteemNames[] = {"steem"};
-// Hatari: hatari, hatari.exe.
-constexpr std::string_view kHatariNames[] = {"hatari"};
+// The program's own families, in the order the link asks them: one row each.
+std::vector<const EmulatorFamily*>& registry() {
+    static std::vector<const EmulatorFamily*> families{
+        &steemFamily(),
+        &hatariFamily(),
+        &retroArchFamily(),
+    };
+    return families;
+}
 
-using Allocator = MemoryShape::Allocator;
+bool sameLetter(char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+}
 
-// STEem's builds first, then Hatari's: each family's shapes stand together.
-constexpr MemoryShape kShapes[] = {
-    {"classic", "steem", Allocator::ClassicHeap, 4, 0x1000},
-    {"windows-heap", "steem", Allocator::WindowsHeap, 32, 0x1000},
-    {"wine", "steem", Allocator::WineHeap, 48, 0x10000},
-    {"linux", "steem", Allocator::Glibc, 16, 0x1000},
-    {"hatari", "hatari", Allocator::Glibc, 16, 0x1000},
-    {"hatari-static", "hatari", Allocator::StaticData, 0, 0x1000},
+// The system variables of a block whose memvalid lies at the anchor, in the
+// Atari's order, and where its RAM then begins; nothing when they do not fit
+// the region.
+struct Found {
+    SystemVariables variables;
+    std::uint64_t ramStart;
 };
-constexpr std::span<const MemoryShape> kSteemShapes(kShapes, 4);
-constexpr std::span<const MemoryShape> kHatariShapes(kShapes + 4, 2);
+
+std::optional<Found> variablesAt(const EmulatorFamily& family, RegionReader& reader, std::uint64_t anchorAddress) {
+    std::array<std::uint8_t, kSystemVariables.length()> bytes{};
+    if (!family.backToFront()) {
+        if (anchorAddress < reader.base() || anchorAddress - reader.base() < kMemvalidAddress) return std::nullopt;
+        if (!reader.read(anchorAddress, bytes.data(), bytes.size())) return std::nullopt;
+        return Found{SystemVariables::decode(bytes), anchorAddress - kMemvalidAddress};
+    }
+    // The RAM ends this far past the four bytes of memvalid; its system
+    // variables lie turned around just below that.
+    const std::uint64_t toEnd = kMemvalidAddress + 4;
+    if (!reader.holds(anchorAddress, toEnd)) return std::nullopt;
+    const std::uint64_t end = anchorAddress + toEnd;
+    if (!reader.read(end - kSystemVariables.end, bytes.data(), bytes.size())) return std::nullopt;
+    std::reverse(bytes.begin(), bytes.end());
+    const SystemVariables variables = SystemVariables::decode(bytes);
+    // phystop checked by the caller; a RAM larger than what lies below is not here.
+    if (end - reader.base() < variables.phystop) return std::nullopt;
+    return Found{variables, end - variables.phystop};
+}
 
 }  // namespace
 
-bool MemoryShape::backToFront() const { return familyNamed(family).backToFront(); }
-
-std::uint64_t MemoryShape::blockSize(std::uint64_t ramSize) const {
-    if (backToFront()) return familyNamed(family).guardSize() + ramSize;
-    return allocator == Allocator::StaticData ? HatariLayout::kStaticArraySize : HatariLayout::kHeapBlockSize;
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), sameLetter);
 }
 
-std::uint64_t MemoryShape::regionSize(std::uint64_t ramSize) const {
-    return (header + blockSize(ramSize) + regionRounding - 1) / regionRounding * regionRounding;
+bool startsWithIgnoringCase(std::string_view name, std::string_view prefix) {
+    return name.size() >= prefix.size() && equalIgnoringCase(name.substr(0, prefix.size()), prefix);
 }
 
-std::uint64_t MemoryShape::ramOffset() const { return header + familyNamed(family).guardSize(); }
-
-std::uint64_t MemoryShape::atariOffset(std::uint64_t ramSize, std::uint64_t a) const {
-    return backToFront() ? ramOffset() + ramSize - 1 - a : ramOffset() + a;
+std::array<std::uint8_t, 4> EmulatorFamily::anchor() const {
+    const std::array<std::uint8_t, 4> atari{
+        kMemvalid >> 24, kMemvalid >> 16 & 0xFF, kMemvalid >> 8 & 0xFF, kMemvalid & 0xFF};
+    if (!backToFront()) return atari;
+    return {atari[3], atari[2], atari[1], atari[0]};
 }
 
-std::span<const MemoryShape> memoryShapes() { return kShapes; }
+bool EmulatorFamily::hasRamSize(std::uint32_t size) const {
+    return std::find(ramSizes.begin(), ramSizes.end(), size) != ramSizes.end();
+}
 
-const MemoryShape* findMemoryShape(std::string_view name) {
-    for (const MemoryShape& shape : kShapes) {
-        if (shape.name == name) return &shape;
+std::optional<RamBlock> EmulatorFamily::blockAt(RegionReader& reader, std::uint64_t anchorAddress) const {
+    const auto found = variablesAt(*this, reader, anchorAddress);
+    if (!found || !found->variables.valid() || !hasRamSize(found->variables.phystop)) return std::nullopt;
+    const std::uint32_t size = found->variables.phystop;
+    // The front and the whole RAM lie in the region, and a guard holds its fill.
+    if (found->ramStart < reader.base() || found->ramStart - reader.base() < front.size) return std::nullopt;
+    if (!reader.holds(found->ramStart - front.size, front.size + size)) return std::nullopt;
+    if (front.fill) {
+        std::vector<std::uint8_t> guard(front.size);
+        if (!reader.read(found->ramStart - front.size, guard.data(), guard.size())) return std::nullopt;
+        if (!std::all_of(guard.begin(), guard.end(), [&](std::uint8_t b) { return b == *front.fill; })) {
+            return std::nullopt;
+        }
     }
-    return nullptr;
-}
-
-bool EmulatorFamily::backToFront() const { return layout == &steemHeapLayout(); }
-
-std::uint64_t EmulatorFamily::guardSize() const { return backToFront() ? SteemHeapLayout::kGuardSize : 0; }
-
-void EmulatorFamily::writeBlock(std::span<std::uint8_t> block, std::span<const std::uint8_t> atari) const {
-    const std::size_t guard = std::min<std::size_t>(guardSize(), block.size());
-    std::fill_n(block.begin(), guard, SteemHeapLayout::kGuardByte);
-    const auto ram = block.subspan(guard);
-    const std::size_t length = std::min(atari.size(), ram.size());
-    if (backToFront()) {
-        // The last byte of the Atari's lies first; a block cut short keeps the
-        // highest addresses.
-        std::reverse_copy(atari.end() - static_cast<std::ptrdiff_t>(length), atari.end(), ram.begin());
-    } else {
-        std::copy_n(atari.begin(), length, ram.begin());
+    RamBlock block;
+    block.layout = reportedName;
+    block.address = found->ramStart;
+    block.ramSize = size;
+    block.reversed = backToFront();
+    block.checkSystemVariables = true;
+    if (tickChecksGuard && front.fill) {
+        block.guardSize = static_cast<std::uint32_t>(front.size);
+        block.guardByte = *front.fill;
     }
+    return block;
 }
 
-bool EmulatorFamily::claimsName(std::string_view name) const {
+bool EmulatorFamily::claimsName(std::string_view processName) const {
     return std::any_of(namePrefixes.begin(), namePrefixes.end(), [&](std::string_view prefix) {
-        return startsWithIgnoringCase(name, prefix);
+        return startsWithIgnoringCase(processName, prefix);
     });
 }
 
@@ -87,22 +114,23 @@ bool EmulatorFamily::claims(std::string_view processName, const std::vector<std:
            std::any_of(modules.begin(), modules.end(), [this](const std::string& m) { return claimsName(m); });
 }
 
-std::span<const EmulatorFamily> emulatorFamilies() {
-    static const EmulatorFamily families[] = {{"steem", &steemHeapLayout(), kSteemNames, kSteemShapes},
-                                              {"hatari", &hatariLayout(), kHatariNames, kHatariShapes}};
-    return families;
+std::span<const EmulatorFamily* const> emulatorFamilies() { return registry(); }
+
+void addEmulatorFamily(const EmulatorFamily& family) {
+    auto& families = registry();
+    if (std::find(families.begin(), families.end(), &family) == families.end()) families.push_back(&family);
 }
 
 const EmulatorFamily& familyNamed(std::string_view name) {
-    for (const EmulatorFamily& family : emulatorFamilies()) {
-        if (family.name == name) return family;
+    for (const EmulatorFamily* family : emulatorFamilies()) {
+        if (family->name == name) return *family;
     }
     throw std::invalid_argument("no emulator family " + std::string(name));
 }
 
 const EmulatorFamily* familyClaiming(std::string_view name) {
-    for (const EmulatorFamily& family : emulatorFamilies()) {
-        if (family.claimsName(name)) return &family;
+    for (const EmulatorFamily* family : emulatorFamilies()) {
+        if (family->claimsName(name)) return family;
     }
     return nullptr;
 }

@@ -1,92 +1,97 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "emulator/EmulatorLayout.h"
+#include "emulator/RamBlock.h"
+#include "emulator/RegionReader.h"
+#include "process/ProcessAccess.h"
 
 namespace overseer {
 
-// Where one build of an emulator puts its RAM block: the builds of a family
-// find it by the same rule but keep it behind another allocator's header. Each
-// keeps the block at a fixed distance (that header) from the start of a region
-// of its own, as measured on the build; the demo emulator mimics them by these
-// names and the tests hold the link to them.
-//
-//   STEem (every build): the block is 320 bytes of 0xFF (what the Atari reads
-//   just past its RAM) and then the RAM back to front.
-//   Hatari: the RAM in the Atari's own byte order, in a block of one size
-//   whatever the RAM size.
-//   Hatari up to 2.3: the same order at the start of a 16 MiB array of the
-//   program's own zero-initialised data (no allocator, no header); whatever
-//   lies past the RAM in it stays zero, and it never moves.
-struct MemoryShape {
-    enum class Allocator {
-        ClassicHeap,  // STEem's classic builds: 4 bytes, the chunk's size less 4
-        WindowsHeap,  // Windows' own heap: 32 bytes
-        WineHeap,     // a 64-bit Wine heap: 48 bytes, rounded up to 64 KiB
-        Glibc,        // 16 bytes in front of a mapping of the block's own
-        StaticData,   // no allocator: the program's own data
-    };
-
-    std::string_view name;
-    std::string_view family;  // the EmulatorFamily whose build this is
-    Allocator allocator;
-    // Bytes of the allocator's header in front of the block, from the region's start.
-    std::uint64_t header;
-    // The region is header and block rounded up to this many bytes.
-    std::uint64_t regionRounding;
-
-    // STEem's guard and order (back to front), or Hatari's (the Atari's).
-    bool backToFront() const;
-    std::uint64_t blockSize(std::uint64_t ramSize) const;
-    std::uint64_t regionSize(std::uint64_t ramSize) const;
-    // Where, from the region's start, the block's RAM begins (past the guard),
-    // and where Atari address a lies. Back to front, the bytes of a 32-bit
-    // value run the other way: the first lies highest.
-    std::uint64_t ramOffset() const;
-    std::uint64_t atariOffset(std::uint64_t ramSize, std::uint64_t a) const;
+// Which way round an emulator keeps the Atari's bytes in its block.
+enum class ByteOrder : std::uint8_t {
+    Atari,        // Atari address a at (RAM start) + a
+    BackToFront,  // Atari address a at (RAM end) - 1 - a
 };
 
-// Every build's shape, the default ("classic") first.
-std::span<const MemoryShape> memoryShapes();
-const MemoryShape* findMemoryShape(std::string_view name);
+// What lies in the block in front of the RAM: nothing, a guard (bytes that
+// all hold fill, checked when a block is recognised and on every tick) or a
+// header of the emulator's own (only required to lie in the same region).
+struct BlockFront {
+    std::uint64_t size = 0;
+    std::optional<std::uint8_t> fill;
+};
 
-// The emulators the link knows, in the order the search by content asks them:
-// each with the layout that finds its RAM and the names it claims (a process
-// or one of its modules whose name starts with one of them, in any mix of
-// case). The link, the tests, the benchmarks and the fuzz target all take them
-// from here.
+// A rule an emulator's process is asked before any search by content: whether
+// one of its modules marks it, and where the RAM then lies.
+struct ClassicRule {
+    bool (*marksProcess)(std::string_view moduleName);
+    std::optional<RamBlock> (*find)(ProcessAccess& access, ProcessHandle process);
+};
+
+// One emulator family, all the link knows of it, in a file of its own under
+// emulator/families/. A block is recognised by content: wherever the first
+// system variable (memvalid) stands as the family stores it, at a multiple of
+// anchorAlignment, the system variables must all stand, phystop must be one of
+// ramSizes, and the front and the whole RAM must lie in the region.
 struct EmulatorFamily {
+    // Who it is ("steem", "hatari", ...), for the tables that list families.
     std::string_view name;
-    const EmulatorLayout* layout;
+    // The layout it reports in the attach line and in /state.json.
+    std::string_view reportedName;
+    // A process, or one of its modules, whose name starts with one of these
+    // (in any mix of case) runs this family.
     std::span<const std::string_view> namePrefixes;
-    // Where its builds keep the block.
-    std::span<const MemoryShape> shapes;
+    ByteOrder order = ByteOrder::Atari;
+    BlockFront front;
+    // The RAM sizes it may have, ascending.
+    std::span<const std::uint32_t> ramSizes;
+    // The sizes its builds allocate for the whole block (front, RAM and any
+    // room past it); empty when the block is exactly front and RAM.
+    std::span<const std::uint64_t> blockSizes;
+    std::uint64_t anchorAlignment = 4;
+    // Tried before any search by content; null when the family has none.
+    const ClassicRule* classicRule = nullptr;
+    // Whether each tick also checks the guard (an allocator that frees the
+    // block writes over it); the system variables are always checked.
+    bool tickChecksGuard = false;
 
-    // Its block: STEem's guard (320 bytes of 0xFF) and then the RAM back to
-    // front, or Hatari's RAM in the Atari's order, nothing in front.
-    bool backToFront() const;
-    std::uint64_t guardSize() const;
-    // Writes a block of this emulator holding atari (byte i is Atari address
-    // i) at the start of block: guardSize() + atari.size() bytes, as far as
-    // block reaches.
-    void writeBlock(std::span<std::uint8_t> block, std::span<const std::uint8_t> atari) const;
+    bool backToFront() const { return order == ByteOrder::BackToFront; }
+    // memvalid's four bytes as the family stores them.
+    std::array<std::uint8_t, 4> anchor() const;
+    // The smallest region that can hold a block.
+    std::uint64_t smallestBlock() const { return front.size + ramSizes.front(); }
+    bool hasRamSize(std::uint32_t size) const;
+    // The block whose memvalid lies at the address, when the bytes around it
+    // make one; reads only through the reader, which keeps to the region.
+    std::optional<RamBlock> blockAt(RegionReader& reader, std::uint64_t anchorAddress) const;
 
-    // Whether a process or module of this name is this emulator's.
+    // Whether a process or module of this name is this family's.
     bool claimsName(std::string_view name) const;
-    // Whether a process of this name, with these modules, runs this emulator.
+    // Whether a process of this name, with these modules, runs this family.
     bool claims(std::string_view processName, const std::vector<std::string>& modules) const;
 };
 
-std::span<const EmulatorFamily> emulatorFamilies();
+// The families the link knows, in the order it asks them: the program's own,
+// then any added.
+std::span<const EmulatorFamily* const> emulatorFamilies();
+// Adds a family to the list (one the program does not ship: a test's).
+void addEmulatorFamily(const EmulatorFamily& family);
 
-// The family that claims a process or module of this name; null when none.
+// The first family that claims a process or module of this name; null when none.
 const EmulatorFamily* familyClaiming(std::string_view name);
-// The family of this name ("steem", "hatari").
+// The family of this name; throws std::invalid_argument when there is none.
 const EmulatorFamily& familyNamed(std::string_view name);
+
+// True when name starts with prefix, upper and lower case alike.
+bool startsWithIgnoringCase(std::string_view name, std::string_view prefix);
+// True when the whole names are equal, upper and lower case alike.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace overseer

@@ -11,7 +11,8 @@ namespace overseer {
 // it: the address of the RAM image, how much RAM the Atari has, and which way
 // round the bytes lie.
 struct RamBlock {
-    // The layout that found it, for the player and for bug reports.
+    // The layout that found it (as its family reports it), for the player and
+    // for bug reports.
     std::string_view layout;
     // Where the RAM image begins in the emulator's address space.
     std::uint64_t address = 0;
@@ -23,10 +24,11 @@ struct RamBlock {
     // The layout found it by the Atari's system variables, which the link then
     // checks on every tick.
     bool checkSystemVariables = false;
-    // Bytes of 0xFF that lie just before the image (STEem's guard), which the
+    // Bytes of guardByte that lie just before the image (a guard), which the
     // link checks with the system variables: an allocator that frees the block
     // writes over them.
     std::uint32_t guardSize = 0;
+    std::uint8_t guardByte = 0;
 
     // The emulator address of the lowest byte of the Atari range
     // [start, start + length); the range must lie inside the RAM.

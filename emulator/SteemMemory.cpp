@@ -10,7 +10,6 @@
 #include "emulator/ContentSearch.h"
 #include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemRegionRule.h"
 
 namespace overseer {
 
@@ -63,18 +62,18 @@ bool SteemMemory::pinned(const ProcessEntry& entry, const std::vector<std::strin
            });
 }
 
-std::vector<const EmulatorLayout*> SteemMemory::layoutsFor(std::string_view name,
-                                                           const std::vector<std::string>& modules) const {
-    // A pinned process is looked at in every layout.
+std::vector<const EmulatorFamily*> SteemMemory::familiesFor(std::string_view name,
+                                                            const std::vector<std::string>& modules) const {
+    // A pinned process is looked at by every family's rule.
     const bool isPinned = pinnedId_ || !pinnedName_.empty();
-    std::vector<const EmulatorLayout*> layouts;
-    for (const EmulatorFamily& family : emulatorFamilies()) {
-        if (isPinned || family.claims(name, modules)) layouts.push_back(family.layout);
+    std::vector<const EmulatorFamily*> families;
+    for (const EmulatorFamily* family : emulatorFamilies()) {
+        if (isPinned || family->claims(name, modules)) families.push_back(family);
     }
-    return layouts;
+    return families;
 }
 
-bool SteemMemory::attach(bool bounded) {
+bool SteemMemory::mayList(bool bounded) {
     // With no emulator there and nothing to go on with, the processes are
     // listed only when one may have been created since the last list, for a
     // few looks after that, and now and then whatever the mark says.
@@ -88,76 +87,74 @@ bool SteemMemory::attach(bool bounded) {
     lastMark_ = mark;
     if (idle && mark && looksSinceNewcomer_ > kListAfterNewcomer && ++looksSinceList_ < kListEvery) return false;
     looksSinceList_ = 0;
+    return true;
+}
 
-    close();
-    access_->beginLook();
-    const auto list = access_->processes();
-    if (!list) return false;
+void SteemMemory::forgetUnlisted(const std::vector<ProcessEntry>& list) {
+    std::vector<int> listed;
+    listed.reserve(list.size());
+    for (const ProcessEntry& entry : list) listed.push_back(entry.processId);
+    std::sort(listed.begin(), listed.end());
+    std::erase_if(known_, [&](const auto& k) { return !std::binary_search(listed.begin(), listed.end(), k.first); });
+}
 
-    // The processes of known emulators, in list order; the classic rule is
-    // tried at once in the first with a module "Steem.exe", so that a set-up it
-    // finds is found with exactly the work it took before.
-    // Those known to be no emulator's are passed over; those no longer listed
-    // are forgotten.
-    {
-        std::vector<int> listed;
-        listed.reserve(list->size());
-        for (const ProcessEntry& entry : *list) listed.push_back(entry.processId);
-        std::sort(listed.begin(), listed.end());
-        std::erase_if(known_,
-                      [&](const auto& k) { return !std::binary_search(listed.begin(), listed.end(), k.first); });
+SteemMemory::Lookup SteemMemory::lookAt(const ProcessEntry& entry, bool& classicTried) {
+    // Those known to be no emulator's are passed over while name and start
+    // time stay the same.
+    const auto known = known_.find(entry.processId);
+    if (known != known_.end() && known->second.startTime == entry.startTime && known->second.name == entry.name) {
+        return Lookup::PassedOver;
     }
-    const auto remember = [this](const ProcessEntry& entry) {
+    known_.erase(entry.processId);
+    const auto passOver = [&] {
         known_[entry.processId] = Known{entry.startTime, entry.name};
+        return Lookup::PassedOver;
     };
-    std::optional<std::size_t> firstSteem;
-    for (const ProcessEntry& entry : *list) {
-        const auto known = known_.find(entry.processId);
-        if (known != known_.end() && known->second.startTime == entry.startTime && known->second.name == entry.name) {
-            continue;
-        }
-        known_.erase(entry.processId);
-        if (!mayBePinned(entry)) {
-            remember(entry);
-            continue;
-        }
-        const ProcessHandle handle = access_->open(entry.processId);
-        if (handle == kNoProcess) {
-            remember(entry);
-            continue;
-        }
-        const auto modules = access_->modules(handle);
-        if (!modules) {
-            access_->close(handle);
-            continue;
-        }
-        if (!pinned(entry, *modules)) {
-            access_->close(handle);
-            remember(entry);
-            continue;
-        }
-        const bool steemModule =
-            std::any_of(modules->begin(), modules->end(), [](const std::string& m) { return isSteemModule(m); });
-        auto layouts = layoutsFor(entry.name, *modules);
-        if (!steemModule && layouts.empty()) {
-            access_->close(handle);
-            remember(entry);
-            continue;
-        }
-        candidates_.push_back({handle, entry.processId, entry.name, steemModule, std::move(layouts)});
-        if (steemModule && !firstSteem) {
-            firstSteem = candidates_.size() - 1;
-            if (auto block = findSteemRegion(*access_, handle)) {
-                keep(*firstSteem);
-                take(*block);
-                return true;
-            }
+    if (!mayBePinned(entry)) return passOver();
+    const ProcessHandle handle = access_->open(entry.processId);
+    if (handle == kNoProcess) return passOver();
+    const auto modules = access_->modules(handle);
+    if (!modules) {
+        // Asked again on the next look.
+        access_->close(handle);
+        return Lookup::PassedOver;
+    }
+    if (!pinned(entry, *modules)) {
+        access_->close(handle);
+        return passOver();
+    }
+    const ClassicRule* classic = nullptr;
+    for (const EmulatorFamily* family : emulatorFamilies()) {
+        const ClassicRule* rule = family->classicRule;
+        if (rule != nullptr && std::any_of(modules->begin(), modules->end(), [rule](const std::string& m) {
+                return rule->marksProcess(m);
+            })) {
+            classic = rule;
+            break;
         }
     }
-    sawEmulator_ = !candidates_.empty();
+    auto families = familiesFor(entry.name, *modules);
+    if (classic == nullptr && families.empty()) {
+        access_->close(handle);
+        return passOver();
+    }
+    candidates_.push_back({handle, entry.processId, entry.name, classic, std::move(families)});
+    // The classic rule is tried at once in the first process it marks, so that
+    // a set-up it finds is found with exactly the work it took before.
+    if (classic != nullptr && !classicTried) {
+        classicTried = true;
+        classicCandidate_ = candidates_.size() - 1;
+        if (auto block = classic->find(*access_, handle)) {
+            keep(*classicCandidate_);
+            take(*block);
+            return Lookup::Attached;
+        }
+    }
+    return Lookup::Candidate;
+}
 
-    // Only when the classic rule found nothing: the RAM by its content, in list
-    // order, or on from where the last bounded look stopped.
+bool SteemMemory::searchCandidates(bool bounded) {
+    // In list order, or on from where the last bounded look stopped.
     std::uint64_t budget = bounded ? kLookBudget : ContentSearch::kSearchBudget;
     std::size_t first = 0;
     SearchCursor cursor;
@@ -173,7 +170,7 @@ bool SteemMemory::attach(bool bounded) {
     for (std::size_t i = first; i < candidates_.size(); ++i) {
         const SearchCursor from = i == first ? cursor : SearchCursor{};
         const SearchResult result =
-            searchByContent(*access_, candidates_[i].handle, candidates_[i].layouts, budget, from);
+            searchByContent(*access_, candidates_[i].handle, candidates_[i].families, budget, from);
         // The blocks this look met. The lowest is taken at once; when there
         // are others, or the look did not see the whole process, the ticks
         // that follow tell which one lives (see above).
@@ -190,9 +187,31 @@ bool SteemMemory::attach(bool bounded) {
             break;
         }
     }
+    return false;
+}
+
+bool SteemMemory::attach(bool bounded) {
+    if (!mayList(bounded)) return false;
+    close();
+    access_->beginLook();
+    const auto list = access_->processes();
+    if (!list) return false;
+
+    // 1. The processes of known emulators, in list order, each opened; the
+    //    classic rule is tried at once in the first it marks.
+    forgetUnlisted(*list);
+    classicCandidate_.reset();
+    bool classicTried = false;
+    for (const ProcessEntry& entry : *list) {
+        if (lookAt(entry, classicTried) == Lookup::Attached) return true;
+    }
+    sawEmulator_ = !candidates_.empty();
+
+    // 2. Only when the classic rule found nothing: the RAM by its content.
+    if (searchCandidates(bounded)) return true;
     // An emulator without its RAM: the classic rule's process, or else the
     // first emulator's, stays open.
-    if (!candidates_.empty()) keep(firstSteem.value_or(0));
+    if (!candidates_.empty()) keep(classicCandidate_.value_or(0));
     return false;
 }
 
@@ -202,7 +221,7 @@ void SteemMemory::keep(std::size_t index) {
     }
     process_ = candidates_[index].handle;
     processName_ = candidates_[index].name;
-    layouts_ = std::move(candidates_[index].layouts);
+    families_ = std::move(candidates_[index].families);
     candidates_.clear();
 }
 
@@ -291,7 +310,7 @@ void SteemMemory::advanceSurvey(bool mayEnd) {
     if (survey.cursor) {
         access_->beginLook();
         std::uint64_t budget = kLookBudget;
-        const SearchResult result = searchByContent(*access_, process_, layouts_, budget, *survey.cursor);
+        const SearchResult result = searchByContent(*access_, process_, families_, budget, *survey.cursor);
         for (const RamBlock& block : result.blocks) {
             const bool known = std::any_of(survey.readings.begin(), survey.readings.end(), [&](const Reading& r) {
                 return r.block.address == block.address;
@@ -370,7 +389,7 @@ void SteemMemory::close() {
     block_.reset();
     survey_.reset();
     copyFailed_ = false;
-    layouts_.clear();
+    families_.clear();
     if (process_ == kNoProcess) return;
     access_->close(process_);
     process_ = kNoProcess;
@@ -438,7 +457,10 @@ bool SteemMemory::stillAttached() {
         std::array<std::uint8_t, 512> guard{};
         const std::size_t length = std::min<std::size_t>(block_->guardSize, guard.size());
         if (access_->read(process_, block_->address - length, guard.data(), length) != length) return false;
-        if (!std::all_of(guard.begin(), guard.begin() + length, [](std::uint8_t b) { return b == 0xFF; })) return false;
+        if (!std::all_of(
+                guard.begin(), guard.begin() + length, [&](std::uint8_t b) { return b == block_->guardByte; })) {
+            return false;
+        }
     }
     // The frame counters lie among these bytes.
     watch(0, bytes.data(), bytes.size());

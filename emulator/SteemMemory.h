@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "emulator/ContentSearch.h"
-#include "emulator/EmulatorLayout.h"
+#include "emulator/EmulatorFamilies.h"
 #include "emulator/LinkClock.h"
 #include "emulator/RamBlock.h"
 #include "process/ProcessAccess.h"
@@ -22,15 +22,16 @@ namespace overseer {
 // RamSnapshot in the Atari's byte order.
 //
 // Finding the RAM, in this order:
-// 1. the classic STEem rule (SteemRegionRule.h) in the first process, in the
-//    system's list order, with a module "Steem.exe": a set-up that worked
+// 1. the classic STEem rule (families/SteemFamily.h) in the first process, in
+//    the system's list order, with a module "Steem.exe": a set-up that worked
 //    before any other emulator was known sees no change;
 // 2. only when that finds nothing: the RAM block by its content (the Atari's
 //    system variables, ContentSearch.h) in each process of a known emulator,
-//    in list order, in the layouts of that emulator (STEem's, Hatari's).
+//    in list order, by the rules of the families that claim it
+//    (EmulatorFamilies.h).
 // When the player pins the emulator (a process name, or a process id given as
 // digits), only that process, or the processes of that name, are looked at,
-// by both rules and in every layout; no other emulator is ever taken.
+// by both rules and by every family's; no other emulator is ever taken.
 //
 // Live beats stale: an emulator that allocates its RAM anew (a cold reset, a
 // saved state loaded) can leave the old block behind as it was, system
@@ -137,7 +138,7 @@ public:
     struct Attachment {
         std::string processName;
         int processId = 0;
-        std::string_view layout;  // "steem-region", "steem" or "hatari"
+        std::string_view layout;  // "steem-region", or the reported name of the family whose block it is
         std::uint32_t ramSize = 0;
         std::uint64_t address = 0;  // where the RAM image begins
     };
@@ -153,16 +154,32 @@ private:
         ProcessHandle handle = kNoProcess;
         int processId = 0;
         std::string name;
-        bool steemModule = false;
-        std::vector<const EmulatorLayout*> layouts;
+        // The classic rule one of its modules marks it for; null when none.
+        const ClassicRule* classic = nullptr;
+        std::vector<const EmulatorFamily*> families;
+    };
+    // What a look made of one listed process.
+    enum class Lookup : std::uint8_t {
+        PassedOver,  // no emulator's, or not the one pinned
+        Candidate,   // an emulator's process, opened: added to candidates_
+        Attached,    // its classic rule found the RAM: attached
     };
 
     // Looks through the processes and attaches; true when the RAM was found.
     // A bounded look reads at most kLookBudget bytes by content and goes on
     // from where the last one stopped.
     bool attach(bool bounded);
-    // The layouts that claim a process of this name with these modules.
-    std::vector<const EmulatorLayout*> layoutsFor(std::string_view name, const std::vector<std::string>& modules) const;
+    // The steps of a look: whether the processes may be listed now (while no
+    // emulator is there, not on every look); forgetting the processes no longer
+    // listed; one listed process looked at; the search by content in the
+    // candidates.
+    bool mayList(bool bounded);
+    void forgetUnlisted(const std::vector<ProcessEntry>& list);
+    Lookup lookAt(const ProcessEntry& entry, bool& classicTried);
+    bool searchCandidates(bool bounded);
+    // The families that claim a process of this name with these modules.
+    std::vector<const EmulatorFamily*> familiesFor(std::string_view name,
+                                                   const std::vector<std::string>& modules) const;
     // Keeps one candidate's handle open as the process, closes the others.
     void keep(std::size_t index);
     // Takes the block as the one attached to and tells it.
@@ -193,8 +210,11 @@ private:
     std::optional<std::uint64_t> pinnedStart_;
     ProcessHandle process_ = kNoProcess;
     std::string processName_;
-    // The layouts of the process attached to.
-    std::vector<const EmulatorLayout*> layouts_;
+    // The families of the process attached to.
+    std::vector<const EmulatorFamily*> families_;
+    // The candidate a look keeps open when it finds no RAM: the first the
+    // classic rule was tried in, else the first.
+    std::optional<std::size_t> classicCandidate_;
     // Processes of known emulators opened during a look.
     std::vector<Candidate> candidates_;
     // Whether a look opened an emulator's process at all.

@@ -13,12 +13,12 @@
 
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/EmulatorFamilies.h"
-#include "emulator/HatariLayout.h"
 #include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemHeapLayout.h"
 #include "emulator/SteemMemory.h"
 #include "process/fake/FakeProcessAccess.h"
+#include "support/TestFamily.h"
+#include "tools/demo-layouts/MemoryShape.h"
 
 namespace overseer {
 namespace {
@@ -30,7 +30,6 @@ void require(bool condition) {
 }
 
 struct Planted {
-    bool steem;
     std::uint64_t anchor;  // where memvalid lies in the emulator
 };
 
@@ -43,10 +42,18 @@ public:
     TimePoint at{};
 };
 
-// Where the search meets a block's memvalid.
+// Where the search meets memvalid in a block of the family's, whose RAM
+// begins at image.
+std::uint64_t anchorOf(const EmulatorFamily& family, std::uint64_t image, std::uint32_t ramSize) {
+    return family.backToFront() ? image + ramSize - kMemvalidAddress - 4 : image + kMemvalidAddress;
+}
+
+// The same for what the link attached to, by the family that reports its layout.
 std::uint64_t anchorOf(const SteemMemory::Attachment& found) {
-    if (found.layout == "hatari") return found.address + kMemvalidAddress;
-    return found.address + found.ramSize - kMemvalidAddress - 4;
+    for (const EmulatorFamily* family : emulatorFamilies()) {
+        if (family->reportedName == found.layout) return anchorOf(*family, found.address, found.ramSize);
+    }
+    std::abort();
 }
 
 }  // namespace
@@ -60,10 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.recordReads = false;
     fake.highest = in.ConsumeBool() ? 0x7FFFFFFEFFFF : in.ConsumeIntegralInRange<std::uint64_t>(0, 0x40000000);
 
-    static const char* const kNames[] = {"hatari", "steem", "Steem.exe", "emu"};
+    // A process of each family (by the first name it claims), the classic
+    // rule's module and one the player pins.
+    const auto families = emulatorFamilies();
+    std::vector<std::string> names{"Steem.exe", "emu"};
+    for (const EmulatorFamily* family : families) names.emplace_back(family->namePrefixes.front());
     FakeProcessAccess::Process process;
     process.processId = 10;
-    process.name = kNames[in.ConsumeIntegralInRange(0, 3)];
+    process.name = names[in.ConsumeIntegralInRange<std::size_t>(0, names.size() - 1)];
     process.modules = {process.name};
 
     // Regions in ascending order, with gaps (possibly none) between them.
@@ -89,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A block planted in one of them, where it fits.
     std::optional<Planted> planted;
     if (!process.regions.empty() && in.ConsumeBool()) {
-        const auto families = emulatorFamilies();
-        const EmulatorFamily& family = families[in.ConsumeIntegralInRange<std::size_t>(0, families.size() - 1)];
-        const std::uint32_t ramSize = in.ConsumeBool() ? 0x80000 : 0x100000;
+        const EmulatorFamily& family = *families[in.ConsumeIntegralInRange<std::size_t>(0, families.size() - 1)];
+        const std::uint32_t ramSize = family.ramSizes[in.ConsumeIntegralInRange<std::size_t>(
+            0, std::min<std::size_t>(family.ramSizes.size(), 4) - 1)];
         auto& region = process.regions[in.ConsumeIntegralInRange<std::size_t>(0, process.regions.size() - 1)];
-        const std::uint64_t guard = family.guardSize();
-        const std::uint64_t alignment = family.layout->anchorAlignment();
+        const std::uint64_t guard = family.front.size;
+        const std::uint64_t alignment = family.anchorAlignment;
         if (region.bytes.size() >= guard + ramSize) {
             const std::uint64_t room = region.bytes.size() - guard - ramSize;
             std::uint64_t offset = in.ConsumeIntegralInRange<std::uint64_t>(0, room);
@@ -103,14 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::vector<std::uint8_t> atari(ramSize, 0x5A);
                 SystemVariables::booted(ramSize).encode(std::span<std::uint8_t, kSystemVariables.length()>(
                     atari.data() + kSystemVariables.start, kSystemVariables.length()));
-                family.writeBlock(std::span(region.bytes).subspan(offset), atari);
+                writeBlock(family, std::span(region.bytes).subspan(offset), atari);
                 const std::uint64_t image = region.base + offset + guard;
-                const bool claimed = process.name == "emu" || familyClaiming(process.name) == &family;
+                const bool claimed = process.name == "emu" || family.claimsName(process.name);
                 const bool reachable = region.readable && region.privateMemory &&
                                        region.base + region.size <= fake.highest && process.failingQueries.empty();
                 if (claimed && reachable) {
-                    const bool steem = family.backToFront();
-                    planted = Planted{steem, steem ? image + ramSize - kMemvalidAddress - 4 : image + kMemvalidAddress};
+                    planted = Planted{anchorOf(family, image, ramSize)};
                 }
             }
         }

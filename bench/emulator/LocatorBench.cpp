@@ -34,9 +34,9 @@
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/ContentSearch.h"
 #include "emulator/EmulatorFamilies.h"
-#include "emulator/HatariLayout.h"
+#include "emulator/families/HatariFamily.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemHeapLayout.h"
+#include "emulator/families/SteemFamily.h"
 #include "emulator/SteemMemory.h"
 #include "process/ProcessAccess.h"
 #include "process/linux/LinuxProcessAccess.h"
@@ -57,17 +57,19 @@ void atariRam(std::uint8_t* atari, std::uint32_t size) {
 
 // A child process that maps `regions` private regions of 12 MiB, every page
 // written (so the system holds real pages, as in a running emulator), with
-// the bytes of an Atari RAM in Hatari's layout in the last one when asked,
+// the bytes of an Atari RAM in a family's block (Hatari's unless told) in the
+// last one when asked, under the family's name,
 // and waits to be killed.
 class Child {
 public:
-    Child(int regions, bool withBlock, bool steem = false) {
+    Child(int regions, bool withBlock, const EmulatorFamily& family = hatariFamily()) {
+        const std::string name(family.namePrefixes.front());
         int ready[2];
         if (::pipe(ready) != 0) throw std::runtime_error("pipe");
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("fork");
         if (pid_ == 0) {
-            ::prctl(PR_SET_NAME, "hatari");
+            ::prctl(PR_SET_NAME, name.c_str());
             std::uint64_t image = 0;
             for (int r = 0; r < regions; ++r) {
                 // A page of no access between regions keeps them apart.
@@ -80,12 +82,9 @@ public:
                     // Written in place: a copy freed elsewhere would still hold it.
                     const std::size_t at = 12 * MiB - 0x100000 - 0x1000;
                     atariRam(p + at, 0x100000);
-                    if (steem) {
-                        std::memset(p + at - SteemHeapLayout::kGuardSize,
-                                    SteemHeapLayout::kGuardByte,
-                                    SteemHeapLayout::kGuardSize);
-                        std::reverse(p + at, p + at + 0x100000);
-                    }
+                    if (family.backToFront()) std::reverse(p + at, p + at + 0x100000);
+                    if (family.front.fill)
+                        std::memset(p + at - family.front.size, *family.front.fill, family.front.size);
                     image = reinterpret_cast<std::uintptr_t>(p + at);
                 }
             }
@@ -108,7 +107,8 @@ private:
     std::uint64_t image_ = 0;
 };
 
-const std::array<const EmulatorLayout*, 2> kLayouts{&steemHeapLayout(), &hatariLayout()};
+// Every family's rule, as for a process the player names.
+const std::span<const EmulatorFamily* const> kFamilies = emulatorFamilies();
 
 void lookOver(benchmark::State& state, bool withBlock) {
     const int regions = static_cast<int>(state.range(0));
@@ -122,7 +122,7 @@ void lookOver(benchmark::State& state, bool withBlock) {
     const std::clock_t start = std::clock();
     for (auto _ : state) {
         std::uint64_t budget = ContentSearch::kSearchBudget;
-        const auto blocks = searchByContent(access, process, kLayouts, budget).blocks;
+        const auto blocks = searchByContent(access, process, kFamilies, budget).blocks;
         if (blocks.empty() == withBlock || (withBlock && blocks.front().address != child.image())) {
             state.SkipWithError("the look found the wrong thing");
             break;
@@ -148,7 +148,7 @@ void BM_LookOnATickWhileNothingIsThere(benchmark::State& state) {
     const std::clock_t start = std::clock();
     for (auto _ : state) {
         std::uint64_t budget = SteemMemory::kLookBudget;
-        const auto result = searchByContent(access, process, kLayouts, budget, cursor);
+        const auto result = searchByContent(access, process, kFamilies, budget, cursor);
         cursor = result.resume.value_or(SearchCursor{});
     }
     const double cpuPerLook =
@@ -409,12 +409,13 @@ BENCHMARK(BM_TicksOfALookWithTwoCandidateBlocks)->Iterations(20)->Unit(benchmark
 
 // The three refresh chunks and the check of the system variables, through
 // the link, from a block in each byte order.
-void chunks(benchmark::State& state, bool steem, bool check) {
-    const Child child(1, true, steem);
+void chunks(benchmark::State& state, const EmulatorFamily& family, bool check) {
+    const Child child(1, true, family);
     // The link attached as the program attaches, shown only the child (named
-    // hatari; told the name as the player's, so STEem's layout is looked for too).
+    // as the family's; told the name as the player's, so every family's rule
+    // is asked).
     FilteredProcessAccess only([&](const ProcessEntry& e) { return e.processId == child.pid(); });
-    SteemMemory memory(&only, "hatari", nullptr);
+    SteemMemory memory(&only, std::string(family.namePrefixes.front()), nullptr);
     if (memory.ramAddress() != child.image()) {
         state.SkipWithError(("not attached to the child's block: " + std::to_string(memory.ramAddress().value_or(0)) +
                              " for " + std::to_string(child.image()))
@@ -431,9 +432,9 @@ void chunks(benchmark::State& state, bool steem, bool check) {
     }
 }
 
-void BM_ChunksBackToFront(benchmark::State& state) { chunks(state, true, false); }
-void BM_ChunksInTheAtarisOrder(benchmark::State& state) { chunks(state, false, false); }
-void BM_ChunksAndVariablesCheck(benchmark::State& state) { chunks(state, false, true); }
+void BM_ChunksBackToFront(benchmark::State& state) { chunks(state, steemFamily(), false); }
+void BM_ChunksInTheAtarisOrder(benchmark::State& state) { chunks(state, hatariFamily(), false); }
+void BM_ChunksAndVariablesCheck(benchmark::State& state) { chunks(state, hatariFamily(), true); }
 BENCHMARK(BM_ChunksBackToFront)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChunksInTheAtarisOrder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChunksAndVariablesCheck)->Unit(benchmark::kMicrosecond);

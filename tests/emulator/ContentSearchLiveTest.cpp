@@ -1,8 +1,8 @@
 // Finding the RAM by its content in a real second process: a child of this
-// test allocates a block the way STEem's Linux build or Hatari does (the C
-// library's allocator), under a name of its own that the link is told, keeps
-// its frame counter running, and later allocates it anew and frees the old
-// one, as a cold reset does.
+// test allocates a block the way an emulator family does with the C library's
+// allocator (STEem's Linux build, Hatari, the tests' own third family), under
+// a name of its own that the link is told, keeps its frame counter running,
+// and later allocates it anew and frees the old one, as a cold reset does.
 
 #include <poll.h>
 #include <signal.h>
@@ -23,12 +23,15 @@
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemHeapLayout.h"
+#include "emulator/families/HatariFamily.h"
+#include "emulator/families/SteemFamily.h"
 #include "emulator/SteemMemory.h"
 #include "emulator/LinkClock.h"
 #include "process/ProcessAccess.h"
 #include "process/linux/LinuxProcessAccess.h"
 #include "support/FilteredProcessAccess.h"
+#include "support/TestFamily.h"
+#include "tools/demo-layouts/MemoryShape.h"
 
 namespace overseer {
 
@@ -62,7 +65,7 @@ public:
 // copy in the heap as it was); ends when the pipe closes.
 class BlockHolder {
 public:
-    BlockHolder(bool steem, std::uint32_t ramSize) : name_("ovs-blk-" + std::to_string(::getpid())) {
+    BlockHolder(const EmulatorFamily& family, std::uint32_t ramSize) : name_("ovs-blk-" + std::to_string(::getpid())) {
         int toChild[2];
         int fromChild[2];
         if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) throw std::runtime_error("pipe");
@@ -74,11 +77,10 @@ public:
             ::prctl(PR_SET_NAME, name_.c_str());
             // Made here, so that the parent's copy of it is not in the child.
             const auto atari = atariRam(ramSize);
-            const EmulatorFamily& family = familyNamed(steem ? "steem" : "hatari");
-            const std::size_t guard = family.guardSize();
+            const std::size_t guard = family.front.size;
             const auto allocate = [&] {
                 auto* block = static_cast<std::uint8_t*>(std::malloc(guard + ramSize + 0xE040));
-                family.writeBlock(std::span(block, guard + ramSize), atari);
+                writeBlock(family, std::span(block, guard + ramSize), atari);
                 const std::uint64_t image = reinterpret_cast<std::uintptr_t>(block + guard);
                 if (::write(fromChild[1], &image, sizeof image) != sizeof image) ::_exit(1);
                 return block;
@@ -92,10 +94,10 @@ public:
                     ++frames;
                     for (int i = 0; i < 4; ++i) {
                         const auto byte = static_cast<std::uint8_t>(frames >> (24 - 8 * i));
-                        if (steem) {
+                        if (family.backToFront()) {
                             block[guard + ramSize - 1 - (kFrclockAddress + i)] = byte;
                         } else {
-                            block[kFrclockAddress + i] = byte;
+                            block[guard + kFrclockAddress + i] = byte;
                         }
                     }
                     continue;
@@ -145,7 +147,7 @@ private:
 };
 
 struct Case {
-    bool steem;
+    const EmulatorFamily* family;
     std::uint32_t ramSize;
 };
 
@@ -153,7 +155,7 @@ class LiveBlock : public ::testing::TestWithParam<Case> {};
 
 TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
     const Case c = GetParam();
-    BlockHolder holder(c.steem, c.ramSize);
+    BlockHolder holder(*c.family, c.ramSize);
     FilteredProcessAccess access([&](const ProcessEntry& e) { return e.processId == holder.pid(); });
     TickClock clock;
     auto& system = static_cast<LinuxProcessAccess&>(systemProcessAccess());
@@ -174,7 +176,7 @@ TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
     EXPECT_EQ(memory.processId(), holder.pid());
     const auto found = memory.attachment();
     ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->layout, c.steem ? "steem" : "hatari");
+    EXPECT_EQ(found->layout, c.family->reportedName);
     EXPECT_EQ(found->ramSize, c.ramSize);
     EXPECT_EQ(found->address, holder.address());
     EXPECT_EQ(found->processName, holder.name());
@@ -213,7 +215,7 @@ TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
         static_cast<void>(movedAt);
 #endif
         EXPECT_TRUE(holdsTheRam());
-        if (reset == 3 && !c.steem) {
+        if (reset == 3 && !c.family->backToFront()) {
             // The copy the link left lies there still, variables and all.
             std::uint8_t memvalid[4] = {};
             const ProcessHandle h = access.open(holder.pid());
@@ -226,11 +228,12 @@ TEST_P(LiveBlock, IsFoundReadAndFollowedWhenItMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulators, LiveBlock,
-                         ::testing::Values(Case{true, 0x100000}, Case{true, 0x80000}, Case{false, 0x100000},
-                                           Case{false, 0x80000}, Case{false, 0x400000}),
+                         ::testing::Values(Case{&steemFamily(), 0x100000}, Case{&steemFamily(), 0x80000},
+                                           Case{&hatariFamily(), 0x100000}, Case{&hatariFamily(), 0x80000},
+                                           Case{&hatariFamily(), 0x400000}, Case{&demo::thirdFamily(), 0xA0000}),
                          [](const auto& info) {
-                             return std::string(info.param.steem ? "Steem" : "Hatari") +
-                                    std::to_string(info.param.ramSize / 1024) + "K";
+                             return std::string(info.param.family->name) + std::to_string(info.param.ramSize / 1024) +
+                                    "K";
                          });
 
 }  // namespace

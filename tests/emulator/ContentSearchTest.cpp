@@ -16,13 +16,15 @@
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/ContentSearch.h"
 #include "emulator/EmulatorFamilies.h"
-#include "emulator/HatariLayout.h"
+#include "emulator/families/HatariFamily.h"
+#include "emulator/families/RetroArchFamily.h"
 #include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemHeapLayout.h"
-#include "emulator/SteemRegionRule.h"
+#include "emulator/families/SteemFamily.h"
 #include "emulator/SteemMemory.h"
 #include "process/fake/FakeProcessAccess.h"
+#include "support/TestFamily.h"
+#include "tools/demo-layouts/MemoryShape.h"
 
 namespace overseer {
 
@@ -32,7 +34,7 @@ using Process = FakeProcessAccess::Process;
 using Region = FakeProcessAccess::Region;
 
 constexpr std::uint32_t KiB = 1024;
-constexpr std::uint64_t kGuard = SteemHeapLayout::kGuardSize;
+constexpr std::uint64_t kGuard = kSteemGuardSize;
 
 void putLong(std::vector<std::uint8_t>& atari, std::uint32_t address, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) atari[address + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -48,14 +50,19 @@ std::vector<std::uint8_t> atariRam(std::uint32_t size) {
     return atari;
 }
 
+// A family's block at offset in the region.
+void place(const EmulatorFamily& family, Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
+    writeBlock(family, std::span(region.bytes).subspan(offset), atari);
+}
+
 // STEem's block: 320 bytes of 0xFF, then the RAM back to front.
 void placeSteem(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
-    familyNamed("steem").writeBlock(std::span(region.bytes).subspan(offset), atari);
+    place(steemFamily(), region, offset, atari);
 }
 
 // Hatari's block: the RAM as the Atari sees it.
 void placeHatari(Region& region, std::uint64_t offset, const std::vector<std::uint8_t>& atari) {
-    familyNamed("hatari").writeBlock(std::span(region.bytes).subspan(offset), atari);
+    place(hatariFamily(), region, offset, atari);
 }
 
 Region zeros(std::uint64_t base, std::uint64_t size) { return Region(base, size, std::vector<std::uint8_t>(size)); }
@@ -89,17 +96,17 @@ public:
     int waits = 0;
 };
 
-// The Atari long at an address of a Hatari block, or of a STEem block (back to
-// front), lying at offset in the region.
-void addToLong(Region& region, std::uint64_t offset, bool steem, std::uint32_t ramSize, std::uint32_t address) {
-    if (steem) {
+// The Atari long at an address of a family's block lying at offset in the region.
+void addToLong(Region& region, std::uint64_t offset, const EmulatorFamily& family, std::uint32_t ramSize,
+               std::uint32_t address) {
+    if (family.backToFront()) {
         // Back to front, the Atari's big-endian long reads little-endian.
-        auto* p = region.bytes.data() + offset + kGuard + ramSize - address - 4;
+        auto* p = region.bytes.data() + offset + family.front.size + ramSize - address - 4;
         std::uint32_t value = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
         ++value;
         for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * i));
     } else {
-        auto* p = region.bytes.data() + offset + address;
+        auto* p = region.bytes.data() + offset + family.front.size + address;
         std::uint32_t value = static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
         ++value;
         for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -163,7 +170,7 @@ protected:
 struct Placement {
     const char* label;
     const char* process;
-    bool steem;  // STEem's layout, else Hatari's
+    const EmulatorFamily* family;
     std::uint32_t ramSize;
     std::uint64_t regionSize;
     std::uint64_t offset;  // of the block in the region
@@ -175,7 +182,8 @@ TEST_P(Layouts, TheBlockIsFoundAndReadInTheAtarisOrder) {
     const Placement& p = GetParam();
     const std::uint64_t base = 0x7f3c00000000;
     const auto atari = atariRam(p.ramSize);
-    Region region = regionWith(base, p.regionSize, p.steem ? placeSteem : placeHatari, p.offset, atari);
+    Region region = zeros(base, p.regionSize);
+    place(*p.family, region, p.offset, atari);
     fake.addProcess(emulator(40, "bash", {zeros(0x400000, 0x200000)}));
     fake.addProcess(emulator(41, p.process, {zeros(0x10000, 0x1000), region}));
 
@@ -183,9 +191,9 @@ TEST_P(Layouts, TheBlockIsFoundAndReadInTheAtarisOrder) {
     ASSERT_TRUE(memory.attachment().has_value());
     const auto found = *memory.attachment();
     EXPECT_EQ(found.processId, 41);
-    EXPECT_EQ(found.layout, p.steem ? "steem" : "hatari");
+    EXPECT_EQ(found.layout, p.family->reportedName);
     EXPECT_EQ(found.ramSize, p.ramSize);
-    EXPECT_EQ(found.address, base + p.offset + (p.steem ? kGuard : 0));
+    EXPECT_EQ(found.address, base + p.offset + p.family->front.size);
     EXPECT_TRUE(memory.stillAttached());
 
     // The first 1 MiB of the Atari's addresses; a smaller RAM leaves the rest zero.
@@ -205,36 +213,39 @@ TEST_P(Layouts, TheBlockIsFoundAndReadInTheAtarisOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Emulators, Layouts,
-                         ::testing::Values(
-                             // Windows' own heap: a 32-byte header in a region of its own.
-                             Placement{"WindowsHeap", "Steem.exe", true, 1024 * KiB, 0x101000, 32},
-                             // Wine's heap rounds header and block up to 64 KiB.
-                             Placement{"Wine", "Steem.exe", true, 1024 * KiB, 0x110000, 32},
-                             Placement{"Wine64", "SteemBeta.exe", true, 1024 * KiB, 0x110000, 48},
-                             // The 64-bit Linux build: a 16-byte header; the 32-bit one: deep in a
-                             // larger region.
-                             Placement{"Linux64", "steem", true, 1024 * KiB, 0x101000, 16},
-                             Placement{"Linux32", "steem", true, 1024 * KiB, 0x144000, 0x41010 + 8},
-                             Placement{"Steem512K", "STEEM.EXE", true, 512 * KiB, 0x81000, 16},
-                             Placement{"Steem2M", "Steem.exe", true, 2048 * KiB, 0x201000, 32},
-                             Placement{"Steem14M", "Steem.exe", true, 14336 * KiB, 0xE01000, 32},
-                             // Hatari: 16 bytes into its own mapping at start-up; anywhere
-                             // 16-byte aligned in a merged line or in the heap after a cold reset.
-                             Placement{"Hatari", "hatari", false, 1024 * KiB, 0x40F000, 16},
-                             Placement{"HatariMerged", "hatari", false, 1024 * KiB, 0x40F000 + 0x201000, 0x201000 + 16},
-                             Placement{"HatariInHeap", "hatari", false, 1024 * KiB, 0x800000, 0x123450},
-                             Placement{"Hatari512K", "hatari", false, 512 * KiB, 0x40F000, 16},
-                             Placement{"Hatari4M", "Hatari.exe", false, 4096 * KiB, 0x40F000, 16},
-                             Placement{"Hatari14M", "hatari", false, 14336 * KiB, 0xE10000, 16}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, Layouts,
+    ::testing::Values(
+        // Windows' own heap: a 32-byte header in a region of its own.
+        Placement{"WindowsHeap", "Steem.exe", &steemFamily(), 1024 * KiB, 0x101000, 32},
+        // Wine's heap rounds header and block up to 64 KiB.
+        Placement{"Wine", "Steem.exe", &steemFamily(), 1024 * KiB, 0x110000, 32},
+        Placement{"Wine64", "SteemBeta.exe", &steemFamily(), 1024 * KiB, 0x110000, 48},
+        // The 64-bit Linux build: a 16-byte header; the 32-bit one: deep in a
+        // larger region.
+        Placement{"Linux64", "steem", &steemFamily(), 1024 * KiB, 0x101000, 16},
+        Placement{"Linux32", "steem", &steemFamily(), 1024 * KiB, 0x144000, 0x41010 + 8},
+        Placement{"Steem512K", "STEEM.EXE", &steemFamily(), 512 * KiB, 0x81000, 16},
+        Placement{"Steem2M", "Steem.exe", &steemFamily(), 2048 * KiB, 0x201000, 32},
+        Placement{"Steem14M", "Steem.exe", &steemFamily(), 14336 * KiB, 0xE01000, 32},
+        // Hatari: 16 bytes into its own mapping at start-up; anywhere
+        // 16-byte aligned in a merged line or in the heap after a cold reset.
+        Placement{"Hatari", "hatari", &hatariFamily(), 1024 * KiB, 0x40F000, 16},
+        Placement{"HatariMerged", "hatari", &hatariFamily(), 1024 * KiB, 0x40F000 + 0x201000, 0x201000 + 16},
+        Placement{"HatariInHeap", "hatari", &hatariFamily(), 1024 * KiB, 0x800000, 0x123450},
+        Placement{"Hatari512K", "hatari", &hatariFamily(), 512 * KiB, 0x40F000, 16},
+        Placement{"Hatari4M", "Hatari.exe", &hatariFamily(), 4096 * KiB, 0x40F000, 16},
+        Placement{"Hatari14M", "hatari", &hatariFamily(), 14336 * KiB, 0xE10000, 16},
+        // A family of the tests' own: behind its 64-byte header.
+        Placement{"Third", "ovs-third", &demo::thirdFamily(), 640 * KiB, 0x110000, 8}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- What does not count ----------------------------------------------------
 
 struct Spoiler {
     const char* label;
     void (*spoil)(Region& region, std::vector<std::uint8_t>& atari);
-    bool steem;
+    const EmulatorFamily* family;
     // Where the block goes in the region (0: near its end), and what is
     // spoiled after it has been placed.
     std::uint64_t offset = 0;
@@ -248,10 +259,9 @@ TEST_P(NotABlock, IsNotTaken) {
     auto atari = atariRam(1024 * KiB);
     Region region = zeros(0x20000000, 0x110000);
     s.spoil(region, atari);
-    (s.steem ? placeSteem : placeHatari)(
-        region, s.offset ? s.offset : region.size - kSnapshotSize - kGuard - 16, atari);
+    place(*s.family, region, s.offset ? s.offset : region.size - kSnapshotSize - kGuard - 16, atari);
     if (s.spoilPlaced) s.spoilPlaced(region);
-    fake.addProcess(emulator(7, s.steem ? "Steem.exe" : "hatari", {region}));
+    fake.addProcess(emulator(7, std::string(s.family->namePrefixes.front()), {region}));
     EXPECT_EQ(constructionError(), "Cannot find Atari memory zone in STEem.");
     EXPECT_EQ(fake.openHandles(), 0u);
 }
@@ -259,25 +269,32 @@ TEST_P(NotABlock, IsNotTaken) {
 INSTANTIATE_TEST_SUITE_P(
     Emulators, NotABlock,
     ::testing::Values(
-        Spoiler{"NoMemval2", [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kMemval2Address, 0); }, false},
-        Spoiler{"NoMemval3", [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kMemval3Address, 0); }, true},
+        Spoiler{"NoMemval2",
+                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kMemval2Address, 0); },
+                &hatariFamily()},
+        Spoiler{
+            "NoMemval3", [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kMemval3Address, 0); }, &steemFamily()},
         Spoiler{"PhystopTooLarge",
                 [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x200000); },
-                false},
+                &hatariFamily()},
         Spoiler{"SizeSteemDoesNotOffer",
                 [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0xC0000); },
-                true},
+                &steemFamily()},
         Spoiler{"HatariSizeOffStep",
                 [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x90000); },
-                false},
-        Spoiler{"SharedMemory", [](Region& r, std::vector<std::uint8_t>&) { r.privateMemory = false; }, false},
-        Spoiler{"Unreadable", [](Region& r, std::vector<std::uint8_t>&) { r.readable = false; }, true},
+                &hatariFamily()},
+        Spoiler{
+            "SharedMemory", [](Region& r, std::vector<std::uint8_t>&) { r.privateMemory = false; }, &hatariFamily()},
+        Spoiler{"Unreadable", [](Region& r, std::vector<std::uint8_t>&) { r.readable = false; }, &steemFamily()},
         Spoiler{"SteemGuardNotWhole",
                 [](Region&, std::vector<std::uint8_t>&) {},
-                true,
+                &steemFamily(),
                 32,
                 [](Region& r) { r.bytes[32 + 100] = 0xFE; }},
-        Spoiler{"HatariBlockNotSixteenByteAligned", [](Region&, std::vector<std::uint8_t>&) {}, false, 24}),
+        Spoiler{"HatariBlockNotSixteenByteAligned", [](Region&, std::vector<std::uint8_t>&) {}, &hatariFamily(), 24},
+        Spoiler{"ThirdSizeNotItsOwn",
+                [](Region&, std::vector<std::uint8_t>& a) { putLong(a, kPhystopAddress, 0x80000); },
+                &demo::thirdFamily()}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SearchByContent, AScreenBufferCopyOfTheVariablesIsNotTheRam) {
@@ -348,12 +365,14 @@ TEST_F(SearchByContent, AnAnchorInTheLastBytesOfAPieceIsFound) {
 
 // --- Which processes are looked at ----------------------------------------
 
-class EmulatorNames : public SearchByContent, public ::testing::WithParamInterface<std::pair<const char*, bool>> {};
+class EmulatorNames : public SearchByContent,
+                      public ::testing::WithParamInterface<std::pair<const char*, const EmulatorFamily*>> {};
 
 TEST_P(EmulatorNames, AreLookedAtByTheirLayout) {
-    const auto [name, steem] = GetParam();
+    const auto [name, family] = GetParam();
     const auto atari = atariRam(1024 * KiB);
-    Region region = regionWith(0x20000000, 0x110000, steem ? placeSteem : placeHatari, 16, atari);
+    Region region = zeros(0x20000000, 0x110000);
+    place(*family, region, 16, atari);
     Process p = emulator(7, "wine64-preloader", {region});
     p.modules = {"ntdll.so", name};
     fake.addProcess(p);
@@ -361,11 +380,13 @@ TEST_P(EmulatorNames, AreLookedAtByTheirLayout) {
     EXPECT_EQ(memory.processId(), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Emulators, EmulatorNames,
-                         ::testing::Values(std::pair{"Steem.exe", true}, std::pair{"SteemBeta.exe", true},
-                                           std::pair{"steem", true}, std::pair{"STEEM_SSE.EXE", true},
-                                           std::pair{"hatari", false}, std::pair{"hatari.exe", false},
-                                           std::pair{"HATARI", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, EmulatorNames,
+    ::testing::Values(std::pair{"Steem.exe", &steemFamily()}, std::pair{"SteemBeta.exe", &steemFamily()},
+                      std::pair{"steem", &steemFamily()}, std::pair{"STEEM_SSE.EXE", &steemFamily()},
+                      std::pair{"hatari", &hatariFamily()}, std::pair{"hatari.exe", &hatariFamily()},
+                      std::pair{"HATARI", &hatariFamily()}, std::pair{"hatarib_libretro.so", &retroArchFamily()},
+                      std::pair{"OVS-THIRD", &demo::thirdFamily()}));
 
 TEST_F(SearchByContent, OtherProcessesAreNotRead) {
     const auto atari = atariRam(1024 * KiB);
@@ -445,7 +466,7 @@ enum class Runs { Counter, Game, Nothing };
 
 struct StaleCopy {
     const char* label;
-    bool steem;
+    const EmulatorFamily* family;
     bool copyBelow;
     Runs runs;  // what changes in the live block between two reads
     bool liveWins;
@@ -459,26 +480,29 @@ TEST_P(LiveAndStale, TheLiveBlockWins) {
     Region region = zeros(0x20000000, 0x300000);
     const std::uint64_t copyAt = c.copyBelow ? 0x10 : 0x180010;
     const std::uint64_t liveAt = c.copyBelow ? 0x180010 : 0x10;
-    const auto place = c.steem ? placeSteem : placeHatari;
-    place(region, copyAt, atari);
+    const EmulatorFamily& family = *c.family;
+    place(family, region, copyAt, atari);
     freeBlock(region, copyAt);
-    place(region, liveAt, atari);
-    const bool steem = c.steem;
+    place(family, region, liveAt, atari);
     if (c.runs == Runs::Counter) {
-        region.onRead = [=](Region& r) { addToLong(r, liveAt, steem, 1024 * KiB, kFrclockAddress); };
+        region.onRead = [=, &family](Region& r) { addToLong(r, liveAt, family, 1024 * KiB, kFrclockAddress); };
     } else if (c.runs == Runs::Game) {
-        region.onRead = [=](Region& r) { addToLong(r, liveAt, steem, 1024 * KiB, refreshChunks[1].start + 0x100); };
+        region.onRead = [=, &family](Region& r) {
+            addToLong(r, liveAt, family, 1024 * KiB, refreshChunks[1].start + 0x100);
+        };
     }
-    fake.addProcess(emulator(7, c.steem ? "steem" : "hatari", {region}));
+    fake.addProcess(emulator(7, std::string(family.namePrefixes.front()), {region}));
 
-    const std::uint64_t guard = c.steem ? kGuard : 0;
+    // A freed block whose guard the allocator wrote over is no block at all.
+    const bool guarded = family.front.fill.has_value();
+    const std::uint64_t guard = family.front.size;
     const std::uint64_t expected = c.liveWins ? liveAt : std::min(liveAt, copyAt);
     {
         // The look takes the lowest block met at once, without waiting; the
         // next tick reads them again and moves to the one that changed.
         SteemMemory memory = attach();
-        EXPECT_EQ(memory.ramAddress(), 0x20000000 + (c.steem ? liveAt : std::min(liveAt, copyAt)) + guard);
-        EXPECT_EQ(memory.surveying(), !c.steem);
+        EXPECT_EQ(memory.ramAddress(), 0x20000000 + (guarded ? liveAt : std::min(liveAt, copyAt)) + guard);
+        EXPECT_EQ(memory.surveying(), !guarded);
         ASSERT_TRUE(tick(memory, clock));
         EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + guard);
         EXPECT_FALSE(memory.surveying());
@@ -489,20 +513,22 @@ TEST_P(LiveAndStale, TheLiveBlockWins) {
         SteemMemory memory = attach();
         memory.settle();
         EXPECT_EQ(memory.ramAddress(), 0x20000000 + expected + guard);
-        EXPECT_EQ(clock.waits, c.steem ? 0 : c.liveWins ? 1 : SteemMemory::kLiveGaps);
+        EXPECT_EQ(clock.waits, guarded ? 0 : c.liveWins ? 1 : SteemMemory::kLiveGaps);
         clock.waits = 0;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Emulators, LiveAndStale,
-                         ::testing::Values(StaleCopy{"HatariCounterRuns", false, true, Runs::Counter, true},
-                                           StaleCopy{"HatariGameRunsCounterStill", false, true, Runs::Game, true},
-                                           StaleCopy{"HatariCopyAbove", false, false, Runs::Counter, true},
-                                           // A paused emulator: nothing tells them apart.
-                                           StaleCopy{"HatariAllStillLowestWins", false, true, Runs::Nothing, false},
-                                           // A freed STEem block has lost its guard: no block at all.
-                                           StaleCopy{"SteemCopyIsNoBlock", true, true, Runs::Nothing, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, LiveAndStale,
+    ::testing::Values(StaleCopy{"HatariCounterRuns", &hatariFamily(), true, Runs::Counter, true},
+                      StaleCopy{"HatariGameRunsCounterStill", &hatariFamily(), true, Runs::Game, true},
+                      StaleCopy{"HatariCopyAbove", &hatariFamily(), false, Runs::Counter, true},
+                      // A paused emulator: nothing tells them apart.
+                      StaleCopy{"HatariAllStillLowestWins", &hatariFamily(), true, Runs::Nothing, false},
+                      // A freed STEem block has lost its guard: no block at all.
+                      StaleCopy{"SteemCopyIsNoBlock", &steemFamily(), true, Runs::Nothing, true},
+                      StaleCopy{"ThirdCounterRuns", &demo::thirdFamily(), true, Runs::Counter, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SearchByContent, AStillCopyGivesWayToTheLiveBlockOnceItBoots) {
     // A cold reset: the old block is freed and left as it was; the new one has
@@ -524,7 +550,7 @@ TEST_F(SearchByContent, AStillCopyGivesWayToTheLiveBlockOnceItBoots) {
         if (clock.at >= boot && !fake.process(7).regions[0].onRead) {
             placeHatari(fake.process(7).regions[0], 0x180010, atari);
             fake.process(7).regions[0].onRead = [](Region& r) {
-                addToLong(r, 0x180010, false, 1024 * KiB, kFrclockAddress);
+                addToLong(r, 0x180010, hatariFamily(), 1024 * KiB, kFrclockAddress);
             };
         }
         const std::uint64_t before = fake.bytesRead;
@@ -566,7 +592,7 @@ TEST_F(SearchByContent, ARunningBlockIsNeverLookedBeside) {
     Region copy = region;
     freeBlock(copy, 0x10);
     copy.base = 0x10000000;
-    region.onRead = [](Region& r) { addToLong(r, 0x10, false, 1024 * KiB, kFrclockAddress); };
+    region.onRead = [](Region& r) { addToLong(r, 0x10, hatariFamily(), 1024 * KiB, kFrclockAddress); };
     fake.addProcess(emulator(7, "hatari", {copy, region}));
     SteemMemory memory = attach();
     // The copy lies lower: the first tick moves to the live block.
@@ -586,7 +612,7 @@ TEST_F(SearchByContent, AStaleCopyInTheFirstSliceGivesWayToAFarLiveBlockWithinAF
     constexpr std::uint64_t kFar = 30 << 20;
     const auto atari = atariRam(1024 * KiB);
     Region own = regionWith(0x10000000, 0x40F000, placeHatari, 16, atari);
-    own.onRead = [](Region& r) { addToLong(r, 16, false, 1024 * KiB, kFrclockAddress); };
+    own.onRead = [](Region& r) { addToLong(r, 16, hatariFamily(), 1024 * KiB, kFrclockAddress); };
     Region heap = regionWith(kHeap, 40 << 20, placeHatari, 0x10, atari);
     freeBlock(heap, 0x10);
     fake.addProcess(emulator(7, "hatari", {own, heap}));
@@ -601,7 +627,9 @@ TEST_F(SearchByContent, AStaleCopyInTheFirstSliceGivesWayToAFarLiveBlockWithinAF
     // slice a tick, and move to the block that changes.
     fake.process(7).regions.erase(fake.process(7).regions.begin());
     placeHatari(fake.process(7).regions[0], kFar, atari);
-    fake.process(7).regions[0].onRead = [](Region& r) { addToLong(r, kFar, false, 1024 * KiB, kFrclockAddress); };
+    fake.process(7).regions[0].onRead = [](Region& r) {
+        addToLong(r, kFar, hatariFamily(), 1024 * KiB, kFrclockAddress);
+    };
     ASSERT_FALSE(tick(memory, clock));
     fake.outsideReads = 0;  // the check read where the block was: free space now
     ASSERT_EQ(memory.reattach(), 0);

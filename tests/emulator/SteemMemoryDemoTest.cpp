@@ -22,7 +22,7 @@
 #include "emulator/EmulatorFamilies.h"
 #include "emulator/RamSnapshot.h"
 #include "emulator/SteemMemory.h"
-#include "emulator/SteemRegionRule.h"
+#include "emulator/families/SteemFamily.h"
 #include "support/DemoEmulator.h"
 #include "support/SteemMemoryStory.h"
 
@@ -190,9 +190,9 @@ TEST_F(SteemMemoryDemo, TheSystemDefaultFindsTheFirstEmulatorInProcessIdOrder) {
         const ProcessHandle handle = system.open(entry.processId);
         if (handle == kNoProcess) continue;
         const auto modules = system.modules(handle).value_or(std::vector<std::string>{});
-        const bool steem =
-            std::any_of(modules.begin(), modules.end(), [](const std::string& m) { return m == "Steem.exe"; });
-        const bool region = steem && findSteemRegion(system, handle).has_value();
+        const bool marked =
+            std::any_of(modules.begin(), modules.end(), [](const std::string& m) { return isSteemModule(m); });
+        const bool region = marked && findSteemRegion(system, handle).has_value();
         system.close(handle);
         if (region) {
             first = entry.processId;

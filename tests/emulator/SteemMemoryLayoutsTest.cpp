@@ -126,6 +126,36 @@ TEST_F(SteemMemoryLayouts, FindsHatarisStaticArrayInEveryRamSize) {
     }
 }
 
+TEST_F(SteemMemoryLayouts, FindsRetroArchRunningTheHatariBCore) {
+    // RetroArch runs Hatari as a library, the hatariB core, whose 16 MiB static
+    // array holds the RAM: the core's library claims the process, whatever
+    // RetroArch's own name. The same RetroArch running another core is no
+    // emulator's.
+    const auto retroArch = dir.path() / "retroarch";
+    const auto core = dir.path() / "hatarib_libretro.so";
+    std::filesystem::copy_file(demo::emulatorPath(), retroArch);
+    std::filesystem::copy_file(demo::emulatorPath(), core);
+    {
+        const demo::Emulator otherCore({file.path(), "--layout", "hatari-static"}, retroArch.string());
+        access.processIds = {::getpid(), otherCore.pid()};
+        EXPECT_THROW(SteemMemory memory(&access), std::runtime_error);
+    }
+    const demo::Emulator emulator({file.path(), "--layout", "hatari-static", "--map-library", core.string()},
+                                  retroArch.string());
+    access.processIds = {::getpid(), emulator.pid()};
+    SteemMemory memory(&access);
+    memory.setLog(nullptr);
+    ASSERT_TRUE(memory.attachment().has_value());
+    EXPECT_EQ(memory.attachment()->processName, "retroarch");
+    expectAttachment(memory, demo::shapeNamed("hatari-static"), 0x100000, field(emulator.readyLine(), "block"));
+    ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+    EXPECT_TRUE(demo::snapshotHolds(snapshot, expectedSnapshot(image, 0x100000)));
+    for (const RamChunk row : refreshChunks) {
+        ASSERT_EQ(memory.readChunk(snapshot.data(), row.start, row.length()), 0);
+    }
+    EXPECT_TRUE(memory.stillAttached());
+}
+
 }  // namespace
 
 }  // namespace overseer

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "emulator/EmulatorFamilies.h"
-#include "emulator/SteemHeapLayout.h"
+#include "emulator/families/SteemFamily.h"
 #include "support/DemoEmulator.h"
+#include "tools/demo-layouts/MemoryShape.h"
 
 namespace overseer::demo {
 
 inline constexpr std::uint32_t kRamSizesKiB[] = {512, 1024, 2048, 4096};
-inline constexpr std::uint64_t kSteemGuard = SteemHeapLayout::kGuardSize;
+inline constexpr std::uint64_t kSteemGuard = kSteemGuardSize;
 
 // The shapes whose block an allocator gives: a region of their own, which
 // moves on a cold reset (all but Hatari's static array).
@@ -42,15 +43,17 @@ inline std::uint64_t field(const std::string& line, const std::string& name) {
     return std::stoull(line.substr(at + name.size() + 2), nullptr, 0);
 }
 
-// The demo emulator's program under the name of the emulator whose layout it
-// mimics: Steem.exe itself, or a copy named as Hatari's program in dir.
+// The demo emulator's program under a name the family of the shape claims:
+// Steem.exe itself when that is one, else a copy in dir named as the family's
+// program.
 inline std::string programFor(const MemoryShape& shape, const TempDir& dir) {
-    if (shape.family == "steem") return emulatorPath();
+    const std::filesystem::path demo = emulatorPath();
+    if (shape.family->claimsName(demo.filename().string())) return demo.string();
+    std::string name(shape.family->namePrefixes.front());
 #ifdef _WIN32
-    const auto copy = dir.path() / "hatari.exe";
-#else
-    const auto copy = dir.path() / "hatari";
+    name += ".exe";
 #endif
+    const auto copy = dir.path() / name;
     if (!std::filesystem::exists(copy)) std::filesystem::copy_file(emulatorPath(), copy);
     return copy.string();
 }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemRegionRule.h"
+#include "emulator/families/SteemFamily.h"
 #include "emulator/SteemMemory.h"
 #include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"
@@ -64,10 +64,10 @@ inline void expectAttachment(const SteemMemory& memory, const MemoryShape& shape
     const auto found = memory.attachment();
     ASSERT_TRUE(found);
     const bool classicRule = classicHeap(shape) && ramSize == 0x100000;
-    EXPECT_EQ(found->layout, classicRule ? "steem-region" : shape.family);
+    EXPECT_EQ(found->layout, classicRule ? "steem-region" : shape.family->reportedName);
     EXPECT_EQ(found->ramSize, ramSize);
     // The RAM image begins after STEem's guard, at Hatari's block.
-    EXPECT_EQ(found->address, block + (shape.backToFront() ? kSteemGuard : 0));
+    EXPECT_EQ(found->address, block + shape.family->front.size);
 }
 
 // The whole story, over the process access given; admit(pid) lets each

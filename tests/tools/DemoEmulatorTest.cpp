@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemRegionRule.h"
+#include "emulator/families/SteemFamily.h"
 #include "process/linux/ProcMaps.h"
 #include "emulator/AtariSystemVariables.h"
 #include "support/DemoEmulator.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "emulator/SteemRegionRule.h"
+#include "emulator/families/SteemFamily.h"
 #include "game/GameState.h"
 #include "scenario/DemoScenarios.h"
 #include "scenario/DemoTour.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemRegionRule.h"
+#include "emulator/families/SteemFamily.h"
 #include "emulator/SteemMemory.h"
 #include "process/ProcessAccess.h"
 #include "emulator/AtariSystemVariables.h"

@@ -18,7 +18,8 @@
 #include "emulator/AtariSystemVariables.h"
 #include "emulator/LinkClock.h"
 #include "emulator/RamSnapshot.h"
-#include "emulator/SteemHeapLayout.h"
+#include "emulator/families/HatariFamily.h"
+#include "emulator/families/SteemFamily.h"
 #include "emulator/SteemMemory.h"
 #include "support/DemoEmulator.h"
 #include "support/FilteredProcessAccess.h"
@@ -100,7 +101,7 @@ public:
 
 struct HeapCase {
     const char* label;
-    bool steem;
+    const EmulatorFamily* family;
     std::uint32_t ramSize;
     // A heap of fixed size keeps even large blocks inside it, so a freed one
     // stays where it was, as the allocator left it.
@@ -108,19 +109,20 @@ struct HeapCase {
 };
 
 TEST(SteemMemoryWin32Content, FindsAHeapBlockInEachLayoutAndFollowsItPastTheFreedCopy) {
-    for (const HeapCase c : {HeapCase{"STEem", true, 0x100000, false},
-                             HeapCase{"Hatari", false, 0x100000, false},
-                             HeapCase{"HatariCopyLeft", false, 0x80000, true}}) {
+    for (const HeapCase c : {HeapCase{"STEem", &steemFamily(), 0x100000, false},
+                             HeapCase{"Hatari", &hatariFamily(), 0x100000, false},
+                             HeapCase{"HatariCopyLeft", &hatariFamily(), 0x80000, true}}) {
         SCOPED_TRACE(c.label);
         const HANDLE heap = c.fixedHeap ? ::HeapCreate(0, 0x400000, 0x400000) : ::GetProcessHeap();
         ASSERT_NE(heap, nullptr);
-        const std::size_t guard = c.steem ? SteemHeapLayout::kGuardSize : 0;
+        const EmulatorFamily& family = *c.family;
+        const std::size_t guard = family.front.size;
         const auto allocate = [&] {
             auto* block = static_cast<std::uint8_t*>(::HeapAlloc(heap, 0, guard + c.ramSize + 0x100));
             if (block == nullptr) return block;
-            std::memset(block, 0xFF, guard);
+            if (family.front.fill) std::memset(block, *family.front.fill, guard);
             writeAtari(block + guard, c.ramSize);
-            if (c.steem) std::reverse(block + guard, block + guard + c.ramSize);
+            if (family.backToFront()) std::reverse(block + guard, block + guard + c.ramSize);
             return block;
         };
         // The emulator runs: a thread advances the frame counter of the live
@@ -131,7 +133,7 @@ TEST(SteemMemoryWin32Content, FindsAHeapBlockInEachLayoutAndFollowsItPastTheFree
         std::thread vbl([&] {
             for (std::uint8_t frames = 0; !stop; ++frames) {
                 std::uint8_t* const image = live.load() + guard;
-                image[c.steem ? c.ramSize - 1 - (kFrclockAddress + 3) : kFrclockAddress + 3] = frames;
+                image[family.backToFront() ? c.ramSize - 1 - (kFrclockAddress + 3) : kFrclockAddress + 3] = frames;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
@@ -148,7 +150,7 @@ TEST(SteemMemoryWin32Content, FindsAHeapBlockInEachLayoutAndFollowsItPastTheFree
             memory.settle();
             const auto found = memory.attachment();
             ASSERT_TRUE(found);
-            EXPECT_EQ(found->layout, c.steem ? "steem" : "hatari");
+            EXPECT_EQ(found->layout, family.reportedName);
             EXPECT_EQ(found->address, reinterpret_cast<std::uintptr_t>(live.load() + guard));
             RamSnapshot snapshot;
             ASSERT_EQ(memory.readAll(snapshot.data()), 0);

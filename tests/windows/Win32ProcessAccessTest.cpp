@@ -8,8 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "emulator/SteemHeapLayout.h"
-#include "emulator/SteemRegionRule.h"
+#include "emulator/families/SteemFamily.h"
 #include "process/ProcessAccess.h"
 #include "support/DemoEmulator.h"
 
@@ -67,7 +66,7 @@ TEST_F(Win32ProcessAccessTest, FindsTheRegionOfItsExactSizeAndReadsIt) {
     EXPECT_EQ(access.read(handle, emulator.region(), bytes.data(), bytes.size()), bytes.size());
     EXPECT_EQ(bytes[0], kSteemRegionMarker);
     // STEem's guard of 0xFF, then the RAM of zeros to the region's end.
-    EXPECT_TRUE(std::all_of(bytes.begin() + kSteemRamOffset - SteemHeapLayout::kGuardSize,
+    EXPECT_TRUE(std::all_of(bytes.begin() + kSteemRamOffset - kSteemGuardSize,
                             bytes.begin() + kSteemRamOffset,
                             [](std::uint8_t b) { return b == 0xFF; }));
     EXPECT_TRUE(std::all_of(bytes.begin() + kSteemRamOffset, bytes.end(), [](std::uint8_t b) { return b == 0; }));

@@ -14,9 +14,8 @@
 #include <system_error>
 
 #include "emulator/AtariSystemVariables.h"
-#include "emulator/HatariLayout.h"
-#include "emulator/SteemHeapLayout.h"
-#include "tools/demo-emulator/AllocatorHeader.h"
+#include "emulator/families/HatariFamily.h"
+#include "tools/demo-layouts/AllocatorHeader.h"
 
 namespace overseer {
 
@@ -63,7 +62,7 @@ void releaseRegion(std::uint8_t* region, std::size_t size) {
 
 // Hatari up to 2.3: the RAM array in the program's zero-initialised data (on
 // a page of its own start, as a 16 MiB object lands).
-alignas(4096) std::uint8_t staticRam[HatariLayout::kStaticArraySize];
+alignas(4096) std::uint8_t staticRam[kHatariStaticArraySize];
 
 }  // namespace
 
@@ -75,9 +74,8 @@ EmulatedRam::EmulatedRam(const MemoryShape& shape, std::uint32_t ramSize) : shap
     region_ = allocateRegion(regionSize());  // all zeros
     const auto header = allocatorHeader(shape, ramSize_);
     std::copy(header.begin(), header.end(), region_);
-    if (shape.backToFront()) {
-        std::fill_n(region_ + shape.header, SteemHeapLayout::kGuardSize, SteemHeapLayout::kGuardByte);
-    }
+    const BlockFront& front = shape.family->front;
+    if (front.fill) std::fill_n(region_ + shape.header, front.size, *front.fill);
 }
 
 EmulatedRam::~EmulatedRam() {

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "emulator/EmulatorFamilies.h"
+#include "tools/demo-layouts/MemoryShape.h"
 
 namespace overseer {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "scenario/DemoScenarios.h"
-#include "tools/demo-emulator/AllocatorHeader.h"
+#include "tools/demo-layouts/AllocatorHeader.h"
 
 namespace overseer {
 
@@ -84,6 +84,9 @@ std::optional<DemoOptions> parseDemoOptions(const std::vector<std::string>& args
 #ifdef __linux__
         } else if (a == "--no-dump") {
             options.noDump = true;
+        } else if (a == "--map-library") {
+            if (i + 1 >= args.size() || args[i + 1].empty() || !options.mappedLibrary.empty()) return std::nullopt;
+            options.mappedLibrary = args[++i];
 #endif
         } else if (a.empty() || a.starts_with("-") || !options.ramFile.empty()) {
             return std::nullopt;

@@ -31,6 +31,10 @@ struct DemoOptions {
     // Linux only: the process made non-dumpable, so that no process of the same
     // user (only one with CAP_SYS_PTRACE, such as root's) may read its memory.
     bool noDump = false;
+    // Linux only: a file mapped into the process read-only, as a loader maps a
+    // library, so that the process lists a module of its name (a host that
+    // runs the emulator as a library: RetroArch with an emulator core).
+    std::string mappedLibrary;
 };
 
 // Reads the command line (without the program's name); nothing when it is

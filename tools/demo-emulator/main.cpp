@@ -41,6 +41,8 @@
 #include <signal.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #endif
 
@@ -59,7 +61,7 @@
 #include "tools/demo-emulator/EmulatedRam.h"
 #include "tools/demo-emulator/Options.h"
 #include "tools/demo-emulator/RamFile.h"
-#include "tools/demo-emulator/AllocatorHeader.h"
+#include "tools/demo-layouts/AllocatorHeader.h"
 
 namespace overseer {
 
@@ -124,6 +126,8 @@ int usage() {
 #ifdef __linux__
         "--no-dump makes the process non-dumpable: no other process of the same\n"
         "user may read its memory (one with CAP_SYS_PTRACE, such as root's, may).\n"
+        "--map-library FILE maps FILE read-only, as a loader maps a library, so\n"
+        "that the process lists a module of its name (an emulator core's).\n"
 #endif
         ,
         stderr);
@@ -141,6 +145,20 @@ void serveBooted(EmulatedRam& ram, std::vector<std::uint8_t> image) {
     volatile std::uint8_t* bytes = image.data();
     for (std::size_t i = 0; i < image.size(); ++i) bytes[i] = 0;
 }
+
+#ifdef __linux__
+// Maps the file's first page read-only for the rest of the process's life.
+bool mapLibrary(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    void* mapped = fd < 0 ? MAP_FAILED : ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (fd >= 0) ::close(fd);
+    if (mapped == MAP_FAILED) {
+        std::perror(("Steem.exe: " + path).c_str());
+        return false;
+    }
+    return true;
+}
+#endif
 
 void sayWhereItIs(const char* what, const EmulatedRam& ram) {
     std::printf("%s region=0x%llx block=0x%llx",
@@ -166,6 +184,7 @@ int main(int argc, char** argv) {
         std::perror("Steem.exe: prctl(PR_SET_DUMPABLE)");
         return 1;
     }
+    if (!options->mappedLibrary.empty() && !mapLibrary(options->mappedLibrary)) return 1;
 #endif
     try {
         EmulatedRam ram(*findMemoryShape(options->layout), options->ramSizeKiB * 1024u);

@@ -1,13 +1,20 @@
-#include "emulator/SteemRegionRule.h"
-
-#include "emulator/EmulatorLayout.h"
+#include "emulator/families/SteemFamily.h"
 
 namespace overseer {
 
 namespace {
 
+constexpr std::string_view kNames[] = {"steem"};
+
+constexpr std::uint32_t kKiB = 1024;
+// 256 KiB, 512 KiB, 1, 2, 2.5, 4, 12 and 14 MiB.
+constexpr std::uint32_t kOfferedSizes[] = {
+    256 * kKiB, 512 * kKiB, 1024 * kKiB, 2048 * kKiB, 2560 * kKiB, 4096 * kKiB, 12288 * kKiB, 14336 * kKiB};
+
 // How many bytes of a region's start the walk reads; only the first is looked at.
 constexpr std::size_t kRegionProbe = 10;
+
+constexpr ClassicRule kClassicRule{isSteemModule, findSteemRegion};
 
 }  // namespace
 
@@ -39,6 +46,22 @@ std::optional<RamBlock> findSteemRegion(ProcessAccess& access, ProcessHandle pro
         address = next;
     }
     return std::nullopt;
+}
+
+const EmulatorFamily& steemFamily() {
+    static const EmulatorFamily family{
+        .name = "steem",
+        .reportedName = "steem",
+        .namePrefixes = kNames,
+        .order = ByteOrder::BackToFront,
+        .front = {kSteemGuardSize, kSteemGuardByte},
+        .ramSizes = kOfferedSizes,
+        .blockSizes = {},
+        .anchorAlignment = 4,
+        .classicRule = &kClassicRule,
+        .tickChecksGuard = true,
+    };
+    return family;
 }
 
 }  // namespace overseer

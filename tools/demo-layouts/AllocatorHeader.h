@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "emulator/EmulatorFamilies.h"
+#include "tools/demo-layouts/MemoryShape.h"
 
 namespace overseer {
 

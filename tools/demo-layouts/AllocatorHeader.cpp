@@ -1,4 +1,4 @@
-#include "tools/demo-emulator/AllocatorHeader.h"
+#include "tools/demo-layouts/AllocatorHeader.h"
 
 namespace overseer {
 
