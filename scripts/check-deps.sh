@@ -47,7 +47,8 @@ for program in overseer overseer-inspect; do
     echo "check-deps: $program links the demo emulator's memory shapes (demo_layouts)"
     status=1
   fi
-  for binary in "$build/bin/$program" "$build/bin/$program.exe"; do
+  # (the Windows program is Overseer.exe)
+  for binary in "$build/bin/$program" "$build/bin/$program.exe" "$build/bin/${program^}.exe"; do
     [ -f "$binary" ] && command -v nm >/dev/null || continue
     if nm -C "$binary" 2>/dev/null | grep -E ' [TtWwRrDdBb] ' |
         grep -qE 'overseer::(MemoryShape::|writeBlock\(|allocatorHeader\()'; then

@@ -11,6 +11,9 @@ bash scripts/windows-deps.sh
 jobs=$(nproc)
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
+# The Windows program, too, carries nothing of the demo emulator.
+status=0
+bash scripts/check-deps.sh build/windows || status=1
 
 export WINEPREFIX=$PWD/build/windows/wine-prefix WINEDEBUG=-all
 # One Wine server for the whole run, its background services started first with
@@ -24,4 +27,5 @@ bash scripts/with-xvfb.sh bash -c '
   # With a Linux build beside, the live view is compared with its pictures.
   bash scripts/windows-e2e.sh build/windows/bin build/default/bin || status=1
   wineserver -k || true
-  exit $status' windows-test "$@"
+  exit $status' windows-test "$@" || status=1
+exit $status
