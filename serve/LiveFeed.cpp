@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "serve/PngEncoder.h"
+#include "draw/PngWriter.h"
 
 namespace overseer {
 

@@ -26,7 +26,7 @@
 #include "scenario/DenseIndoor.h"
 #include "serve/LiveFeed.h"
 #include "serve/LiveServer.h"
-#include "serve/PngEncoder.h"
+#include "draw/PngWriter.h"
 #include "serve/StateAccount.h"
 #include "ui/WindowInterface.h"
 #include "views/maze/GuiMaze.h"
