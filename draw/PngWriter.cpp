@@ -54,7 +54,8 @@ std::string encodeRows(const PngLayout& layout, RowSource source) {
         return {};
     }
     std::vector<png_color> palette;
-    for (const PngPaletteEntry& entry : layout.palette) palette.push_back(png_color{entry.red, entry.green, entry.blue});
+    for (const PngPaletteEntry& entry : layout.palette)
+        palette.push_back(png_color{entry.red, entry.green, entry.blue});
     png_color_16 key{};
     if (layout.colourKey) {
         key.gray = layout.colourKey->grey;
@@ -148,12 +149,8 @@ std::string encodePng(const PngLayout& layout, std::span<const std::uint8_t> row
     return encodeRows(layout, RowSource{packedRow, &packed});
 }
 
-std::string encodePng(const std::uint32_t* pixels,
-                      std::int32_t stride,
-                      std::int32_t x,
-                      std::int32_t y,
-                      std::int32_t width,
-                      std::int32_t height) {
+std::string encodePng(const std::uint32_t* pixels, std::int32_t stride, std::int32_t x, std::int32_t y,
+                      std::int32_t width, std::int32_t height) {
     if (width <= 0 || height <= 0) return {};
     PngLayout layout;
     layout.width = width;

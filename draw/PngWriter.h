@@ -38,8 +38,8 @@ struct PngLayout {
     bool interlaced = false;
     std::int32_t compressionLevel = -1;  // zlib's 0 to 9; -1 is libpng's default
     std::vector<PngPaletteEntry> palette{};
-    std::vector<std::uint8_t> paletteAlpha{};   // transparency of the palette's first entries
-    std::optional<PngColourKey> colourKey{};  // transparency of a grey or RGB picture
+    std::vector<std::uint8_t> paletteAlpha{};  // transparency of the palette's first entries
+    std::optional<PngColourKey> colourKey{};   // transparency of a grey or RGB picture
 };
 
 // Samples a pixel of the colour type has (a palette index is one).
@@ -59,12 +59,8 @@ std::string encodePng(const PngLayout& layout, std::span<const std::uint8_t> row
 // fourth byte; `stride` pixels a row) as an 8-bit RGB PNG. Fast compression:
 // the pictures are flat colours. The fourth byte is not written: the screen
 // does not show it either. Empty when the rectangle is empty or libpng fails.
-std::string encodePng(const std::uint32_t* pixels,
-                      std::int32_t stride,
-                      std::int32_t x,
-                      std::int32_t y,
-                      std::int32_t width,
-                      std::int32_t height);
+std::string encodePng(const std::uint32_t* pixels, std::int32_t stride, std::int32_t x, std::int32_t y,
+                      std::int32_t width, std::int32_t height);
 
 // encodePng(layout, rows) written to a file; false when either step fails.
 bool writePngFile(const std::string& path, const PngLayout& layout, std::span<const std::uint8_t> rows);
