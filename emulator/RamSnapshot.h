@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "game/GameLayout.h"
 
@@ -26,13 +25,6 @@ public:
     std::uint8_t* data() { return bytes_.get(); }
     const std::uint8_t* data() const { return bytes_.get(); }
     static constexpr std::size_t size() { return kSnapshotSize; }
-
-    std::span<std::uint8_t, kSnapshotSize> bytes() {
-        return std::span<std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
-    }
-    std::span<const std::uint8_t, kSnapshotSize> bytes() const {
-        return std::span<const std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
-    }
 
 private:
     std::unique_ptr<std::uint8_t[]> bytes_;

@@ -242,10 +242,6 @@ std::optional<std::string> LiveFeed::stateFor(uint64_t ticket) {
     return stateText;
 }
 
-std::pair<int32_t, int32_t> LiveFeed::size(Picture picture) {
-    return {widths[picture].load(), heights[picture].load()};
-}
-
 bool LiveFeed::stopped() {
     std::lock_guard<std::mutex> guard(lock);
     return stopping;

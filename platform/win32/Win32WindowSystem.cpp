@@ -350,15 +350,6 @@ void getClientSize(NativeWindow w, int32_t& width, int32_t& height) {
     height = r.bottom - r.top;
 }
 
-void getClientOrigin(NativeWindow w, int32_t& x, int32_t& y) {
-    POINT p{0, 0};
-    if (w->hwnd) {
-        ::ClientToScreen(w->hwnd, &p);
-    }
-    x = p.x;
-    y = p.y;
-}
-
 uint64_t systemWindowId(NativeWindow w) { return reinterpret_cast<uintptr_t>(w->hwnd); }
 
 NativeBitmap createFrameBuffer(NativeWindow w, int32_t width, int32_t height, uint32_t*& pixels) {
