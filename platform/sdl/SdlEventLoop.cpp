@@ -175,7 +175,6 @@ NativeWindowData* findWindow(Uint32 id) {
     return nullptr;
 }
 
-
 // The button state of the pointer messages: bit 0 left, 1 right, 2 middle,
 // 4 Shift, 5 Ctrl; bit 3 stays 0.
 int32_t buttonState() {
