@@ -6,6 +6,18 @@
 // zoomed window is a whole number of times its client size on screen; its
 // frame buffer and its pointer positions stay in client pixels. The loop that
 // delivers their events, paints and timers is in SdlEventLoop.cpp.
+//
+// The Linux backend of platform/ (with platform/linux for the program's file
+// and the data folder). Implements all of WindowSystem.h: windows, frame
+// buffers, zoom, repaints, timers, pointer events, the loop and its wake-ups,
+// the error box. Lacks:
+// - always-on-top and the tool-window look are requests the window manager
+//   may ignore; under SDL's Wayland driver the monitor is not kept on top;
+// - the cheap wait on the server's connection exists on X11 only; other
+//   video drivers wait in SDL;
+// - declareScaling does nothing (X11 shows a window in the pixels it asks
+//   for); the window class's name and showWindow's command are not used;
+// - without a display the error box is a line on standard error.
 #include "platform/WindowSystem.h"
 
 #include <SDL.h>
