@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "app/PictureSearch.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer {
 
@@ -15,8 +16,6 @@ namespace {
 // edge (on Windows the extended style 0x20088).
 constexpr uint32_t kMonitorStyle = Window::kStyleStaticEdge | Window::kStyleToolWindow | Window::kStyleTopmost;
 
-// How the system scales the windows is settled before the first one exists:
-// a zoom asked for means the program scales them itself.
 int64_t steadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -28,6 +27,8 @@ void tell(const std::string& line) {
     if (!line.empty()) std::cerr << line << std::endl;
 }
 
+// How the system scales the windows is settled before the first one exists:
+// a zoom asked for means the program scales them itself.
 platform::ModuleInstance withScaling(platform::ModuleInstance instance, const Options& options) {
     platform::declareScaling(options.zoom > 0);
     return instance;
@@ -38,8 +39,8 @@ platform::ModuleInstance withScaling(platform::ModuleInstance instance, const Op
 Application::Application(platform::ModuleInstance instance, const Options& options, LiveFeed* liveFeed)
     // 1. and 2. Both windows, not shown yet; the main window grows to the maze
     //    view's size at step 8.
-    : mainWindow(withScaling(instance, options), "Overseer", 1024, 512, 0),
-      monitorWindow(instance, "Overseer Monitor", 120, 90, kMonitorStyle),
+    : mainWindow(withScaling(instance, options), "Overseer", view::kMapWidth, view::kMapHeight, 0),
+      monitorWindow(instance, "Overseer Monitor", view::kMonitorWidth, view::kMonitorHeight, kMonitorStyle),
       // 3. The emulator and its RAM; throws its own messages.
       steem(options.processName),
       // 4. The game state, unbound. The maze view (which loads its pictures

@@ -5,6 +5,7 @@
 
 #include "ui/TimerInterface.h"
 #include "ui/WindowInterface.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer {
 
@@ -24,7 +25,7 @@ public:
     // The monitor window, its view (which receives the ticks) and a clock in
     // milliseconds.
     MonitorPacer(WindowInterface& window, TimerInterface& view, std::function<int64_t()> clockMs,
-                 int32_t periodMs = 125);
+                 int32_t periodMs = view::kMonitorTickPeriodMs);
 
     // The view has just started its periodic timer: the grid starts now.
     void started();

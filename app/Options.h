@@ -8,7 +8,8 @@
 namespace overseer {
 
 // What the player may choose on the command line. Without options every
-// field keeps its default and the program behaves as it always has.
+// field keeps its default: the windows at the platform's scale, the first
+// emulator found, no live view and no atlas.
 struct Options {
     // Whole-number scale of both windows (1 to 4); 0 when not given, so the
     // platform's default applies.

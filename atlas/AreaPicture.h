@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "atlas/AreaRecord.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer {
 
@@ -24,8 +25,8 @@ struct AreaPictureOptions {
 // pixel.
 class AreaPainter {
 public:
-    static constexpr int kWidth = 1024;  // the main window's map
-    static constexpr int kHeight = 512;
+    static constexpr int kWidth = view::kMapWidth;  // the main window's map
+    static constexpr int kHeight = view::kMapHeight;
 
     // Loads icons.png and font.png from the directory as the main window
     // does; throws std::runtime_error("Cannot load pictures.") when it cannot.

@@ -13,8 +13,7 @@ namespace overseer {
 // say the memory was set up, and phystop, the size of the RAM. The link finds
 // an emulator's RAM by them, and checks on every tick that they still stand.
 //
-// All of them lie in Atari addresses kSystemVariablesStart up to (not
-// including) kSystemVariablesEnd, one read's worth.
+// All of them lie in the chunk kSystemVariables (below), one read's worth.
 inline constexpr std::uint32_t kMemvalidAddress = 0x420;
 inline constexpr std::uint32_t kPhystopAddress = 0x42E;
 inline constexpr std::uint32_t kMemval2Address = 0x43A;

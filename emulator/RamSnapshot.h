@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
+
+#include "game/GameLayout.h"
 
 namespace overseer {
 
-// The size of the program's copy of the Atari RAM: its first 1 MiB, which
-// holds everything the game keeps, whatever the machine's RAM size (a 512 KiB
-// Atari fills the first half, a 4 MiB one is read only this far).
-inline constexpr std::size_t kSnapshotSize = 0x100000;
+// The size of the program's copy of the Atari RAM (the game's layout says
+// why it is 1 MiB).
+using layout::kSnapshotSize;
 
 // The program's own copy of the Atari RAM, in the Atari's byte order:
 // the byte at offset i is the byte at Atari address i, so multi-byte values
@@ -26,13 +26,6 @@ public:
     const std::uint8_t* data() const { return bytes_.get(); }
     static constexpr std::size_t size() { return kSnapshotSize; }
 
-    std::span<std::uint8_t, kSnapshotSize> bytes() {
-        return std::span<std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
-    }
-    std::span<const std::uint8_t, kSnapshotSize> bytes() const {
-        return std::span<const std::uint8_t, kSnapshotSize>(bytes_.get(), kSnapshotSize);
-    }
-
 private:
     std::unique_ptr<std::uint8_t[]> bytes_;
 };
@@ -44,12 +37,18 @@ struct RamChunk {
     constexpr std::uint32_t length() const { return end - start; }
 };
 
+// The range of `length` bytes from `start`, widened to whole 8-byte units.
+constexpr RamChunk alignedChunk(int start, int length) {
+    return RamChunk{static_cast<std::uint32_t>(start) & ~7u, (static_cast<std::uint32_t>(start + length) + 7u) & ~7u};
+}
+
 // What the refresh copies on every tick instead of the whole RAM, in this
 // order: three small ranges, 16,416 bytes in all, one read each.
 inline constexpr std::array<RamChunk, 3> refreshChunks{{
-    {0x270, 0x280},      // the game's signature "RATT-DOS" at 626
-    {0x1B400, 0x1F400},  // the game's variables that the game state decodes
-    {0x306F8, 0x30708},  // the text "STATION" at 198,398
+    alignedChunk(layout::kGameMarker, layout::kGameMarkerLength),        // 0x270..0x280
+    RamChunk{layout::kVariablesStart, layout::kVariablesEnd},            // 0x1B400..0x1F400
+    alignedChunk(layout::kStationMarker, layout::kStationMarkerLength),  // 0x306F8..0x30708
 }};
+static_assert(refreshChunks[0].length() + refreshChunks[1].length() + refreshChunks[2].length() == 16416);
 
 }  // namespace overseer

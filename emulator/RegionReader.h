@@ -16,7 +16,6 @@ public:
         : access_(access), process_(process), base_(region.base), size_(region.size) {}
 
     std::uint64_t base() const { return base_; }
-    std::uint64_t end() const { return base_ + size_; }
     // The address lies in the region and length bytes from it do too.
     bool holds(std::uint64_t address, std::uint64_t length) const {
         return address >= base_ && address - base_ <= size_ && length <= size_ - (address - base_);

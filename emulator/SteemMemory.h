@@ -23,8 +23,8 @@ namespace overseer {
 //
 // Finding the RAM, in this order:
 // 1. the classic STEem rule (families/SteemFamily.h) in the first process, in
-//    the system's list order, with a module "Steem.exe": a set-up that worked
-//    before any other emulator was known sees no change;
+//    the system's list order, with a module "Steem.exe": the shape STEem has
+//    always had, so it is tried before any search;
 // 2. only when that finds nothing: the RAM block by its content (the Atari's
 //    system variables, ContentSearch.h) in each process of a known emulator,
 //    in list order, by the rules of the families that claim it

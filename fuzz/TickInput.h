@@ -17,8 +17,8 @@ namespace overseer::fuzz {
 
 // Every variable the program reads lies in this range; the "RATT-DOS" marker
 // lies before it, so the game always counts as running.
-inline constexpr int kVariablesBegin = 0x1B400;
-inline constexpr int kVariablesEnd = 0x1F400;
+inline constexpr int kVariablesBegin = layout::kVariablesStart;
+inline constexpr int kVariablesEnd = layout::kVariablesEnd;
 inline constexpr std::size_t kVariablesSize = kVariablesEnd - kVariablesBegin;
 
 // Header bytes.

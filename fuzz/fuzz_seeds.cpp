@@ -6,8 +6,6 @@
 // some of them as large as an icon sheet). The committed pictures are added
 // beside them by scripts/fuzz.sh.
 
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/PngWriter.h"
 #include "fuzz/Scenarios.h"
 #include "fuzz/TickInput.h"
 
@@ -59,61 +58,47 @@ bool writeTickSeeds(const std::filesystem::path& dir) {
     return true;
 }
 
-// One PNG file written with libpng; pixels follow a simple pattern with a
-// marker row of alternating runs at the bottom, so grey ones load as fonts.
+// One PNG file; pixels follow a simple pattern with a marker row of
+// alternating runs at the bottom, so grey ones load as fonts.
 struct PictureSeed {
     const char* name;
     int width;
     int height;
-    int colourType;
+    PngColourType colourType;
     int bitDepth;
     bool transparency;
     bool interlaced;
 };
 
 bool writePicture(const std::filesystem::path& path, const PictureSeed& seed) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
+    PngLayout layout;
+    layout.width = seed.width;
+    layout.height = seed.height;
+    layout.colourType = seed.colourType;
+    layout.bitDepth = seed.bitDepth;
+    layout.interlaced = seed.interlaced;
+    const bool palette = seed.colourType == PngColourType::Palette;
+    if (palette) {
+        for (int i = 0; i < 16; ++i) {
+            layout.palette.push_back(PngPaletteEntry{static_cast<std::uint8_t>(i * 16),
+                                                     static_cast<std::uint8_t>(255 - i * 16),
+                                                     static_cast<std::uint8_t>(i * 5)});
+        }
     }
-    png_init_io(png, file);
-    png_set_IHDR(png,
-                 info,
-                 static_cast<png_uint_32>(seed.width),
-                 static_cast<png_uint_32>(seed.height),
-                 seed.bitDepth,
-                 seed.colourType,
-                 seed.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    png_byte alphas[16];
-    for (int i = 0; i < 16; ++i) {
-        palette[i] =
-            png_color{static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16), static_cast<png_byte>(i * 5)};
-        alphas[i] = static_cast<png_byte>(i * 17);
-    }
-    if (seed.colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 16);
     if (seed.transparency) {
-        png_color_16 key{};
-        key.gray = 0;
-        if (seed.colourType == PNG_COLOR_TYPE_PALETTE)
-            png_set_tRNS(png, info, alphas, 16, nullptr);
-        else
-            png_set_tRNS(png, info, nullptr, 0, &key);
+        if (palette) {
+            for (int i = 0; i < 16; ++i) layout.paletteAlpha.push_back(static_cast<std::uint8_t>(i * 17));
+        } else {
+            layout.colourKey = PngColourKey{};
+        }
     }
-    png_write_info(png, info);
 
-    const int channels = png_get_channels(png, info);
-    const std::size_t rowBytes = png_get_rowbytes(png, info);
-    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(seed.height), std::vector<png_byte>(rowBytes, 0));
-    const int maxValue = seed.colourType == PNG_COLOR_TYPE_PALETTE ? 15 : (1 << seed.bitDepth) - 1;
+    const int channels = static_cast<int>(pngChannels(seed.colourType));
+    const std::size_t rowBytes = pngRowBytes(layout);
+    std::vector<std::uint8_t> rows(rowBytes * static_cast<std::size_t>(seed.height), 0);
+    const int maxValue = palette ? 15 : (1 << seed.bitDepth) - 1;
     for (int y = 0; y < seed.height; ++y) {
+        std::uint8_t* row = rows.data() + static_cast<std::size_t>(y) * rowBytes;
         for (int x = 0; x < seed.width; ++x) {
             const bool marker = y == seed.height - 1;
             for (int c = 0; c < channels; ++c) {
@@ -122,41 +107,34 @@ bool writePicture(const std::filesystem::path& path, const PictureSeed& seed) {
                 if (seed.bitDepth < 8) {
                     const int perByte = 8 / seed.bitDepth;
                     const int shift = 8 - seed.bitDepth * (x % perByte + 1);
-                    rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / perByte)] |=
-                        static_cast<png_byte>(value << shift);
+                    row[static_cast<std::size_t>(x / perByte)] |= static_cast<std::uint8_t>(value << shift);
                 } else if (seed.bitDepth == 8) {
-                    rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x * channels + c)] =
-                        static_cast<png_byte>(value);
+                    row[static_cast<std::size_t>(x * channels + c)] = static_cast<std::uint8_t>(value);
                 } else {
                     const std::size_t at = static_cast<std::size_t>((x * channels + c) * 2);
-                    rows[static_cast<std::size_t>(y)][at] = static_cast<png_byte>(value >> 8);
-                    rows[static_cast<std::size_t>(y)][at + 1] = static_cast<png_byte>(value & 0xFF);
+                    row[at] = static_cast<std::uint8_t>(value >> 8);
+                    row[at + 1] = static_cast<std::uint8_t>(value & 0xFF);
                 }
             }
         }
     }
-    std::vector<png_bytep> pointers;
-    for (auto& row : rows) pointers.push_back(row.data());
-    png_write_image(png, pointers.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return writePngFile(path.string(), layout, rows);
 }
 
 bool writePictureSeeds(const std::filesystem::path& dir) {
     const PictureSeed seeds[] = {
-        {"grey1.png", 17, 5, PNG_COLOR_TYPE_GRAY, 1, false, false},
-        {"grey8-font.png", 40, 9, PNG_COLOR_TYPE_GRAY, 8, false, false},
-        {"grey16.png", 9, 4, PNG_COLOR_TYPE_GRAY, 16, false, true},
-        {"grey8-trns.png", 128, 112, PNG_COLOR_TYPE_GRAY, 8, true, false},
-        {"grey-alpha.png", 12, 6, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false},
-        {"rgb8.png", 10, 7, PNG_COLOR_TYPE_RGB, 8, false, false},
-        {"rgba8-sheet.png", 128, 112, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true},
-        {"rgba8-small.png", 127, 112, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false},
-        {"rgba16.png", 6, 6, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, false},
-        {"palette4-trns.png", 128, 112, PNG_COLOR_TYPE_PALETTE, 4, true, false},
-        {"palette8.png", 16, 3, PNG_COLOR_TYPE_PALETTE, 8, false, false},
-        {"one-pixel.png", 1, 1, PNG_COLOR_TYPE_GRAY, 8, false, false},
+        {"grey1.png", 17, 5, PngColourType::Grey, 1, false, false},
+        {"grey8-font.png", 40, 9, PngColourType::Grey, 8, false, false},
+        {"grey16.png", 9, 4, PngColourType::Grey, 16, false, true},
+        {"grey8-trns.png", 128, 112, PngColourType::Grey, 8, true, false},
+        {"grey-alpha.png", 12, 6, PngColourType::GreyAlpha, 8, false, false},
+        {"rgb8.png", 10, 7, PngColourType::Rgb, 8, false, false},
+        {"rgba8-sheet.png", 128, 112, PngColourType::RgbAlpha, 8, false, true},
+        {"rgba8-small.png", 127, 112, PngColourType::RgbAlpha, 8, false, false},
+        {"rgba16.png", 6, 6, PngColourType::RgbAlpha, 16, false, false},
+        {"palette4-trns.png", 128, 112, PngColourType::Palette, 4, true, false},
+        {"palette8.png", 16, 3, PngColourType::Palette, 8, false, false},
+        {"one-pixel.png", 1, 1, PngColourType::Grey, 8, false, false},
     };
     for (const PictureSeed& seed : seeds)
         if (!writePicture(dir / seed.name, seed)) return false;

@@ -1,5 +1,6 @@
 #include "game/GameState.h"
 
+#include "game/CellCodes.h"
 #include "game/CodeOrders.h"
 #include "game/GameLayout.h"
 
@@ -27,11 +28,9 @@ constexpr int kCodePanelWord = 2;
 
 // Cell (0, 0) can itself hold a post or a code panel; only then does an
 // entry (0, 0) of those tables count.
-constexpr int kPostCode = 46;
 constexpr int kCodePanelCodeMask = 0x67;
 constexpr int kCodePanelCodeA = 0x42;
 constexpr int kCodePanelCodeB = 0x44;
-constexpr int kWallMarkLimit = 16;  // marks sit on walls, codes 0..15
 
 long long entry(int table, int size, int i) { return table + static_cast<long long>(i) * size; }
 
@@ -115,7 +114,7 @@ bool GameState::isPostValid(int i) const {
     int x = 0;
     int y = 0;
     getPost(i, x, y);
-    return x != 0 || y != 0 || u8(kMazeMap) == kPostCode;
+    return x != 0 || y != 0 || u8(kMazeMap) == cells::kPost;
 }
 
 void GameState::getPost(int i, int& x, int& y) const {
@@ -130,7 +129,7 @@ bool GameState::isWallMarkValid(int i) const {
     int x = 0;
     int y = 0;
     getWallMark(i, x, y);
-    return (getCell(x, y) & 0x7F) < kWallMarkLimit;
+    return (getCell(x, y) & cells::kCodeMask) < cells::kWallMarkLimit;
 }
 
 void GameState::getWallMark(int i, int& x, int& y) const {

@@ -10,7 +10,10 @@
 // through them.
 namespace overseer::layout {
 
-inline constexpr std::size_t kSnapshotSize = 1048576;
+// The program's copy of the Atari RAM is its first 1 MiB, which holds
+// everything the game keeps, whatever the machine's RAM size (a 512 KiB Atari
+// fills the first half, a 4 MiB one is read only this far).
+inline constexpr std::size_t kSnapshotSize = 0x100000;
 
 // Markers.
 inline constexpr int kGameMarker = 626;  // "RATT-DOS" while the game runs
@@ -100,10 +103,55 @@ inline constexpr int kPileItemSize = 4;        // kind, id (u16), -
 inline constexpr int kCarrierHoldsBit = 0x80;  // in record byte 4
 inline constexpr std::uint32_t kListEnd = 0x88828881;
 
+// Every variable in this file lies in this range (the markers apart), which
+// the refresh copies on every tick; checked at the end of the file.
+inline constexpr int kVariablesStart = 0x1B400;
+inline constexpr int kVariablesEnd = 0x1F400;
+
 // Item kinds the program looks for.
 inline constexpr int kClipboardKind92 = 92;  // door key clipboard, key mode 2
 inline constexpr int kClipboardKind93 = 93;  // door key clipboard, key mode 3
 inline constexpr int kPostItemKind = 100;
 inline constexpr int kTerminalClipboardKind = 101;
+
+// Each variable, table and list above (the markers apart) as its first byte
+// and its length, for the check that the refreshed range holds them all.
+struct VariableSpan {
+    int start;
+    int length;
+};
+inline constexpr VariableSpan kVariableSpans[] = {
+    {kPartyX, 2},
+    {kPartyY, 2},
+    {kPartyFacing, 1},
+    {kBaseMode, 2},
+    {kMission, 2},
+    {kPlanet, 2},
+    {kScore, 4},
+    {kMazeMap, kMazeCells},
+    {kExploredMap, kMazeCells},
+    {kLevelBlocks, kLevelBlocksAcross* kLevelBlocksDown},
+    {kLevelOffsetsX, 2 * kLevelCount},
+    {kLevelOffsetsY, 2 * kLevelCount},
+    {kLiftStops, kLiftStopCount* kLiftStopSize},
+    {kDoorTable, kDoorCount* kDoorSize},
+    {kBarrierTable, kBarrierCount* kBarrierSize},
+    {kTerminalTable, kTerminalCount* kTerminalSize},
+    {kSwitchDoorTable, kSwitchDoorCount* kSwitchDoorSize},
+    {kPostTable, kPostCount* kPostSize},
+    {kWallMarkTable, kWallMarkCount* kWallMarkSize},
+    {kCodePanelTable, kCodePanelCount* kCodePanelSize},
+    {kPileList, kPileListSize},
+    {kCarrierList, kCarrierListSize},
+    {kCarriedItems, 128 * kCarriedItemSize},  // indexed by seven bits
+};
+
+constexpr bool variablesInRange() {
+    for (const VariableSpan& span : kVariableSpans) {
+        if (span.start < kVariablesStart || span.start + span.length > kVariablesEnd) return false;
+    }
+    return true;
+}
+static_assert(variablesInRange(), "a game variable lies outside the range the refresh copies");
 
 }  // namespace overseer::layout

@@ -1,5 +1,6 @@
 #include "game/GameState.h"
 
+#include "game/CellCodes.h"
 #include "game/GameLayout.h"
 
 namespace overseer {
@@ -16,8 +17,6 @@ constexpr int kItemKind = 0;     // inside a pile item
 constexpr int kItemId = 1;
 constexpr int kCarriedKind = 1;  // inside a carried item entry
 constexpr int kCarriedId = 2;
-constexpr int kFixtureFirstCode = 16;
-constexpr int kFixtureLastCode = 23;
 
 }  // namespace
 
@@ -53,8 +52,8 @@ bool GameState::isPileInFixture(int pos) const {
     int x = 0;
     int y = 0;
     getPilePosition(pos, x, y);
-    const int code = getCell(x, y) & 0x7F;
-    return code >= kFixtureFirstCode && code <= kFixtureLastCode;
+    const int code = getCell(x, y) & cells::kCodeMask;
+    return code >= cells::kFirstWallFixture && code <= cells::kLastWallFixture;
 }
 
 bool GameState::isCarrierValid(int pos) const { return recordValid(kCarrierList, kCarrierListSize, pos); }

@@ -1,30 +1,16 @@
 #include "game/GameState.h"
 
+#include "game/CellCodes.h"
 #include "game/GameLayout.h"
 
 namespace overseer {
 
 using namespace layout;
+using namespace cells;
 
 namespace {
 
-constexpr int kCodeMask = 0x7F;
 constexpr int kUnmarkedBit = 0x10;
-
-// Cell codes the map rules single out.
-constexpr int kFirstFreeCode = 26;
-constexpr int kFirstFixtureCode = 16;  // 16..23: wall fixtures open to one side
-constexpr int kLastFixtureCode = 23;
-constexpr int kFaceBitsMask = 0x0F;  // codes 1..15: faces carrying fixtures
-constexpr int kSideObjectCode = 46;  // solid object used from beside it
-constexpr int kOutdoorFirstFreeCode = 32;
-constexpr int kConnectorTop1 = 48;
-constexpr int kConnectorTop2 = 49;
-constexpr int kConnectorMiddle = 50;
-constexpr int kConnectorBottom1 = 51;
-constexpr int kConnectorBottom3 = 53;
-constexpr int kLiftCell1 = 54;
-constexpr int kLiftCell2 = 55;
 
 // An area has four levels, so a connector crosses at most three level steps
 // each way; a walk through cyclic or nonsensical level data (offsets of zero,
@@ -56,12 +42,12 @@ bool GameState::isUnexplored(int x, int y) const {
 }
 
 bool GameState::isSolidCode(int code) {
-    return code < kFirstFreeCode || code == 38 || code == 39 || code == 42 || code == 44 || code == kSideObjectCode;
+    return code < kGuardedPassage || code == 38 || code == 39 || code == kPassageKey || code == 44 || code == kPost;
 }
 
 bool GameState::isSolidCell(int x, int y) const { return isSolidCode(getCell(x, y) & kCodeMask); }
 
-bool GameState::isOutdoorSolidCode(int code) { return code < kOutdoorFirstFreeCode; }
+bool GameState::isOutdoorSolidCode(int code) { return code < kOutdoorFirstFree; }
 
 bool GameState::isCellUnmarked(int x, int y) const { return (getCell(x, y) & kUnmarkedBit) == 0; }
 
@@ -94,10 +80,10 @@ void GameState::findAccessCell(int& x, int& y) const {
         while ((code & (1 << face)) == 0) ++face;
         ax += kFaceDx[face];
         ay += kFaceDy[face];
-    } else if (code >= kFirstFixtureCode && code <= kLastFixtureCode) {
+    } else if (code >= kFirstWallFixture && code <= kLastWallFixture) {
         ax += kNeighbourDx[code & 3];
         ay += kNeighbourDy[code & 3];
-    } else if (code == kSideObjectCode) {
+    } else if (code == kPost) {
         for (int n = 0; n < 4; ++n) {
             const int nx = x + kNeighbourDx[n];
             const int ny = y + kNeighbourDy[n];

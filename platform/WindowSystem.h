@@ -74,8 +74,6 @@ void declareScaling(bool programScales);
 // The client area's size as the platform reports it (on screen, so a zoomed
 // window reports its zoomed size).
 void getClientSize(NativeWindow window, int32_t& width, int32_t& height);
-// The client area's top-left corner in screen coordinates.
-void getClientOrigin(NativeWindow window, int32_t& x, int32_t& y);
 // The X11 window id (or HWND value) of the window, for tools that address it.
 uint64_t systemWindowId(NativeWindow window);
 

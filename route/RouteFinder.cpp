@@ -437,15 +437,8 @@ int RouteFinder::chooseGoal() {
     return chosen;
 }
 
-bool RouteFinder::findRoute(const RouteMap& map, int x0, int y0, int x1, int y1) {
-    steps_.clear();
+void RouteFinder::resetWorkspace() {
     Workspace& w = work_;
-    buildGraph(map);
-    const int goalNode = nodeAt(x1, y1);
-    int current = nodeAt(x0, y0);
-    if (current == kNone || goalNode == kNone) {
-        return false;
-    }
     const std::size_t count = w.nodeCell.size();
     w.queue.resize(count);
     w.chain.resize(count);
@@ -461,109 +454,144 @@ bool RouteFinder::findRoute(const RouteMap& map, int x0, int y0, int x1, int y1)
     w.goalMark.assign(count, 0);
     w.goalRank.resize(count);
     w.leg = 0;
+}
+
+// Steps 1 and 2 of a leg: the goal and the goals of the open obstacles; every
+// closed obstacle that a way to one of them crosses joins them, until no way
+// brings in another one.
+void RouteFinder::gatherObstacles(int goalNode) {
+    Workspace& w = work_;
+    for (;;) {
+        w.goals.assign(1, goalNode);
+        for (const int t : w.openList) {
+            w.goals.push_back(w.goalNode[at(t)]);
+        }
+        if (wantGoalsAndUnmet() == 0) {
+            break;
+        }
+        while (w.head < w.tail && w.goalsLeft > 0 && w.unmetToMeet > 0 && (w.unmetLeft > 0 || w.unmetQueued > 0)) {
+            expandNext();
+        }
+        // Goals reached before this pass (those reached in it have been
+        // walked already).
+        bool met = w.metInPass;
+        for (const int g : w.goals) {
+            if (g != kNone && w.visit[at(g)] == w.leg) {
+                met = meetObstacles(g) || met;
+            }
+        }
+        if (!met) {
+            break;
+        }
+    }
+    forgetWanted();
+}
+
+// The nodes from the leg's start to the chosen goal, into work_.path.
+void RouteFinder::tracePath(int chosen) {
+    Workspace& w = work_;
+    std::vector<int>& path = w.path;
+    path.resize(at(w.dist[at(chosen)]) + 1);
+    for (int n = chosen, i = static_cast<int>(path.size()); i-- > 0; n = w.pred[at(n)]) {
+        path[at(i)] = n;
+    }
+}
+
+// Step 4: the path is walked up to the first armed trap, which it arms: from
+// there on its obstacle blocks. Returns the index where the leg ends.
+std::size_t RouteFinder::walkToFirstTrap() {
+    Workspace& w = work_;
+    const std::vector<int>& path = w.path;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const int t = w.trapAt[at(path[i])];
+        if (t != kNone) {
+            arm(t);
+            return i;
+        }
+    }
+    return path.size() - 1;
+}
+
+// Step 5: the leg's cells up to (not including) where it ends; that cell opens
+// the next leg, or closes the route. The actions due go with the first.
+void RouteFinder::addLegSteps(std::size_t end, std::vector<RouteAction>& pending) {
+    const std::vector<int>& path = work_.path;
+    for (std::size_t i = 0; i < end; ++i) {
+        const int cell = work_.nodeCell[at(path[i])];
+        RouteStep step{cell % RouteMap::kWidth, cell / RouteMap::kWidth, {}};
+        if (i == 0) {
+            step.actions = std::move(pending);
+            pending.clear();
+        }
+        steps_.push_back(std::move(step));
+    }
+}
+
+// Step 6: whatever can be done where the leg ended: pick up an item (then the
+// obstacle's goal becomes its control) or use a control (then it is resolved
+// and leaves the open obstacles).
+void RouteFinder::actAt(int current, std::vector<RouteAction>& pending) {
+    Workspace& w = work_;
+    std::size_t kept = 0;
+    for (const int t : w.openList) {
+        if (w.goalNode[at(t)] == current) {
+            RouteTarget& target = w.targets[at(t)];
+            RouteAction action;
+            if (target.needsItem) {
+                target.getPosition(RouteTarget::kItem, action.x, action.y);
+                action.kind = RouteAction::kGetItem;
+                target.needsItem = false;
+                int gx = 0;
+                int gy = 0;
+                target.getGoalCell(gx, gy);
+                w.goalNode[at(t)] = nodeAt(gx, gy);
+            } else {
+                target.getPosition(RouteTarget::kControl, action.x, action.y);
+                action.kind = RouteAction::kUseControl;
+                resolve(t);
+            }
+            pending.push_back(action);
+        }
+        if (w.open[at(t)] != 0) {
+            w.openList[kept++] = t;
+        }
+    }
+    w.openList.resize(kept);
+}
+
+bool RouteFinder::findRoute(const RouteMap& map, int x0, int y0, int x1, int y1) {
+    steps_.clear();
+    buildGraph(map);
+    const int goalNode = nodeAt(x1, y1);
+    int current = nodeAt(x0, y0);
+    if (current == kNone || goalNode == kNone) {
+        return false;
+    }
+    resetWorkspace();
     markReachable(current);
     placeTargets(map);
     std::vector<RouteAction> pending;  // actions for the first step of the next leg
 
     for (;;) {
         startLeg(current);
-        // 1-2. The goal and the goals of the open obstacles; every closed
-        // obstacle that a way to one of them crosses joins them, until no
-        // way brings in another one.
-        for (;;) {
-            w.goals.assign(1, goalNode);
-            for (const int t : w.openList) {
-                w.goals.push_back(w.goalNode[at(t)]);
-            }
-            if (wantGoalsAndUnmet() == 0) {
-                break;
-            }
-            while (w.head < w.tail && w.goalsLeft > 0 && w.unmetToMeet > 0 && (w.unmetLeft > 0 || w.unmetQueued > 0)) {
-                expandNext();
-            }
-            // Goals reached before this pass (those reached in it have
-            // been walked already).
-            bool met = w.metInPass;
-            for (const int g : w.goals) {
-                if (g != kNone && w.visit[at(g)] == w.leg) {
-                    met = meetObstacles(g) || met;
-                }
-            }
-            if (!met) {
-                break;
-            }
-        }
-        forgetWanted();
-
+        // 1-2. The obstacles in the way.
+        gatherObstacles(goalNode);
         // 3. The shortest way that crosses no closed obstacle.
         const int chosen = chooseGoal();
         if (chosen == kNone) {
             steps_.clear();
             return false;
         }
-        std::vector<int>& path = w.path;
-        path.resize(at(w.dist[at(chosen)]) + 1);
-        for (int n = chosen, i = static_cast<int>(path.size()); i-- > 0; n = w.pred[at(n)]) {
-            path[at(i)] = n;
-        }
-
-        // 4. Walk it, but stop on the first armed trap: from there on its
-        // obstacle blocks.
-        std::size_t end = path.size() - 1;
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const int t = w.trapAt[at(path[i])];
-            if (t != kNone) {
-                arm(t);
-                end = i;
-                break;
-            }
-        }
-
-        // 5. The leg's cells up to (not including) where it ends; that cell
-        // opens the next leg, or closes the route.
-        for (std::size_t i = 0; i < end; ++i) {
-            const int cell = w.nodeCell[at(path[i])];
-            RouteStep step{cell % RouteMap::kWidth, cell / RouteMap::kWidth, {}};
-            if (i == 0) {
-                step.actions = std::move(pending);
-                pending.clear();
-            }
-            steps_.push_back(std::move(step));
-        }
-        current = path[end];
-
-        // 6. Whatever can be done here: pick up an item (then the obstacle's
-        // goal becomes its control) or use a control (then it is resolved
-        // and leaves the open obstacles).
-        std::size_t kept = 0;
-        for (const int t : w.openList) {
-            if (w.goalNode[at(t)] == current) {
-                RouteTarget& target = w.targets[at(t)];
-                RouteAction action;
-                if (target.needsItem) {
-                    target.getPosition(RouteTarget::kItem, action.x, action.y);
-                    action.kind = RouteAction::kGetItem;
-                    target.needsItem = false;
-                    int gx = 0;
-                    int gy = 0;
-                    target.getGoalCell(gx, gy);
-                    w.goalNode[at(t)] = nodeAt(gx, gy);
-                } else {
-                    target.getPosition(RouteTarget::kControl, action.x, action.y);
-                    action.kind = RouteAction::kUseControl;
-                    resolve(t);
-                }
-                pending.push_back(action);
-            }
-            if (w.open[at(t)] != 0) {
-                w.openList[kept++] = t;
-            }
-        }
-        w.openList.resize(kept);
-
+        tracePath(chosen);
+        // 4-5. Walked up to the first armed trap.
+        const std::size_t end = walkToFirstTrap();
+        addLegSteps(end, pending);
+        current = work_.path[end];
+        // 6. What is done there.
+        actAt(current, pending);
         // 7. Only a leg that ends on the goal finishes the route.
         if (current == goalNode) {
-            const int cell = w.nodeCell[at(current)];
+            const int cell = work_.nodeCell[at(current)];
             steps_.push_back(RouteStep{cell % RouteMap::kWidth, cell / RouteMap::kWidth, std::move(pending)});
             return true;
         }

@@ -115,6 +115,13 @@ private:
     int wantGoalsAndUnmet();
     int chooseGoal();
     bool crossesClosed(int node);
+    // The steps of findRoute, in order.
+    void resetWorkspace();
+    void gatherObstacles(int goalNode);
+    void tracePath(int chosen);
+    std::size_t walkToFirstTrap();
+    void addLegSteps(std::size_t end, std::vector<RouteAction>& pending);
+    void actAt(int current, std::vector<RouteAction>& pending);
 
     std::vector<RouteStep> steps_;
     Workspace work_;

@@ -2,19 +2,13 @@
 
 #include <vector>
 
+#include "game/CellCodes.h"
 #include "game/GameState.h"
 
 namespace overseer {
 
 namespace {
 
-constexpr int kCodeMask = 0x7F;
-// A passage that is only open beside a code-42 cell.
-constexpr int kGuardedPassageCode = 26;
-constexpr int kPassageKeyCode = 42;
-// Connector pieces that reach one level up (the middle and the bottom ends).
-constexpr int kFirstUpConnectorCode = 50;
-constexpr int kLastUpConnectorCode = 53;
 // From this base mode on, the game's doors, barriers, switch doors and
 // terminals are out of play.
 constexpr int kFixturesOffBaseMode = 2;
@@ -51,21 +45,21 @@ void RouteMapBuilder::buildIndoor(RouteMap& map, bool doorClipboards, bool termi
     }
     for (int y = 0; y < RouteMap::kHeight; ++y) {
         for (int x = 0; x < RouteMap::kWidth; ++x) {
-            const int code = game_->getCell(x, y) & kCodeMask;
+            const int code = game_->getCell(x, y) & cells::kCodeMask;
             std::uint8_t blocked = 0;
             if (GameState::isSolidCode(code)) {
                 blocked = 1;
-            } else if (code == kGuardedPassageCode) {
+            } else if (code == cells::kGuardedPassage) {
                 blocked = 1;
                 for (int n = 0; n < 4; ++n) {
                     const int nx = x + kNeighbourDx[n];
                     const int ny = y + kNeighbourDy[n];
-                    if (isInMaze(nx, ny) && (game_->getCell(nx, ny) & kCodeMask) == kPassageKeyCode) {
+                    if (isInMaze(nx, ny) && (game_->getCell(nx, ny) & cells::kCodeMask) == cells::kPassageKey) {
                         blocked = 0;
                         break;
                     }
                 }
-            } else if (code >= kFirstUpConnectorCode && code <= kLastUpConnectorCode) {
+            } else if (code >= cells::kFirstUpConnector && code <= cells::kLastUpConnector) {
                 int tx = x;
                 int ty = y;
                 game_->stepUpLevel(tx, ty);
@@ -201,7 +195,7 @@ void RouteMapBuilder::buildOutdoor(RouteMap& map) {
     }
     for (int y = 0; y < RouteMap::kHeight; ++y) {
         for (int x = 0; x < RouteMap::kWidth; ++x) {
-            setScratch(x, y, GameState::isOutdoorSolidCode(game_->getCell(x, y) & kCodeMask) ? 1 : 0);
+            setScratch(x, y, GameState::isOutdoorSolidCode(game_->getCell(x, y) & cells::kCodeMask) ? 1 : 0);
         }
     }
     copyScratch(map);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/CellCodes.h"
 #include "game/GameLayout.h"
 #include "game/GameState.h"
 
@@ -23,14 +24,6 @@ constexpr int kLook = 4;
 constexpr int kBeat = 2;
 constexpr std::uint32_t kStartScore = 1200;
 constexpr std::uint32_t kScoreStep = 25;
-
-constexpr int kCodeMask = 0x7F;
-constexpr int kPassageCode = 26;
-constexpr int kPassageKeyCode = 42;
-constexpr int kFirstUpConnector = 50;
-constexpr int kLastUpConnector = 53;
-constexpr int kFirstFixture = 16;
-constexpr int kLastFixture = 23;
 
 constexpr int kDx[4] = {0, 1, 0, -1};  // north, east, south, west
 constexpr int kDy[4] = {-1, 0, 1, 0};
@@ -98,14 +91,14 @@ std::vector<DemoCell> shortestWalk(const GameState& g, bool indoor, DemoCell fro
     const std::vector<bool> shut = indoor ? obstacleCells(g) : std::vector<bool>(layout::kMazeCells, false);
     auto free = [&](int x, int y) {
         if (!isInMaze(x, y) || shut[static_cast<std::size_t>(cellIndex(x, y))]) return false;
-        const int code = g.getCell(x, y) & kCodeMask;
+        const int code = g.getCell(x, y) & cells::kCodeMask;
         if (!indoor) return !GameState::isOutdoorSolidCode(code);
         if (GameState::isSolidCode(code)) return false;
-        if (code != kPassageCode) return true;
+        if (code != cells::kGuardedPassage) return true;
         for (int d = 0; d < 4; ++d) {
             const int nx = x + kDx[d];
             const int ny = y + kDy[d];
-            if (isInMaze(nx, ny) && (g.getCell(nx, ny) & kCodeMask) == kPassageKeyCode) return true;
+            if (isInMaze(nx, ny) && (g.getCell(nx, ny) & cells::kCodeMask) == cells::kPassageKey) return true;
         }
         return false;
     };
@@ -120,8 +113,8 @@ std::vector<DemoCell> shortestWalk(const GameState& g, bool indoor, DemoCell fro
     if (indoor) {
         for (int y = 0; y < layout::kMazeHeight; ++y) {
             for (int x = 0; x < layout::kMazeWidth; ++x) {
-                const int code = g.getCell(x, y) & kCodeMask;
-                if (code >= kFirstUpConnector && code <= kLastUpConnector) {
+                const int code = g.getCell(x, y) & cells::kCodeMask;
+                if (code >= cells::kFirstUpConnector && code <= cells::kLastUpConnector) {
                     int ux = x, uy = y;
                     g.stepUpLevel(ux, uy);
                     link(x, y, ux, uy);
@@ -266,8 +259,8 @@ public:
         int ix = -1, iy = -1;
         s.game.findItem(ix, iy, item.kind, item.id, false);
         if (ix < 0) throw std::logic_error("DemoTour: an item to take that lies nowhere");
-        const int code = s.game.getCell(ix, iy) & kCodeMask;
-        if (code >= kFirstFixture && code <= kLastFixture)
+        const int code = s.game.getCell(ix, iy) & cells::kCodeMask;
+        if (code >= cells::kFirstWallFixture && code <= cells::kLastWallFixture)
             goToUse({ix, iy});
         else
             walkTo({ix, iy});

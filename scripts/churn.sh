@@ -36,7 +36,7 @@ if [ -z "${CHURN_INSIDE:-}" ]; then
   exec bash scripts/with-xvfb.sh bash "$0" "$@"
 fi
 
-# A tick is 500 ms: the program must attach to the new emulator at the next
+# A tick is 500 ms (kMazeTickPeriodMs in views/ViewGeometry.h): the program must attach to the new emulator at the next
 # tick as a rule (the median, with time for the tick's work), and never later
 # than two ticks with an allowance for a loaded machine.
 typical_limit_ms=600
@@ -117,6 +117,8 @@ check_read_only() {
 }
 
 # The mean brightness of the map in the main window, 0 for all black.
+# The map is the top kMapWidth x kMapHeight pixels of the main window
+# (views/ViewGeometry.h).
 map_brightness() {
   local window
   window=$(xdotool search --name '^Overseer$' | head -1)

@@ -15,6 +15,7 @@ packages=(
   hatari
   lintian appstream desktop-file-utils
   clang-format
+  python3
 )
 packages+=("$@")
 

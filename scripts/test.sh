@@ -29,6 +29,8 @@ for preset in default asan; do
   # What only reads other processes is built without the window system.
   if [ "$preset" = default ]; then
     bash scripts/check-deps.sh build/default emulator process process_fake link-probe bench_emulator || status=1
+    # Each library includes headers only of the libraries it links.
+    bash scripts/check-includes.sh || status=1
   fi
   bash scripts/with-xvfb.sh ctest --preset "$preset" -j "$jobs" || status=1
 done

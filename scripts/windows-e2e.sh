@@ -47,6 +47,8 @@ for _ in $(seq 1 50); do
   [ "$colours" -ge 8 ] && break
   sleep 0.2
 done
+# The main window's client area is kMainWidth x kMainHeight and its map the
+# top kMapWidth x kMapHeight of it (views/ViewGeometry.h).
 size=$(identify -format '%wx%h' "$out/main.png")
 echo "main window $size with $colours colours; monitor window present"
 [ "$size" = 1024x528 ] || { echo "FAIL: main window client size $size, not 1024x528"; exit 1; }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <thread>
 
-#include "serve/PngEncoder.h"
+#include "draw/PngWriter.h"
 
 namespace overseer {
 
@@ -240,10 +240,6 @@ std::optional<std::string> LiveFeed::stateFor(uint64_t ticket) {
         return std::nullopt;
     }
     return stateText;
-}
-
-std::pair<int32_t, int32_t> LiveFeed::size(Picture picture) {
-    return {widths[picture].load(), heights[picture].load()};
 }
 
 bool LiveFeed::stopped() {

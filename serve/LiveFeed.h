@@ -86,8 +86,6 @@ public:
     // Whether the status was read since the last call: the windows' side
     // writes it anew only while someone reads it.
     bool statusWanted() { return statusRead.exchange(false, std::memory_order_relaxed); }
-    // The size of a picture as last painted; {0, 0} before.
-    std::pair<int32_t, int32_t> size(Picture picture);
     // Whether stop was called.
     bool stopped();
 

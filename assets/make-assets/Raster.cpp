@@ -1,10 +1,9 @@
 #include "Raster.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "draw/PngWriter.h"
 
 namespace overseer::assets {
 
@@ -179,49 +178,24 @@ std::vector<std::uint8_t> Canvas::rgbaStraight() const {
 
 namespace {
 
-int writePng(const std::string& path, int width, int height, int colourType, int channels,
+int writePng(const std::string& path, int width, int height, PngColourType colourType,
              const std::vector<std::uint8_t>& bytes) {
-    if (bytes.size() != static_cast<std::size_t>(width) * height * channels) return -1;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return -1;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    volatile int status = -1;
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png,
-                     info,
-                     static_cast<png_uint_32>(width),
-                     static_cast<png_uint_32>(height),
-                     8,
-                     colourType,
-                     PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 9);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y) {
-            rows[static_cast<std::size_t>(y)] =
-                const_cast<png_bytep>(bytes.data() + static_cast<std::size_t>(y) * width * channels);
-        }
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-        status = 0;
-    }
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) status = -1;
-    return status;
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = colourType;
+    layout.compressionLevel = 9;
+    return writePngFile(path, layout, bytes) ? 0 : -1;
 }
 
 }  // namespace
 
 int writePngRgba(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba) {
-    return writePng(path, width, height, PNG_COLOR_TYPE_RGB_ALPHA, 4, rgba);
+    return writePng(path, width, height, PngColourType::RgbAlpha, rgba);
 }
 
 int writePngGrey(const std::string& path, int width, int height, const std::vector<std::uint8_t>& grey) {
-    return writePng(path, width, height, PNG_COLOR_TYPE_GRAY, 1, grey);
+    return writePng(path, width, height, PngColourType::Grey, grey);
 }
 
 }  // namespace overseer::assets

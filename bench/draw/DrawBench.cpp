@@ -10,12 +10,13 @@
 #include "draw/Image.h"
 #include "draw/SmoothPolygon.h"
 #include "draw/Sprite.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer {
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 528;
+constexpr int kWidth = view::kMainWidth;
+constexpr int kHeight = view::kMainHeight;
 
 void BM_MapOfIcons(benchmark::State& state) {
     std::vector<std::uint32_t> frame(kWidth * kHeight);
@@ -41,8 +42,8 @@ void BM_MapOfIcons(benchmark::State& state) {
 BENCHMARK(BM_MapOfIcons)->Arg(0)->Arg(1);
 
 void BM_ArrowOutline(benchmark::State& state) {
-    std::vector<std::uint32_t> frame(120 * 90);
-    DrawingContextClipper dc(120, 90, frame.data());
+    std::vector<std::uint32_t> frame(view::kMonitorWidth * view::kMonitorHeight);
+    DrawingContextClipper dc(view::kMonitorWidth, view::kMonitorHeight, frame.data());
     const PointF arrow[] = {{60, 10}, {95, 45}, {72, 45}, {72, 80}, {48, 80}, {48, 45}, {25, 45}};
     SmoothPolygon outline;
     outline.setWidth(2.0f);

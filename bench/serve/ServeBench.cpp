@@ -26,19 +26,20 @@
 #include "scenario/DenseIndoor.h"
 #include "serve/LiveFeed.h"
 #include "serve/LiveServer.h"
-#include "serve/PngEncoder.h"
+#include "draw/PngWriter.h"
 #include "serve/StateAccount.h"
 #include "ui/WindowInterface.h"
 #include "views/maze/GuiMaze.h"
 #include "views/maze/RefreshInterface.h"
 #include "views/monitor/GuiMonitor.h"
 #include "support/ViewStandIns.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer {
 namespace {
 
-constexpr int kMapW = 1024;
-constexpr int kMapH = 528;
+constexpr int kMapW = view::kMainWidth;
+constexpr int kMapH = view::kMainHeight;
 
 using testing::DetectOnly;
 using testing::QuietWindow;
@@ -172,8 +173,15 @@ void BM_ChangeToViewers(benchmark::State& state) {
         std::string stateAccount() override { return "{}"; }
         void showWholePictures() override {
             feed->observer(LiveFeed::kMap).painted(frame->data(), kMapW, kMapH, 0, 0, kMapW, kMapH);
-            std::vector<uint32_t> monitor(120 * 90, 0);
-            feed->observer(LiveFeed::kMonitor).painted(monitor.data(), 120, 90, 0, 0, 120, 90);
+            std::vector<uint32_t> monitor(view::kMonitorWidth * view::kMonitorHeight, 0);
+            feed->observer(LiveFeed::kMonitor)
+                .painted(monitor.data(),
+                         view::kMonitorWidth,
+                         view::kMonitorHeight,
+                         0,
+                         0,
+                         view::kMonitorWidth,
+                         view::kMonitorHeight);
         }
     } host;
     host.feed = &feed;

@@ -5,6 +5,11 @@
 // bounding box. A zoomed window is a whole number of times its client size on
 // screen (StretchBlt, nearest pixel); its frame buffer, repaint rectangles and
 // pointer positions stay in client pixels.
+//
+// The Windows backend of platform/ (with Win32Program.cpp and
+// Win32FileStore.cpp). Implements all of WindowSystem.h with the calls the
+// system names. Lacks nothing the program asks for; SetTimer's ticks come on
+// the system's timer grid (about 15.6 ms), so a period is met to within that.
 #include "platform/WindowSystem.h"
 
 #include <windows.h>
@@ -348,15 +353,6 @@ void getClientSize(NativeWindow w, int32_t& width, int32_t& height) {
     }
     width = r.right - r.left;
     height = r.bottom - r.top;
-}
-
-void getClientOrigin(NativeWindow w, int32_t& x, int32_t& y) {
-    POINT p{0, 0};
-    if (w->hwnd) {
-        ::ClientToScreen(w->hwnd, &p);
-    }
-    x = p.x;
-    y = p.y;
 }
 
 uint64_t systemWindowId(NativeWindow w) { return reinterpret_cast<uintptr_t>(w->hwnd); }

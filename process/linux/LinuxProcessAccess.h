@@ -8,7 +8,11 @@
 
 namespace overseer {
 
-// Process access through /proc.
+// Process access through /proc: the Linux backend of process/. Implements
+// every operation of ProcessAccess, read-only. Lacks: a process of another
+// user, or one that is not a descendant where the kernel limits tracing
+// (Yama's ptrace_scope), cannot be opened: its open fails as a vanished
+// process's does, and the link passes it by.
 //
 // - processes: the numeric entries of /proc in ascending process id, named by
 //   their comm file, with their start time from their stat file. Taking the

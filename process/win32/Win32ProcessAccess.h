@@ -8,7 +8,10 @@
 
 namespace overseer {
 
-// Process access through the Win32 API.
+// Process access through the Win32 API: the Windows backend of process/.
+// Implements every operation of ProcessAccess, read-only. Lacks: an elevated
+// or protected process cannot be opened by a program that is not elevated
+// itself; its open fails and the link passes it by.
 //
 // - processes: a Toolhelp snapshot of the process list (Process32First/Next),
 //   named by their executable file names, with their creation time

@@ -18,6 +18,7 @@
 #include "draw/GreyImage.h"
 #include "draw/Image.h"
 #include "draw/PngLoader.h"
+#include "draw/PngWriter.h"
 #include "support/DemoEmulator.h"
 #include "support/Overseer.h"
 #include "support/ProgramCopy.h"
@@ -38,36 +39,15 @@ std::string fileBytes(const fs::path& path) {
 // A picture of the given layout, all of it one sample (palette index 5 of 16
 // entries; no transparency).
 std::string picture(int width, int height, int colourType, int bitDepth) {
-    const fs::path path = fs::temp_directory_path() / ("overseer-bad-picture-" + std::to_string(getpid()));
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return {};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    // Everything with a destructor is made before libpng's return point.
-    std::vector<png_color> palette(16, png_color{10, 20, 30});
-    std::vector<png_byte> row;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png,
-                     info,
-                     width,
-                     height,
-                     bitDepth,
-                     colourType,
-                     PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), 16);
-        png_write_info(png, info);
-        row.assign(png_get_rowbytes(png, info), bitDepth == 8 ? 0x05 : 0x55);
-        for (int y = 0; y < height; ++y) png_write_row(png, row.data());
-        png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    const std::string bytes = fileBytes(path);
-    fs::remove(path);
-    return bytes;
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colourType = static_cast<PngColourType>(colourType);
+    layout.bitDepth = bitDepth;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) layout.palette.assign(16, PngPaletteEntry{10, 20, 30});
+    const std::vector<std::uint8_t> rows(pngRowBytes(layout) * static_cast<std::size_t>(height),
+                                         bitDepth == 8 ? 0x05 : 0x55);
+    return encodePng(layout, rows);
 }
 
 struct BadPicture {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +11,7 @@
 #include "draw/GreyImage.h"
 #include "draw/Image.h"
 #include "draw/PngLoader.h"
+#include "draw/PngWriter.h"
 
 namespace overseer {
 namespace {
@@ -34,42 +33,20 @@ struct PngFile {
     png_uint_16 transparentGrey = 0;
 };
 
-// Writes the picture with libpng's write interface; false if libpng refused.
+// Writes the picture with the program's PNG writer; false if it refused.
 bool writePng(const fs::path& path, const PngFile& p) {
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows;
-    for (const auto& r : p.rows) rows.push_back(const_cast<png_bytep>(r.data()));
-    volatile bool ok = false;  // set between setjmp and a possible longjmp
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png,
-                     info,
-                     p.width,
-                     p.height,
-                     p.bitDepth,
-                     p.colourType,
-                     p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        if (!p.palette.empty()) png_set_PLTE(png, info, p.palette.data(), static_cast<int>(p.palette.size()));
-        if (!p.paletteAlpha.empty())
-            png_set_tRNS(png, info, p.paletteAlpha.data(), static_cast<int>(p.paletteAlpha.size()), nullptr);
-        if (p.greyTransparent) {
-            png_color_16 grey{};
-            grey.gray = p.transparentGrey;
-            png_set_tRNS(png, info, nullptr, 0, &grey);
-        }
-        png_write_info(png, info);
-        png_write_image(png, rows.data());
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return ok;
+    PngLayout layout;
+    layout.width = p.width;
+    layout.height = p.height;
+    layout.colourType = static_cast<PngColourType>(p.colourType);
+    layout.bitDepth = p.bitDepth;
+    layout.interlaced = p.interlaced;
+    for (const png_color& c : p.palette) layout.palette.push_back(PngPaletteEntry{c.red, c.green, c.blue});
+    layout.paletteAlpha = p.paletteAlpha;
+    if (p.greyTransparent) layout.colourKey = PngColourKey{.grey = p.transparentGrey};
+    std::vector<std::uint8_t> rows;
+    for (const auto& r : p.rows) rows.insert(rows.end(), r.begin(), r.end());
+    return writePngFile(path.string(), layout, rows);
 }
 
 std::uint32_t bgra(int b, int g, int r, int a) {

@@ -31,6 +31,7 @@
 #include "support/Pictures.h"
 #include "support/ChildProcess.h"
 #include "support/XSession.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer {
 namespace {
@@ -41,8 +42,8 @@ using testing::Hatari;
 using testing::Picture;
 
 const std::string kBin = OVERSEER_BIN_DIR;
-constexpr int kMainW = 1024;
-constexpr int kMainH = 528;
+constexpr int kMainW = view::kMainWidth;
+constexpr int kMainH = view::kMainHeight;
 // The program reads the emulator every half second.
 constexpr auto kTick = std::chrono::milliseconds(500);
 

@@ -10,6 +10,7 @@
 #include "draw/DrawingContextClipper.h"
 #include "support/ChildProcess.h"
 #include "support/XSession.h"
+#include "views/ViewGeometry.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -103,37 +104,41 @@ bool viewable(const Window& window) {
 constexpr uint32_t kMonitorStyle = Window::kStyleStaticEdge | Window::kStyleToolWindow | Window::kStyleTopmost;
 
 TEST(Window, ClientAreaAndFrameBufferHaveTheExactSizeGiven) {
-    Window monitor(platform::currentModule(), "Overseer Monitor", 120, 90, kMonitorStyle);
-    Window main(platform::currentModule(), "Overseer", 1024, 512, 0);
+    Window monitor(
+        platform::currentModule(), "Overseer Monitor", view::kMonitorWidth, view::kMonitorHeight, kMonitorStyle);
+    Window main(platform::currentModule(), "Overseer", view::kMapWidth, view::kMapHeight, 0);
     monitor.show(1);
     main.show(1);
-    runUntil([&] { return hasSize(monitor, 120, 90) && hasSize(main, 1024, 512); });
+    runUntil([&] {
+        return hasSize(monitor, view::kMonitorWidth, view::kMonitorHeight) &&
+               hasSize(main, view::kMapWidth, view::kMapHeight);
+    });
 
     int w = 0, h = 0;
     ASSERT_TRUE(testing::xWindowSize(xid(monitor), w, h));
-    EXPECT_EQ(w, 120);
-    EXPECT_EQ(h, 90);
+    EXPECT_EQ(w, view::kMonitorWidth);
+    EXPECT_EQ(h, view::kMonitorHeight);
     ASSERT_TRUE(testing::xWindowSize(xid(main), w, h));
-    EXPECT_EQ(w, 1024);
-    EXPECT_EQ(h, 512);
+    EXPECT_EQ(w, view::kMainWidth);
+    EXPECT_EQ(h, view::kMapHeight);
     ASSERT_NE(monitor.frameBuffer(), nullptr);
     // The whole buffer is writable: width x height words, stride = width.
-    monitor.frameBuffer()[120 * 90 - 1] = 0xFF123456;
+    monitor.frameBuffer()[view::kMonitorWidth * view::kMonitorHeight - 1] = 0xFF123456;
 
     RecordingView view;
     main.setDrawable(&view);
     ASSERT_EQ(view.resizes.size(), 1u) << "resize is called at once on attach";
-    EXPECT_EQ(view.resizes[0], std::make_pair(1024, 512));
+    EXPECT_EQ(view.resizes[0], std::make_pair(view::kMapWidth, view::kMapHeight));
 
-    main.setClientSize(1024, 528);
+    main.setClientSize(view::kMainWidth, view::kMainHeight);
     ASSERT_EQ(view.resizes.size(), 2u);
-    EXPECT_EQ(view.resizes[1], std::make_pair(1024, 528));
-    EXPECT_EQ(main.clientHeight(), 528);
-    main.frameBuffer()[1024 * 528 - 1] = 0xFF000000;
-    runUntil([&] { return hasSize(main, 1024, 528); });
+    EXPECT_EQ(view.resizes[1], std::make_pair(view::kMainWidth, view::kMainHeight));
+    EXPECT_EQ(main.clientHeight(), view::kMainHeight);
+    main.frameBuffer()[view::kMainWidth * view::kMainHeight - 1] = 0xFF000000;
+    runUntil([&] { return hasSize(main, view::kMainWidth, view::kMainHeight); });
     ASSERT_TRUE(testing::xWindowSize(xid(main), w, h));
-    EXPECT_EQ(w, 1024);
-    EXPECT_EQ(h, 528);
+    EXPECT_EQ(w, view::kMainWidth);
+    EXPECT_EQ(h, view::kMainHeight);
 }
 
 TEST(Window, PaintTouchesOnlyTheRepaintRectangleLimitedToTheFrameBuffer) {
@@ -307,7 +312,8 @@ TEST(Window, AZoomedWindowShowsEachPixelAsASquareAndTakesPointerPositionsBack) {
         int32_t width, height;
         uint32_t style;
     };
-    for (const Case& c : {Case{1024, 528, 0u}, Case{120, 90, kMonitorStyle}}) {
+    for (const Case& c : {Case{view::kMainWidth, view::kMainHeight, 0u},
+                          Case{view::kMonitorWidth, view::kMonitorHeight, kMonitorStyle}}) {
         SCOPED_TRACE(c.width);
         PatternView view;
         // The picture at zoom 1 first, its window gone before the zoomed one
@@ -398,8 +404,8 @@ TEST(Window, StartingATimerReplacesThePreviousOne) {
     window.setTimerHandler(&view);
 
     const auto start = std::chrono::steady_clock::now();
-    window.startTimer(500);
-    window.startTimer(125);
+    window.startTimer(view::kMazeTickPeriodMs);
+    window.startTimer(view::kMonitorTickPeriodMs);
     runFor(1000);
     // When each tick came, in milliseconds from the start. A timer is never
     // early: the k-th tick of the 125 ms timer comes k periods after the start
@@ -463,8 +469,9 @@ TEST(Window, PointerEventsFromTheXServerArriveWithPositionAndButtonState) {
 TEST(Window, ClosingEitherWindowEndsTheLoopWithCodeZero) {
     for (int which = 0; which < 2; ++which) {
         SCOPED_TRACE(which == 0 ? "main window" : "monitor window");
-        Window main(platform::currentModule(), "Overseer", 1024, 512, 0);
-        Window monitor(platform::currentModule(), "Overseer Monitor", 120, 90, kMonitorStyle);
+        Window main(platform::currentModule(), "Overseer", view::kMapWidth, view::kMapHeight, 0);
+        Window monitor(
+            platform::currentModule(), "Overseer Monitor", view::kMonitorWidth, view::kMonitorHeight, kMonitorStyle);
         main.show(1);
         monitor.show(1);
         runFor(50);

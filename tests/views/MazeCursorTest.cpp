@@ -1,6 +1,7 @@
 #include "MazeFixture.h"
 
 #include "views/maze/HighlightSet.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer::testing {
 namespace {
@@ -41,8 +42,8 @@ protected:
         return false;
     }
 
-    static constexpr Rect kMap{0, 0, 1024, 512};
-    static constexpr Rect kPanel{0, 512, 1024, 16};
+    static constexpr Rect kMap{0, 0, view::kMapWidth, view::kMapHeight};
+    static constexpr Rect kPanel{0, view::kMapHeight, view::kMapWidth, view::kPanelHeight};
 };
 
 TEST_F(MazeCursorTest, AFourLevelConnectorIsNumberedFromItsLowestCell) {

@@ -1,4 +1,5 @@
 #include "MazeFixture.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer::testing {
 namespace {
@@ -45,7 +46,8 @@ TEST_F(MazePanelTest, CursorText) {
     // The text's place on the strip is repainted, from a pixel left of it
     // to a pixel right of the longer text ("-, -" or "12, 7").
     const TextLabel& label = panel().getCursorLabel();
-    EXPECT_EQ(window.invalidated.back(), (Rect{label.x() - 1, 512, label.width() + 2, 16}));
+    EXPECT_EQ(window.invalidated.back(),
+              (Rect{label.x() - 1, view::kMapHeight, label.width() + 2, view::kPanelHeight}));
 }
 
 TEST_F(MazePanelTest, StatusText) {

@@ -1,6 +1,7 @@
 #include "MazeFixture.h"
 
 #include "draw/DrawingContextClipper.h"
+#include "views/ViewGeometry.h"
 
 #include <filesystem>
 #include <random>
@@ -24,12 +25,12 @@ TEST_F(MazeTest, BeforeTheFirstTickNoMapIsShown) {
     game.attach(ram.data());
     maze = std::make_unique<GuiMaze>();
     ASSERT_EQ(maze->init(&window, &game, &refresh), 0);
-    EXPECT_EQ(window.timerPeriod, 500);
+    EXPECT_EQ(window.timerPeriod, view::kMazeTickPeriodMs);
     EXPECT_FALSE(maze->isMapShown());
 
     // Paints black over the whole map area, whatever the buffer held.
-    std::vector<std::uint32_t> pixels(1024 * 528, 0x00FFFFFFu);
-    DrawingContextClipper context(1024, 528, pixels.data());
+    std::vector<std::uint32_t> pixels(view::kMainWidth * view::kMainHeight, 0x00FFFFFFu);
+    DrawingContextClipper context(view::kMainWidth, view::kMainHeight, pixels.data());
     maze->draw(context);
     int notBlack = 0;
     for (std::size_t i = 0; i < 1024u * 512u; ++i) notBlack += pixels[i] != 0xFF000000u;
@@ -202,7 +203,7 @@ TEST_F(MazeTest, StationOrNoGameShowsNoMap) {
     reload(exploredIndoor().gameRunning(false));
     maze->tick();
     EXPECT_FALSE(maze->isMapShown());
-    EXPECT_EQ(window.invalidated.back(), (Rect{0, 0, 1024, 512}));
+    EXPECT_EQ(window.invalidated.back(), (Rect{0, 0, view::kMapWidth, view::kMapHeight}));
 }
 
 // Every table coordinate is a byte the game (or garbage) wrote: cells off the
@@ -222,8 +223,8 @@ TEST_F(MazeTest, PositionsOffTheGridAreSkipped) {
     click(10, 10);
     maze->tick();  // a route from a party off the grid: none
     EXPECT_TRUE(maze->getRouteLines().empty());
-    std::vector<std::uint32_t> pixels(1024 * 528, 0);
-    DrawingContextClipper context(1024, 528, pixels.data());
+    std::vector<std::uint32_t> pixels(view::kMainWidth * view::kMainHeight, 0);
+    DrawingContextClipper context(view::kMainWidth, view::kMainHeight, pixels.data());
     maze->draw(context);
     EXPECT_EQ(unpaintedMapPixels(pixels), 0);
 
@@ -257,8 +258,8 @@ TEST_F(MazeTest, RandomImagesNeverReadOrWriteOutOfBounds) {
         for (int y = 0; y < 32; y += 3) pointAt(y * 2, y);
         click(20, 20);
         maze->tick();
-        std::vector<std::uint32_t> pixels(1024 * 528, 0);
-        DrawingContextClipper context(1024, 528, pixels.data());
+        std::vector<std::uint32_t> pixels(view::kMainWidth * view::kMainHeight, 0);
+        DrawingContextClipper context(view::kMainWidth, view::kMainHeight, pixels.data());
         maze->draw(context);
         EXPECT_EQ(unpaintedMapPixels(pixels), 0) << "round " << round;
     }

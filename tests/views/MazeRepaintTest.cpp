@@ -21,12 +21,13 @@
 #include "views/maze/GuiMaze.h"
 #include "views/maze/RefreshInterface.h"
 #include "views/monitor/GuiMonitor.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer::testing {
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 528;
+constexpr int kWidth = view::kMainWidth;
+constexpr int kHeight = view::kMainHeight;
 
 // The refresh of an image the test changes itself; it says whether the last
 // refresh changed anything, as the application does.

@@ -3,6 +3,7 @@
 #include "route/RouteFinder.h"
 #include "ui/WindowInterface.h"
 #include "views/maze/GuiMazeCbInterface.h"
+#include "views/ViewGeometry.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,8 +37,8 @@ public:
     void getCursorCell(int& x, int& y) override { x = y = -1; }
     void getPanelRect(int& x, int& y, int& width, int& height) override {
         x = 0;
-        y = 512;
-        width = 1024;
+        y = view::kMapHeight;
+        width = view::kMapWidth;
         height = 16;
     }
     void setIncludeClipboards(bool) override {}

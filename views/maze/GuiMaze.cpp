@@ -15,8 +15,6 @@ namespace overseer {
 
 namespace {
 
-constexpr int kTimerPeriodMs = 500;
-
 // A ring with an empty centre: every inked pixel of the double font spreads
 // into its eight neighbours, which outlines the glyph.
 constexpr int32_t kHaloWeights[9] = {255, 255, 255, 255, 0, 255, 255, 255, 255};
@@ -64,7 +62,7 @@ int GuiMaze::init(WindowInterface* window, GameState* gameState, RefreshInterfac
     app = application;
     game = gameState;
     mainWindow = window;
-    if (mainWindow != nullptr) mainWindow->startTimer(kTimerPeriodMs);
+    if (mainWindow != nullptr) mainWindow->startTimer(view::kMazeTickPeriodMs);
     background.setColour(rgba(0, 0, 0, 255));
     background.setRect(0, 0, kMapWidth, kMapHeight);
     return controlPanel.init(game);

@@ -23,6 +23,7 @@
 #include "views/maze/MapDamage.h"
 #include "views/maze/RouteMark.h"
 #include "views/monitor/CodePatternBox.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer {
 
@@ -34,12 +35,12 @@ class WindowInterface;
 // under the pointer, and the control strip below the map.
 class GuiMaze : public DrawableInterface, public MouseInterface, public TimerInterface, public GuiMazeCbInterface {
 public:
-    static constexpr int kMapColumns = 64;
-    static constexpr int kMapRows = 32;
-    static constexpr int kCellSize = 16;
-    static constexpr int kMapWidth = kMapColumns * kCellSize;  // 1024
-    static constexpr int kMapHeight = kMapRows * kCellSize;    // 512
-    static constexpr int kPanelHeight = 16;
+    static constexpr int kMapColumns = view::kMapColumns;
+    static constexpr int kMapRows = view::kMapRows;
+    static constexpr int kCellSize = view::kCellSize;
+    static constexpr int kMapWidth = view::kMapWidth;
+    static constexpr int kMapHeight = view::kMapHeight;
+    static constexpr int kPanelHeight = view::kPanelHeight;
     static constexpr int kIconCount = 53;
     static constexpr int kLevelLabelPairs = 5;
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "views/ViewGeometry.h"
+
 namespace overseer {
 
 // What the main window was last asked to show, cell by cell and for the
@@ -12,9 +14,9 @@ namespace overseer {
 // those are repainted.
 class MapDamage {
 public:
-    static constexpr int kColumns = 64;
-    static constexpr int kRows = 32;
-    static constexpr int kCellSize = 16;
+    static constexpr int kColumns = view::kMapColumns;
+    static constexpr int kRows = view::kMapRows;
+    static constexpr int kCellSize = view::kCellSize;
     static constexpr int kCells = kColumns * kRows;
 
     using Prints = std::array<std::uint64_t, kCells>;

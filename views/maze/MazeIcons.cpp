@@ -1,5 +1,7 @@
 #include "views/maze/MazeIcons.h"
 
+#include "game/CellCodes.h"
+
 namespace overseer::maze_icons {
 
 namespace {
@@ -29,17 +31,17 @@ constexpr int kOverlay[8] = {33, -1, 39, 36, 39, 33, 33, 33};
 
 }  // namespace
 
-int indoorBase(int code) { return kIndoorBase[code & 0x7F]; }
+int indoorBase(int code) { return kIndoorBase[code & cells::kCodeMask]; }
 
 int outdoorBase(int code) {
-    code &= 0x7F;
+    code &= cells::kCodeMask;
     if (code >= 64 && code < 98) return indoorBase(code);
     switch (code) {
         case 0:
             return 0;
         case 30:
             return 2;
-        case 46:
+        case cells::kPost:
             return 6;
         default:
             return 1;
@@ -47,7 +49,7 @@ int outdoorBase(int code) {
 }
 
 int overlay(int code) {
-    code &= 0x7F;
+    code &= cells::kCodeMask;
     if (code < 64 || code > 79 || (code & 7) == 1) return -1;
     return kOverlay[code & 7];
 }

@@ -1,5 +1,7 @@
 // The map passes: which icons each rebuild puts on which cell, in order.
 #include "views/maze/GuiMaze.h"
+
+#include "game/CellCodes.h"
 #include "views/maze/MazeIcons.h"
 
 namespace overseer {
@@ -53,12 +55,13 @@ bool GuiMaze::isPostAt(int x, int y) {
 void GuiMaze::indoorCellPass() {
     for (int y = 0; y < kMapRows; ++y) {
         for (int x = 0; x < kMapColumns; ++x) {
-            const int code = game->getCell(x, y) & 0x7F;
+            const int code = game->getCell(x, y) & cells::kCodeMask;
             addSprite(x, y, indoorBase(code), (code == 75 || code == 91) ? 1 : 0);
             const int over = overlay(code);
             if (over >= 0) addSprite(x, y, over, code == 75 ? 1 : 0);
-            if (code == 46 && !isPostAt(x, y)) addSprite(x, y, kLoosePost, 0);
-            if (code >= 16 && code <= 23) addFacingSprite(x, y, (code & 4) == 0 ? kFixtureOpen : kFixtureOpenAlt);
+            if (code == cells::kPost && !isPostAt(x, y)) addSprite(x, y, kLoosePost, 0);
+            if (code >= cells::kFirstWallFixture && code <= cells::kLastWallFixture)
+                addFacingSprite(x, y, (code & 4) == 0 ? kFixtureOpen : kFixtureOpenAlt);
         }
     }
 }
@@ -66,7 +69,7 @@ void GuiMaze::indoorCellPass() {
 void GuiMaze::outdoorCellPass() {
     for (int y = 0; y < kMapRows; ++y) {
         for (int x = 0; x < kMapColumns; ++x) {
-            const int code = game->getCell(x, y) & 0x7F;
+            const int code = game->getCell(x, y) & cells::kCodeMask;
             addSprite(x, y, outdoorBase(code), 0);
             const int over = overlay(code);
             if (over >= 0) addSprite(x, y, over, code == 75 ? 1 : 0);

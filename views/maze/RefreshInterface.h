@@ -12,7 +12,7 @@ public:
     // Whether the last refresh may have changed anything the views read: false
     // only when it is known that the snapshot holds exactly the bytes it held
     // before and the game's detection gave the same answer. A refresh that
-    // cannot tell says true, and the view rebuilds as it always would.
+    // cannot tell says true, and the view rebuilds.
     virtual bool snapshotChanged() const { return true; }
 
 protected:

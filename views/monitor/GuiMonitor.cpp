@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/CellCodes.h"
 #include "game/GameState.h"
 #include "route/RouteFinder.h"
 #include "ui/WindowInterface.h"
@@ -57,10 +58,6 @@ constexpr int kTerminalClipboard = 101;
 
 // The planet label shows at most this many characters.
 constexpr std::size_t kPlanetNameMax = 15;
-
-// Wall fixtures open to one side: the cell codes of door locks.
-constexpr int kFirstWallFixture = 16;
-constexpr int kLastWallFixture = 23;
 
 // The direction index of the step (dx, dy), or -1 when it is no
 // four-neighbour step.
@@ -273,8 +270,8 @@ void GuiMonitor::updateDoorKey() {
     if (!isInMaze(fx, fy)) {
         return;
     }
-    const int code = game->getCell(fx, fy) & 0x7F;
-    if (code < kFirstWallFixture || code > kLastWallFixture) {
+    const int code = game->getCell(fx, fy) & cells::kCodeMask;
+    if (code < cells::kFirstWallFixture || code > cells::kLastWallFixture) {
         return;
     }
     // A lock is used only from the side it opens to: it must face the party.

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "views/ViewGeometry.h"
+
 namespace overseer {
 
 class GameState;
@@ -25,10 +27,10 @@ class WindowInterface;
 class GuiMonitor : public DrawableInterface, public TimerInterface {
 public:
     // Size of the monitor window's client area.
-    static constexpr int kWidth = 120;
-    static constexpr int kHeight = 90;
+    static constexpr int kWidth = view::kMonitorWidth;
+    static constexpr int kHeight = view::kMonitorHeight;
     // Period of the monitor window's timer, in milliseconds.
-    static constexpr int kTickPeriodMs = 125;
+    static constexpr int kTickPeriodMs = view::kMonitorTickPeriodMs;
     static constexpr int kActionLabelCount = 5;
 
     // Arrow directions for buildArrow: 0 to 3 lie on the floor relative to

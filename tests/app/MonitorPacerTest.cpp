@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/MonitorPacer.h"
+#include "views/ViewGeometry.h"
 
 namespace overseer {
 namespace {
@@ -67,10 +68,10 @@ TEST(MonitorPacer, ShowsAtEveryMomentWhatThePeriodicTimerShowsAndSleepsOtherwise
         View periodic(state);
         View paced(state);
         MonitorPacer pacer(
-            pacedWindow, paced, [&now] { return now; }, 125);
+            pacedWindow, paced, [&now] { return now; }, view::kMonitorTickPeriodMs);
         // Start-up: both monitors start their 125 ms timers.
-        periodicWindow.startTimer(125);
-        pacedWindow.startTimer(125);
+        periodicWindow.startTimer(view::kMonitorTickPeriodMs);
+        pacedWindow.startTimer(view::kMonitorTickPeriodMs);
         pacer.started();
 
         std::mt19937 random(7);
@@ -85,8 +86,8 @@ TEST(MonitorPacer, ShowsAtEveryMomentWhatThePeriodicTimerShowsAndSleepsOtherwise
         for (now = 0; now <= kRun; ++now) {
             // 1. The main window's tick, every 500 ms: a new snapshot, or the
             //    route to a target clicked since the last tick.
-            if (now > 0 && now % 500 == 0) {
-                const bool fresh = scene.changeEvery > 0 && (now / 500) % scene.changeEvery == 0;
+            if (now > 0 && now % view::kMazeTickPeriodMs == 0) {
+                const bool fresh = scene.changeEvery > 0 && (now / view::kMazeTickPeriodMs) % scene.changeEvery == 0;
                 if (fresh || targetPending) {
                     ++state;
                     pacer.changed();
@@ -113,12 +114,12 @@ TEST(MonitorPacer, ShowsAtEveryMomentWhatThePeriodicTimerShowsAndSleepsOtherwise
             }
         }
         EXPECT_EQ(mismatches, 0) << scene.what << ": first at " << firstMismatch << " ms";
-        EXPECT_EQ(periodic.ticks, kRun / 125) << scene.what;
+        EXPECT_EQ(periodic.ticks, kRun / view::kMonitorTickPeriodMs) << scene.what;
         if (scene.changeEvery == 0 && scene.clicks == 0) {
             EXPECT_EQ(paced.ticks, 1) << scene.what << ": the monitor ticked with nothing to show";
             EXPECT_TRUE(pacer.sleeping()) << scene.what;
         } else {
-            EXPECT_LE(paced.ticks, static_cast<int>(kRun / 500 + scene.clicks + 1)) << scene.what;
+            EXPECT_LE(paced.ticks, static_cast<int>(kRun / view::kMazeTickPeriodMs + scene.clicks + 1)) << scene.what;
         }
     }
 }
