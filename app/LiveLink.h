@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "atlas/AreaPicture.h"
+#include "atlas/AtlasKeeper.h"
 #include "emulator/SteemMemory.h"
 #include "game/GameState.h"
 #include "platform/WindowSystem.h"
@@ -58,6 +60,10 @@ public:
     void point(int32_t x, int32_t y) override;
     std::string stateAccount() override;
     void showWholePictures() override;
+    AtlasAnswer atlas(const AtlasAsk& ask) override;
+
+    // The atlas the page shows and edits; none with --no-atlas.
+    void setAtlas(AtlasKeeper* keeper) { atlasKeeper = keeper; }
 
     // The short account the page shows, as JSON text (also part of
     // /state.json): whether an emulator is read, which, since when not, the
@@ -72,6 +78,10 @@ private:
     void tick() override;
 
     nlohmann::ordered_json statusJson();
+    AtlasAnswer atlasList(const AtlasAsk& ask);
+    AtlasAnswer areaPicture(const AreaKey& key);
+    AtlasAnswer editMarker(const AtlasAsk& ask);
+    AtlasAnswer wayOut();
     // The pointer is the browser's from now for kPointFor.
     void lendPointer();
     // The desktop's cursor cell (or none) again, and its pointer position.
@@ -90,6 +100,9 @@ private:
     int desktopCellX = -1;
     int desktopCellY = -1;
     std::chrono::steady_clock::time_point lentUntil{};
+    AtlasKeeper* atlasKeeper = nullptr;
+    // Made the first time a picture of the atlas is asked for.
+    std::unique_ptr<AreaPainter> painter;
 };
 
 }  // namespace overseer
