@@ -1,24 +1,9 @@
 #include "app/LiveLink.h"
 
-#include <cstdio>
-
 #include "app/PictureSearch.h"
-#include "atlas/AtlasExport.h"
-#include "atlas/AtlasFormat.h"
-#include "game/GameLayout.h"
-#include "game/LocationKind.h"
-#include "serve/PngEncoder.h"
 #include "serve/StateAccount.h"
 
 namespace overseer {
-
-namespace {
-
-nlohmann::ordered_json areaJson(const AreaKey& key) {
-    return {{"m", key.mission}, {"p", key.planet}, {"k", areaKindName(key.kind)}};
-}
-
-}  // namespace
 
 LiveLink::LiveLink(LiveFeed& liveFeed, const Parts& given) : feed(liveFeed), parts(given) {
     parts.mainWindow->setPaintObserver(&feed.observer(LiveFeed::kMap));
@@ -132,14 +117,7 @@ nlohmann::ordered_json LiveLink::statusJson() {
         options.push_back(parts.maze->getControlPanel().box(i).isChecked());
     out["options"] = options;
     // The area of the atlas the party is in, and its entrance (the way out).
-    Json area(nullptr);
-    if (atlasKeeper != nullptr && running) {
-        if (const auto current = atlasKeeper->atlas().currentArea(); current && current->kind == kind) {
-            const AreaRecord& r = atlasKeeper->atlas().areas().at(*current);
-            area = areaJson(*current);
-            area["entrance"] = r.entrance.x >= 0 ? Json::array({r.entrance.x, r.entrance.y}) : Json(nullptr);
-        }
-    }
+    const Json area = atlasDesk && running ? atlasDesk->currentArea(kind) : Json(nullptr);
     out["atlas"] = area;
     return out;
 }
@@ -171,126 +149,14 @@ void LiveLink::showWholePictures() {
     }
 }
 
-namespace {
-
-constexpr const char* kPlainText = "text/plain; charset=utf-8";
-
-AtlasAnswer plain(int status, std::string text) { return {status, std::move(text) + "\n", kPlainText}; }
-
-nlohmann::ordered_json markerJson(const Marker& m) {
-    return {{"id", m.id}, {"x", m.x}, {"y", m.y}, {"kind", markerKindName(m.kind)}, {"text", m.text}};
-}
-
-}  // namespace
-
 AtlasAnswer LiveLink::atlas(const AtlasAsk& ask) {
-    if (atlasKeeper == nullptr) return plain(404, "No atlas is kept.");
-    switch (ask.what) {
-        case AtlasAsk::What::kList:
-            return atlasList(ask);
-        case AtlasAsk::What::kPicture:
-            return areaPicture(ask.area);
-        case AtlasAsk::What::kMarker:
-            return editMarker(ask);
-        case AtlasAsk::What::kWayOut:
-            return wayOut();
-    }
-    return plain(400, "Bad request.");
+    if (!atlasDesk) return {404, "No atlas is kept.\n", "text/plain; charset=utf-8"};
+    const int kind = parts.game->isGameRunning() ? parts.maze->getLocationKind() : -1;
+    return atlasDesk->answer(ask, kind, [this](int32_t x, int32_t y) { click(x, y); });
 }
 
-AtlasAnswer LiveLink::atlasList(const AtlasAsk& ask) {
-    using Json = nlohmann::ordered_json;
-    const Atlas& kept = atlasKeeper->atlas();
-    Json out;
-    const auto current = kept.currentArea();
-    out["current"] = current ? areaJson(*current) : Json(nullptr);
-    Json areas = Json::array();
-    for (const auto& [key, r] : kept.areas()) {
-        if (ask.oneArea && key != ask.area) continue;
-        Json a = areaJson(key);
-        a["title"] = areaTitle(key);
-        a["explored"] = r.exploredCount();
-        a["cells"] = layout::kMazeCells;
-        a["timeSpent"] = r.totalTimeSpent();
-        a["firstSeen"] = r.firstSeen;
-        a["lastSeen"] = r.lastSeen;
-        a["entrance"] = r.entrance.x >= 0 ? Json::array({r.entrance.x, r.entrance.y}) : Json(nullptr);
-        Json markers = Json::array();
-        for (const Marker& m : r.markers)
-            if (!m.deleted) markers.push_back(markerJson(m));
-        a["markers"] = std::move(markers);
-        // The trail as x, y, x, y, ... oldest first.
-        Json trail = Json::array();
-        for (const AtlasCell& c : r.trail) {
-            trail.push_back(c.x);
-            trail.push_back(c.y);
-        }
-        a["trail"] = std::move(trail);
-        // The remembered (explored) cells: row y, bit x, as 16 hexadecimal
-        // digits a row.
-        Json rows = Json::array();
-        for (std::uint64_t bits : r.explored) {
-            char row[17];
-            std::snprintf(row, sizeof row, "%016llx", static_cast<unsigned long long>(bits));
-            rows.push_back(row);
-        }
-        a["remembered"] = std::move(rows);
-        areas.push_back(std::move(a));
-    }
-    out["areas"] = std::move(areas);
-    // Marker texts are the user's: anything that is not UTF-8 is replaced.
-    return {200, out.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n", "application/json"};
-}
-
-AtlasAnswer LiveLink::areaPicture(const AreaKey& key) {
-    const auto& areas = atlasKeeper->atlas().areas();
-    const auto it = areas.find(key);
-    if (it == areas.end()) return plain(404, "The atlas has no such area.");
-    if (!painter) {
-        try {
-            painter = std::make_unique<AreaPainter>(findPictureDirectory());
-        } catch (const std::exception& e) {
-            return plain(503, e.what());
-        }
-    }
-    // The picture overseer-inspect's export draws of the same record.
-    const std::vector<std::uint32_t> pixels = painter->draw(it->second);
-    std::string png = encodePng(pixels.data(), AreaPainter::kWidth, 0, 0, AreaPainter::kWidth, AreaPainter::kHeight);
-    if (png.empty()) return plain(503, "The picture could not be encoded.");
-    return {200, std::move(png), "image/png"};
-}
-
-AtlasAnswer LiveLink::editMarker(const AtlasAsk& ask) {
-    const MarkerEditOutcome outcome = overseer::editMarker(
-        atlasKeeper->atlas().areas(), ask.area, ask.edit, toAtlasTime(std::chrono::system_clock::now()));
-    switch (outcome.result) {
-        case MarkerEditResult::kDone:
-            atlasKeeper->edited();
-            return {200,
-                    markerJson(outcome.marker).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
-                    "application/json"};
-        case MarkerEditResult::kUnknownArea:
-        case MarkerEditResult::kUnknownMarker:
-            return plain(404, markerEditMessage(outcome.result));
-        case MarkerEditResult::kTooMany:
-            return plain(409, markerEditMessage(outcome.result));
-        default:
-            return plain(400, markerEditMessage(outcome.result));
-    }
-}
-
-AtlasAnswer LiveLink::wayOut() {
-    const Atlas& kept = atlasKeeper->atlas();
-    const auto current = kept.currentArea();
-    if (!current || !parts.game->isGameRunning() || parts.maze->getLocationKind() != current->kind)
-        return plain(409, "The party is in no area of the atlas.");
-    const AreaRecord& r = kept.areas().at(*current);
-    if (r.entrance.x < 0) return plain(409, "The entrance of this area is not known.");
-    // The click of the player on the entrance's cell: the route target there,
-    // on the desktop window and the monitor alike.
-    constexpr int kCell = GuiMaze::kCellSize;
-    click(r.entrance.x * kCell + kCell / 2, r.entrance.y * kCell + kCell / 2);
-    return {200, nlohmann::json{{"entrance", {r.entrance.x, r.entrance.y}}}.dump() + "\n", "application/json"};
+void LiveLink::setAtlas(AtlasKeeper* keeper) {
+    atlasDesk = keeper ? std::make_unique<AtlasDesk>(*keeper, findPictureDirectory()) : nullptr;
 }
 
 }  // namespace overseer

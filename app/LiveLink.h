@@ -6,11 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "atlas/AreaPicture.h"
 #include "atlas/AtlasKeeper.h"
 #include "emulator/SteemMemory.h"
 #include "game/GameState.h"
 #include "platform/WindowSystem.h"
+#include "serve/AtlasDesk.h"
 #include "serve/LiveFeed.h"
 #include "serve/LiveHostInterface.h"
 #include "ui/MouseInterface.h"
@@ -63,7 +63,7 @@ public:
     AtlasAnswer atlas(const AtlasAsk& ask) override;
 
     // The atlas the page shows and edits; none with --no-atlas.
-    void setAtlas(AtlasKeeper* keeper) { atlasKeeper = keeper; }
+    void setAtlas(AtlasKeeper* keeper);
 
     // The short account the page shows, as JSON text (also part of
     // /state.json): whether an emulator is read, which, since when not, the
@@ -78,10 +78,6 @@ private:
     void tick() override;
 
     nlohmann::ordered_json statusJson();
-    AtlasAnswer atlasList(const AtlasAsk& ask);
-    AtlasAnswer areaPicture(const AreaKey& key);
-    AtlasAnswer editMarker(const AtlasAsk& ask);
-    AtlasAnswer wayOut();
     // The pointer is the browser's from now for kPointFor.
     void lendPointer();
     // The desktop's cursor cell (or none) again, and its pointer position.
@@ -100,9 +96,7 @@ private:
     int desktopCellX = -1;
     int desktopCellY = -1;
     std::chrono::steady_clock::time_point lentUntil{};
-    AtlasKeeper* atlasKeeper = nullptr;
-    // Made the first time a picture of the atlas is asked for.
-    std::unique_ptr<AreaPainter> painter;
+    std::unique_ptr<AtlasDesk> atlasDesk;
 };
 
 }  // namespace overseer

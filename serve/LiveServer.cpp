@@ -381,7 +381,7 @@ void LiveServer::Session::onHead(const error_code& ec) {
         refuse(http::status::payload_too_large, "The request's body is too large.");
         return;
     }
-    if (limit == kMaxMarkerBody && !length) {
+    if (req.method() == http::verb::post && limit == kMaxMarkerBody && !length) {
         refuse(http::status::length_required, "A body needs a Content-Length.");
         return;
     }

@@ -39,7 +39,10 @@ TEST(MarkerEditTest, ARefusedEditChangesNothing) {
         MarkerEdit edit;
         R result;
     } cases[] = {
-        {"280 characters of two bytes each", kBase, {Op::kAdd, 0, 0, 0, MarkerKind::Note, repeat("\xC3\xA9", 280)}, R::kDone},
+        {"280 characters of two bytes each",
+         kBase,
+         {Op::kAdd, 0, 0, 0, MarkerKind::Note, repeat("\xC3\xA9", 280)},
+         R::kDone},
         {"281 characters", kBase, {Op::kAdd, 0, 0, 0, MarkerKind::Note, repeat("a", 281)}, R::kTextTooLong},
         {"not UTF-8", kBase, {Op::kAdd, 0, 0, 0, MarkerKind::Note, "a\xC3"}, R::kNotText},
         {"an overlong form", kBase, {Op::kAdd, 0, 0, 0, MarkerKind::Note, "\xC0\xBC"}, R::kNotText},
