@@ -121,8 +121,8 @@ AtlasAnswer AtlasDesk::areaPicture(const AreaKey& key) {
 }
 
 AtlasAnswer AtlasDesk::editMarker(const AtlasAsk& ask) {
-    const MarkerEditOutcome outcome = overseer::editMarker(
-        keeper.atlas().areas(), ask.area, ask.edit, toAtlasTime(std::chrono::system_clock::now()));
+    const MarkerEditOutcome outcome =
+        overseer::editMarker(keeper.atlas().areas(), ask.area, ask.edit, toAtlasTime(std::chrono::system_clock::now()));
     switch (outcome.result) {
         case MarkerEditResult::kDone:
             keeper.edited();

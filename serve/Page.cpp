@@ -47,6 +47,8 @@ body.dim #map, body.dim #monitor { opacity: .35; }
 #side { display: flex; flex-direction: column; gap: 6px; min-width: 0; }
 body.wide #side { width: 244px; flex: none; }
 body.wide #row { flex-direction: column; }
+body.wide.short #side { width: 360px; }
+body.wide.short #controls { grid-template-columns: 1fr 1fr 1fr; }
 body.tall #side { width: 100%; max-width: 560px; }
 #row { display: flex; gap: 8px; align-items: flex-start; }
 #monitor { flex: none; }
@@ -130,7 +132,7 @@ html.stream body.down #mark, html.stream body.gone #mark { display: block; }
       <label><input type="checkbox" data-box="3">Show full maze</label>
       <button id="zoom" type="button" disabled>Zoom to party</button>
       <button id="legendButton" type="button">Legend</button>
-      <label><input type="checkbox" id="rememberedBox">Remembered</label>
+      <label><input type="checkbox" id="rememberedBox">Remem&shy;bered</label>
       <button id="wayOut" type="button" disabled>Way out</button>
       <button id="atlasButton" type="button">Atlas</button>
     </div>
@@ -274,9 +276,13 @@ function layout() {
   body.classList.toggle("tall", !wide);
   const pad = 12;
   let bw, bh, ms;
+  // A short wide screen (a turned phone) has the controls in three columns.
+  const short = wide && H < 600;
+  body.classList.toggle("short", short);
   if (wide) {
-    // The map beside a column of 244 px (the monitor, the status, the controls).
-    bw = W - 244 - pad - 8;
+    // The map beside a column of 244 px, or 360 px on a short screen (the
+    // monitor, the status, the controls).
+    bw = W - (short ? 360 : 244) - pad - 8;
     bh = H - pad;
     ms = H >= 600 ? 2 : 1;
   } else {

@@ -222,7 +222,8 @@ protected:
     Picture canvas(int which) {
         const std::string data =
             browser
-                ->run("return document.getElementsByTagName('canvas')[arguments[0]].toDataURL('image/png');", {which})
+                ->run("return document.getElementById(['map', 'monitor'][arguments[0]]).toDataURL('image/png');",
+                      {which})
                 .get<std::string>();
         return pngPicture(testing::Browser::decodeBase64(data.substr(data.find(',') + 1)));
     }
@@ -752,15 +753,17 @@ TEST_F(Browser, TheAtlasShowsTheTourKeepsMarkersAndDrawsAsInspectDoes) {
     browser->open(pageUrl("/atlas"));
     ASSERT_TRUE(demo::waitFor(
         [&] {
-            return browser->run("return [...document.querySelectorAll('#missions .area img')].filter("
-                                "i => i.complete && i.naturalWidth === 1024).length;") == areas;
+            return browser->run(
+                       "return [...document.querySelectorAll('#missions .area img')].filter("
+                       "i => i.complete && i.naturalWidth === 1024).length;") == areas;
         },
         20s))
         << "the atlas does not list the tour's " << areas << " areas with their pictures";
     for (const auto& a : list["areas"]) {
         const std::string key = a["m"].dump() + "/" + a["p"].dump() + "/" + a["k"].get<std::string>();
-        EXPECT_EQ(browser->run("return document.querySelector('[data-area=\"' + arguments[0] + '\"]') !== null;", {key}),
-                  true)
+        EXPECT_EQ(
+            browser->run("return document.querySelector('[data-area=\"' + arguments[0] + '\"]') !== null;", {key}),
+            true)
             << key;
     }
     const auto fitsThePhone = [&](const char* where) {
@@ -784,15 +787,15 @@ TEST_F(Browser, TheAtlasShowsTheTourKeepsMarkersAndDrawsAsInspectDoes) {
     browser->run("document.querySelector('[data-area=\"' + arguments[0] + '\"]').click();", {key});
     ASSERT_TRUE(demo::waitFor(
         [&] {
-            return browser->run("const i = document.getElementById('areaPicture');"
-                                "return i.complete && i.naturalWidth === 1024 && i.getBoundingClientRect().width > 0;") ==
-                   true;
+            return browser->run(
+                       "const i = document.getElementById('areaPicture');"
+                       "return i.complete && i.naturalWidth === 1024 && i.getBoundingClientRect().width > 0;") == true;
         },
         10s))
         << "the area's map did not open";
     fitsThePhone("an area");
-    const double width = browser->run("return document.getElementById('areaBox').getBoundingClientRect().width;")
-                             .get<double>();
+    const double width =
+        browser->run("return document.getElementById('areaBox').getBoundingClientRect().width;").get<double>();
     browser->clickAt("#zoomIn", 22, 22);
     EXPECT_GT(browser->run("return document.getElementById('areaBox').getBoundingClientRect().width;").get<double>(),
               width * 1.4);
@@ -801,12 +804,14 @@ TEST_F(Browser, TheAtlasShowsTheTourKeepsMarkersAndDrawsAsInspectDoes) {
     browser->run("window.alerted = false; window.alert = () => { window.alerted = true; };");
     const double scale = width / 1024;
     browser->clickAt("#areaBox", static_cast<int>((5 * kCell + 8) * scale), static_cast<int>((5 * kCell + 8) * scale));
-    browser->run("document.getElementById('markerText').value = arguments[0];"
-                 "document.getElementById('markerKind').value = 'danger';",
-                 {evil});
+    browser->run(
+        "document.getElementById('markerText').value = arguments[0];"
+        "document.getElementById('markerKind').value = 'danger';",
+        {evil});
     browser->clickAt("#markerAdd", 22, 22);
-    const std::string shownText = "const t = document.querySelector('#markerList .text');"
-                                  "return t ? t.textContent : '';";
+    const std::string shownText =
+        "const t = document.querySelector('#markerList .text');"
+        "return t ? t.textContent : '';";
     ASSERT_TRUE(demo::waitFor([&] { return browser->run(shownText) == evil; }, 5s))
         << "the marker's text is not shown as it was written";
     std::this_thread::sleep_for(300ms);
@@ -820,8 +825,11 @@ TEST_F(Browser, TheAtlasShowsTheTourKeepsMarkersAndDrawsAsInspectDoes) {
         [&] { return browser->run("return document.getElementById('missions').offsetWidth > 0;") == true; }, 5s));
     browser->clickAt("#atlasClose", 22, 22);
     EXPECT_TRUE(demo::waitFor(
-        [&] { return browser->run("return document.getElementById('map').getBoundingClientRect().width > 0 &&"
-                                  " !document.body.classList.contains('atlas');") == true; },
+        [&] {
+            return browser->run(
+                       "return document.getElementById('map').getBoundingClientRect().width > 0 &&"
+                       " !document.body.classList.contains('atlas');") == true;
+        },
         5s));
 
     // Each area's picture as the page offers it is overseer-inspect's drawing
@@ -829,12 +837,12 @@ TEST_F(Browser, TheAtlasShowsTheTourKeepsMarkersAndDrawsAsInspectDoes) {
     std::vector<std::pair<std::string, std::string>> pictures;
     for (const auto& a : list["areas"]) {
         const AreaKey k{a["m"].get<int>(), a["p"].get<int>(), a["k"] == "indoor" ? Indoor : Outdoor};
-        pictures.emplace_back(areaPictureName(k),
-                              testing::bodyOf(testing::roundTrip(
-                                  port,
-                                  testing::get(port,
-                                               "/atlas/area.png?m=" + a["m"].dump() + "&p=" + a["p"].dump() +
-                                                   "&k=" + a["k"].get<std::string>()))));
+        pictures.emplace_back(
+            areaPictureName(k),
+            testing::bodyOf(testing::roundTrip(port,
+                                               testing::get(port,
+                                                            "/atlas/area.png?m=" + a["m"].dump() + "&p=" +
+                                                                a["p"].dump() + "&k=" + a["k"].get<std::string>()))));
     }
     const uint16_t samePort = port;
     stopOverseer();
@@ -855,9 +863,10 @@ TEST_F(Browser, TheAtlasShowsTheTourKeepsMarkersAndDrawsAsInspectDoes) {
     browser->open(pageUrl("/atlas"));
     ASSERT_TRUE(demo::waitFor(
         [&] {
-            return browser->run("const b = document.querySelector('[data-area=\"' + arguments[0] + '\"]');"
-                                "if (b) b.click(); return !!b;",
-                                {key}) == true;
+            return browser->run(
+                       "const b = document.querySelector('[data-area=\"' + arguments[0] + '\"]');"
+                       "if (b) b.click(); return !!b;",
+                       {key}) == true;
         },
         10s));
     EXPECT_TRUE(demo::waitFor([&] { return browser->run(shownText) == evil; }, 5s))
@@ -887,9 +896,13 @@ TEST_F(Browser, TheWayOutRoutesToTheEntrance) {
     served.write(startRam);
     ASSERT_TRUE(waitForStatus("live", "indoor"));
     served.write(movedRam);
-    ASSERT_TRUE(demo::waitFor([&] { return statusNow()["party"] == nlohmann::json::array({kMoved.x, kMoved.y}); }, 10s));
     ASSERT_TRUE(demo::waitFor(
-        [&] { return browser->run("return document.getElementById('wayOut').disabled;") == false; }, 5s));
+        [&] {
+            return statusNow()["party"] == nlohmann::json::array({kMoved.x, kMoved.y});
+        },
+        10s));
+    ASSERT_TRUE(
+        demo::waitFor([&] { return browser->run("return document.getElementById('wayOut').disabled;") == false; }, 5s));
     EXPECT_NE(browser->run("return document.getElementById('wayOut').title;").get<std::string>().find("12, 10"),
               std::string::npos);
     browser->clickAt("#wayOut", 22, 22);
