@@ -58,13 +58,18 @@ AtlasAnswer AtlasDesk::answer(const AtlasAsk& ask, int liveKind, const std::func
     return plain(400, "Bad request.");
 }
 
+// Written in pieces rather than as one JSON tree: 110 areas of 2,000 trail
+// cells each are half a million numbers, which a tree would make the windows'
+// thread spend tens of milliseconds on. Only the texts go through the JSON
+// library (marker texts are the user's: anything that is not UTF-8 is
+// replaced).
 AtlasAnswer AtlasDesk::atlasList(const AtlasAsk& ask) {
     using Json = nlohmann::ordered_json;
+    const auto dump = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
     const Atlas& kept = keeper.atlas();
-    Json out;
     const auto current = kept.currentArea();
-    out["current"] = current ? areaJson(*current) : Json(nullptr);
-    Json areas = Json::array();
+    std::string out = "{\"current\":" + dump(current ? areaJson(*current) : Json(nullptr)) + ",\"areas\":[";
+    bool firstArea = true;
     for (const auto& [key, r] : kept.areas()) {
         if (ask.oneArea && key != ask.area) continue;
         Json a = areaJson(key);
@@ -75,31 +80,42 @@ AtlasAnswer AtlasDesk::atlasList(const AtlasAsk& ask) {
         a["firstSeen"] = r.firstSeen;
         a["lastSeen"] = r.lastSeen;
         a["entrance"] = r.entrance.x >= 0 ? Json::array({r.entrance.x, r.entrance.y}) : Json(nullptr);
-        Json markers = Json::array();
-        for (const Marker& m : r.markers)
-            if (!m.deleted) markers.push_back(markerJson(m));
-        a["markers"] = std::move(markers);
-        // The trail as x, y, x, y, ... oldest first.
-        Json trail = Json::array();
-        for (const AtlasCell& c : r.trail) {
-            trail.push_back(c.x);
-            trail.push_back(c.y);
+        std::string head = dump(a);
+        head.pop_back();  // the closing brace: the lists follow
+        out += firstArea ? "" : ",";
+        firstArea = false;
+        out += head;
+        out += ",\"markers\":[";
+        bool first = true;
+        for (const Marker& m : r.markers) {
+            if (m.deleted) continue;
+            out += first ? "" : ",";
+            first = false;
+            out += dump(markerJson(m));
         }
-        a["trail"] = std::move(trail);
+        // The trail as x, y, x, y, ... oldest first.
+        out += "],\"trail\":[";
+        first = true;
+        for (const AtlasCell& c : r.trail) {
+            out += first ? "" : ",";
+            first = false;
+            out += std::to_string(c.x);
+            out += ',';
+            out += std::to_string(c.y);
+        }
         // The remembered (explored) cells: row y, bit x, as 16 hexadecimal
         // digits a row.
-        Json rows = Json::array();
-        for (std::uint64_t bits : r.explored) {
-            char row[17];
-            std::snprintf(row, sizeof row, "%016llx", static_cast<unsigned long long>(bits));
-            rows.push_back(row);
+        out += "],\"remembered\":[";
+        for (std::size_t y = 0; y < r.explored.size(); ++y) {
+            char row[20];
+            std::snprintf(
+                row, sizeof row, "%s\"%016llx\"", y == 0 ? "" : ",", static_cast<unsigned long long>(r.explored[y]));
+            out += row;
         }
-        a["remembered"] = std::move(rows);
-        areas.push_back(std::move(a));
+        out += "]}";
     }
-    out["areas"] = std::move(areas);
-    // Marker texts are the user's: anything that is not UTF-8 is replaced.
-    return {200, out.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n", "application/json"};
+    out += "]}\n";
+    return {200, std::move(out), "application/json"};
 }
 
 AtlasAnswer AtlasDesk::areaPicture(const AreaKey& key) {

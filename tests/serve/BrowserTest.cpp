@@ -58,12 +58,13 @@ struct Cell {
     int y;
 };
 
-// A room of 7 x 5 floor cells (x 11..17, y 6..10), explored, the rest fogged.
-std::vector<uint8_t> room(Cell party, Facing facing) {
+// A room of 7 x 5 floor cells (x 11..17, y 6..10), explored unless told
+// otherwise, the rest fogged.
+std::vector<uint8_t> room(Cell party, Facing facing, bool explored = true) {
     ScenarioBuilder b;
     b.indoor().mission(2).planet(7).party(party.x, party.y, facing);
     b.rows(10, 5, {"#########", "#.......#", "#.......#", "#.......#", "#.......#", "#.......#", "#########"});
-    for (int y = 5; y <= 11; ++y)
+    for (int y = 5; y <= 11 && explored; ++y)
         for (int x = 10; x <= 18; ++x) b.explored(x, y);
     return b.build();
 }
@@ -919,6 +920,27 @@ TEST_F(Browser, TheWayOutRoutesToTheEntrance) {
         kept.emplace_back("way-out-expected", wayOutLeftMain);
     }
     EXPECT_TRUE(shown) << "the desktop window does not show the way out";
+
+    // The game has forgotten the room's explored cells (as on a later visit):
+    // "Remembered" draws them over the page's fog, and nothing where the
+    // party never was.
+    served.write(room(kMoved, Facing::North, false));
+    const std::string fogged =
+        "return fetch('/state.json').then(r => r.json()).then(s => "
+        "s.cells[6 * 64 + 11].some(i => i[0] === 52));";
+    ASSERT_TRUE(demo::waitFor([&] { return browser->run(fogged) == true; }, 10s));
+    browser->run("document.getElementById('rememberedBox').click();");
+    const std::string alphaAt =
+        "const g = document.getElementById('remembered').getContext('2d');"
+        "return g.getImageData(arguments[0], arguments[1], 1, 1).data[3];";
+    EXPECT_TRUE(demo::waitFor(
+        [&] {
+            return browser->run(alphaAt, {11 * kCell + 8, 6 * kCell + 8}) != 0;
+        },
+        10s))
+        << "the remembered room is not drawn over the fog";
+    EXPECT_EQ(browser->run(alphaAt, {40 * kCell + 8, 20 * kCell + 8}), 0) << "a cell never explored was drawn";
+    keepShot("page-remembered");
 }
 
 }  // namespace
