@@ -108,6 +108,7 @@ Application::Application(platform::ModuleInstance instance, const Options& optio
         } else {
             atlas = std::make_unique<AtlasKeeper>(path);
             tell(atlas->start(std::chrono::system_clock::now()));
+            if (live) live->setAtlas(atlas.get());
         }
     }
 }

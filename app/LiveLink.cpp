@@ -1,5 +1,6 @@
 #include "app/LiveLink.h"
 
+#include "app/PictureSearch.h"
 #include "serve/StateAccount.h"
 
 namespace overseer {
@@ -115,6 +116,9 @@ nlohmann::ordered_json LiveLink::statusJson() {
     for (int i = 0; i < ControlPannel::kBoxCount; ++i)
         options.push_back(parts.maze->getControlPanel().box(i).isChecked());
     out["options"] = options;
+    // The area of the atlas the party is in, and its entrance (the way out).
+    const Json area = atlasDesk && running ? atlasDesk->currentArea(kind) : Json(nullptr);
+    out["atlas"] = area;
     return out;
 }
 
@@ -143,6 +147,16 @@ void LiveLink::showWholePictures() {
             feed.observer(s.picture).painted(s.window->frameBuffer(), w, h, 0, 0, w, h);
         }
     }
+}
+
+AtlasAnswer LiveLink::atlas(const AtlasAsk& ask) {
+    if (!atlasDesk) return {404, "No atlas is kept.\n", "text/plain; charset=utf-8"};
+    const int kind = parts.game->isGameRunning() ? parts.maze->getLocationKind() : -1;
+    return atlasDesk->answer(ask, kind, [this](int32_t x, int32_t y) { click(x, y); });
+}
+
+void LiveLink::setAtlas(AtlasKeeper* keeper) {
+    atlasDesk = keeper ? std::make_unique<AtlasDesk>(*keeper, findPictureDirectory()) : nullptr;
 }
 
 }  // namespace overseer

@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "atlas/AtlasKeeper.h"
 #include "emulator/SteemMemory.h"
 #include "game/GameState.h"
 #include "platform/WindowSystem.h"
+#include "serve/AtlasDesk.h"
 #include "serve/LiveFeed.h"
 #include "serve/LiveHostInterface.h"
 #include "ui/MouseInterface.h"
@@ -58,6 +60,10 @@ public:
     void point(int32_t x, int32_t y) override;
     std::string stateAccount() override;
     void showWholePictures() override;
+    AtlasAnswer atlas(const AtlasAsk& ask) override;
+
+    // The atlas the page shows and edits; none with --no-atlas.
+    void setAtlas(AtlasKeeper* keeper);
 
     // The short account the page shows, as JSON text (also part of
     // /state.json): whether an emulator is read, which, since when not, the
@@ -90,6 +96,7 @@ private:
     int desktopCellX = -1;
     int desktopCellY = -1;
     std::chrono::steady_clock::time_point lentUntil{};
+    std::unique_ptr<AtlasDesk> atlasDesk;
 };
 
 }  // namespace overseer

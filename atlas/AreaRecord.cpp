@@ -1,5 +1,6 @@
 #include "atlas/AreaRecord.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace overseer {
@@ -14,6 +15,21 @@ AtlasTime AreaRecord::totalTimeSpent() const {
     AtlasTime total = 0;
     for (const auto& [writer, spent] : timeSpent) total += spent;
     return total;
+}
+
+int AreaRecord::liveMarkerCount() const {
+    return static_cast<int>(std::count_if(markers.begin(), markers.end(), [](const Marker& m) { return !m.deleted; }));
+}
+
+void trimTombstones(AreaRecord& area) {
+    int tombstones = static_cast<int>(area.markers.size()) - area.liveMarkerCount();
+    while (tombstones > kMaxTombstones) {
+        auto oldest = area.markers.end();
+        for (auto it = area.markers.begin(); it != area.markers.end(); ++it)
+            if (it->deleted && (oldest == area.markers.end() || it->changed < oldest->changed)) oldest = it;
+        area.markers.erase(oldest);
+        --tombstones;
+    }
 }
 
 bool mergeArea(AreaRecord& into, const AreaRecord& other) {
@@ -33,11 +49,13 @@ bool mergeArea(AreaRecord& into, const AreaRecord& other) {
         auto it = into.markers.begin();
         while (it != into.markers.end() && it->id != marker.id) ++it;
         if (it == into.markers.end()) {
-            if (static_cast<int>(into.markers.size()) < kMaxMarkers) into.markers.push_back(marker);
-        } else if (otherLater) {
-            *it = marker;
+            if (marker.deleted || into.liveMarkerCount() < kMaxMarkers) into.markers.push_back(marker);
+        } else if (marker.changed > it->changed || (marker.changed == it->changed && otherLater)) {
+            // A marker brought back to life counts against the limit too.
+            if (marker.deleted || !it->deleted || into.liveMarkerCount() < kMaxMarkers) *it = marker;
         }
     }
+    trimTombstones(into);
     if (other.firstSeen < into.firstSeen) into.firstSeen = other.firstSeen;
     if (otherLater) into.lastSeen = other.lastSeen;
     return !(into == before);

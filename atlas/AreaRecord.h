@@ -29,9 +29,12 @@ struct AtlasCell {
     bool operator==(const AtlasCell&) const = default;
 };
 
-// A note the user put on a cell of an area (kept in the file; the views that
-// place them come later).
+// A note the user put on a cell of an area.
 enum class MarkerKind { Note, Danger, Loot, Exit, Probe };
+
+// Times are milliseconds since 1970-01-01 UTC (the system clock's), as the
+// caller read them.
+using AtlasTime = std::int64_t;
 
 struct Marker {
     int id = 0;
@@ -39,16 +42,22 @@ struct Marker {
     int y = 0;
     MarkerKind kind = MarkerKind::Note;
     std::string text;  // at most kMaxMarkerText characters (UTF-8)
+    // When it was last added, moved or deleted (0 in files written before
+    // markers could be edited): of two copies of a marker the later edit wins.
+    AtlasTime changed = 0;
+    // A deleted marker stays as a tombstone (its id and when it went, its
+    // text dropped), so that merging with a copy of the atlas that still has
+    // it does not bring it back.
+    bool deleted = false;
     bool operator==(const Marker&) const = default;
 };
 
 inline constexpr int kMaxMarkerText = 280;
+// Live markers of an area; tombstones are kept apart, as many again at most
+// (the oldest forgotten first).
 inline constexpr int kMaxMarkers = 256;
+inline constexpr int kMaxTombstones = 256;
 inline constexpr int kMaxTrail = 2000;
-
-// Times are milliseconds since 1970-01-01 UTC (the system clock's), as the
-// caller read them.
-using AtlasTime = std::int64_t;
 
 // Everything the atlas keeps of one area.
 struct AreaRecord {
@@ -68,11 +77,13 @@ struct AreaRecord {
     std::map<std::string, AtlasTime> timeSpent;
     // The cells the party stood on, oldest first, the last kMaxTrail of them.
     std::deque<AtlasCell> trail;
+    // Live markers and tombstones (deleted), in the order they were added.
     std::vector<Marker> markers;
 
     bool isExplored(int x, int y) const { return (explored[static_cast<std::size_t>(y)] >> x) & 1; }
     int exploredCount() const;
     AtlasTime totalTimeSpent() const;
+    int liveMarkerCount() const;
     // The kept bytes of table i of kAreaTables.
     const std::uint8_t* table(std::size_t i) const { return tables.data() + kAreaTableStarts[i]; }
 
@@ -84,8 +95,12 @@ struct AreaRecord {
 // trail come from the one seen last (on a tie, `into` keeps its own); first
 // seen is the earlier, last seen the later; time spent is kept per writer, the
 // larger count of each writer winning (a writer's own count only grows);
-// markers are joined by id, the record seen last winning for the same id.
-// Returns true when `into` changed.
+// markers are joined by id, the later edit winning for the same id (on equal
+// edit times the record seen last), a tombstone included: a marker deleted in
+// one copy stays deleted. Returns true when `into` changed.
 bool mergeArea(AreaRecord& into, const AreaRecord& other);
+
+// Forgets the oldest tombstones beyond kMaxTombstones.
+void trimTombstones(AreaRecord& area);
 
 }  // namespace overseer

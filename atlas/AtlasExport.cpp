@@ -108,13 +108,14 @@ std::string atlasIndexHtml(const std::map<AreaKey, AreaRecord>& areas) {
             html += "<tr><th>Entrance</th><td>" + std::to_string(r.entrance.x) + ", " + std::to_string(r.entrance.y) +
                     "</td></tr>\n";
         html += "</table>\n";
-        if (r.markers.empty()) {
+        if (r.liveMarkerCount() == 0) {
             html += "<p>No notes.</p>\n";
         } else {
             html += "<h3>Notes</h3>\n<ul class=\"markers\">\n";
             for (const Marker& m : r.markers)
-                html += "<li><span class=\"kind\">" + std::string(markerKindName(m.kind)) + "</span> at " +
-                        std::to_string(m.x) + ", " + std::to_string(m.y) + ": " + escapeHtml(m.text) + "</li>\n";
+                if (!m.deleted)
+                    html += "<li><span class=\"kind\">" + std::string(markerKindName(m.kind)) + "</span> at " +
+                            std::to_string(m.x) + ", " + std::to_string(m.y) + ": " + escapeHtml(m.text) + "</li>\n";
             html += "</ul>\n";
         }
         html += "</section>\n";

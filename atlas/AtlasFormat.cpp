@@ -206,7 +206,9 @@ AreaRecord readArea(const Json& a, const std::string& where) {
         r.trail.push_back({cells[i], cells[i + 1]});
     }
 
-    const Json& markers = array(field(a, "markers", where), kMaxMarkers, where + ".markers");
+    const Json& markers = array(field(a, "markers", where), kMaxMarkers + kMaxTombstones, where + ".markers");
+    int live = 0;
+    int tombstones = 0;
     for (const Json& m : markers) {
         const std::string at = where + ".markers";
         if (!m.is_object()) throw Refusal(at + ": a marker is not an object");
@@ -216,6 +218,15 @@ AreaRecord readArea(const Json& a, const std::string& where) {
         marker.y = static_cast<int>(integer(field(m, "y", at), 0, layout::kMazeHeight - 1, at + ".y"));
         marker.kind = markerKind(text(field(m, "kind", at), at + ".kind"), at + ".kind");
         marker.text = text(field(m, "text", at), at + ".text");
+        // Both are missing in version 1 files.
+        if (const auto changed = m.find("changed"); changed != m.end())
+            marker.changed = integer(*changed, 0, kLatestTime, at + ".changed");
+        if (const auto deleted = m.find("deleted"); deleted != m.end()) {
+            if (!deleted->is_boolean()) throw Refusal(at + ".deleted is not true or false");
+            marker.deleted = deleted->get<bool>();
+        }
+        if (++(marker.deleted ? tombstones : live) > (marker.deleted ? kMaxTombstones : kMaxMarkers))
+            throw Refusal(at + ": more than 256 markers");
         if (characters(marker.text) > static_cast<std::size_t>(kMaxMarkerText))
             throw Refusal(at + ".text is longer than 280 characters");
         for (const Marker& other : r.markers)
@@ -306,7 +317,8 @@ std::string atlasToJson(const std::map<AreaKey, AreaRecord>& areas) {
             first = false;
             out += "\"id\": " + std::to_string(m.id) + ", \"x\": " + std::to_string(m.x) +
                    ", \"y\": " + std::to_string(m.y) + ", \"kind\": \"" + markerKindName(m.kind) +
-                   "\", \"text\": " + quoted(m.text) + "}";
+                   "\", \"text\": " + quoted(m.text) + ", \"changed\": " + std::to_string(m.changed) +
+                   (m.deleted ? ", \"deleted\": true}" : "}");
         }
         out += r.markers.empty() ? "]" : "\n   ]";
         out += ",\n   \"tables\": {";

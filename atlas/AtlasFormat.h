@@ -9,7 +9,9 @@
 namespace overseer {
 
 // The atlas file's text: JSON, versioned (see README, "The atlas").
-inline constexpr int kAtlasFormatVersion = 1;
+// Version 2 added the markers' edit times and tombstones; version 1 files are
+// read as they are.
+inline constexpr int kAtlasFormatVersion = 2;
 inline constexpr std::string_view kAtlasFormatName = "overseer-atlas";
 // A file larger than this is refused unread.
 inline constexpr std::size_t kMaxAtlasFileSize = 64u << 20;

@@ -52,6 +52,10 @@ public:
     // closed, display gone).
     std::string saveNow(std::chrono::system_clock::time_point now);
 
+    // The user changed the atlas (a marker): saved by the same policy as
+    // what the tick records.
+    void edited() { policy_.changed(); }
+
     Atlas& atlas() { return atlas_; }
     const AtlasFile& file() const { return file_; }
     const SavePolicy& policy() const { return policy_; }

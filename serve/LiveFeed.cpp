@@ -99,6 +99,8 @@ void LiveFeed::onWake(LiveHostInterface& host) {
     const bool wholeNow = std::exchange(wholeAsked, false);
     const uint64_t asked = stateAsked;
     const bool stateNow = asked > stateDone;
+    std::deque<std::pair<uint64_t, AtlasAsk>> atlasNow;
+    atlasNow.swap(atlasAsks);
     l.unlock();
     for (const auto& [x, y] : clicksNow) {
         host.click(x, y);
@@ -109,6 +111,15 @@ void LiveFeed::onWake(LiveHostInterface& host) {
     if (wholeNow) {
         host.showWholePictures();
     }
+    if (!atlasNow.empty()) {
+        std::vector<std::pair<uint64_t, AtlasAnswer>> answers;
+        for (const auto& [ticket, ask] : atlasNow) answers.emplace_back(ticket, host.atlas(ask));
+        l.lock();
+        for (auto& a : answers) atlasAnswers.push_back(std::move(a));
+        while (atlasAnswers.size() > kKeptAtlasAnswers) atlasAnswers.pop_front();
+        notify();
+        l.unlock();
+    }
     if (stateNow) {
         std::string text = host.stateAccount();
         l.lock();
@@ -116,6 +127,30 @@ void LiveFeed::onWake(LiveHostInterface& host) {
         stateDone = asked;
         notify();
     }
+}
+
+std::optional<uint64_t> LiveFeed::askAtlas(AtlasAsk ask) {
+    uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (atlasAsks.size() >= kMaxAtlasAsks) return std::nullopt;
+        ticket = ++atlasAsked;
+        atlasAsks.emplace_back(ticket, std::move(ask));
+    }
+    wakeLoop();
+    return ticket;
+}
+
+std::optional<AtlasAnswer> LiveFeed::atlasFor(uint64_t ticket) {
+    std::lock_guard<std::mutex> guard(lock);
+    for (auto it = atlasAnswers.begin(); it != atlasAnswers.end(); ++it) {
+        if (it->first == ticket) {
+            AtlasAnswer answer = std::move(it->second);
+            atlasAnswers.erase(it);
+            return answer;
+        }
+    }
+    return std::nullopt;
 }
 
 bool LiveFeed::allWhole() const {

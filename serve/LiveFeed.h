@@ -74,6 +74,11 @@ public:
     // answered this ticket, nullopt before.
     uint64_t askState();
     std::optional<std::string> stateFor(uint64_t ticket);
+    // Asks the windows a question of the atlas; nullopt when kMaxAtlasAsks
+    // wait already. atlasFor gives the answer once for this ticket (it is
+    // forgotten then), nullopt before.
+    std::optional<uint64_t> askAtlas(AtlasAsk ask);
+    std::optional<AtlasAnswer> atlasFor(uint64_t ticket);
     // The pointer for a moment at a pixel of the main window's map (no
     // press); false when it lies outside the picture. Only the latest point
     // waits for the windows.
@@ -105,6 +110,10 @@ public:
     // Ends every wait; the publisher returns.
     void stop();
 
+    // How many questions of the atlas may wait for the windows, and how many
+    // answers are kept for requests that may have given up.
+    static constexpr std::size_t kMaxAtlasAsks = 8;
+    static constexpr std::size_t kKeptAtlasAnswers = 16;
     // How many clicks may wait for the windows.
     static constexpr std::size_t kMaxClicks = 4;
     // How many updates are kept for viewers that are a little behind.
@@ -189,6 +198,9 @@ private:
     uint64_t stateAsked = 0;
     uint64_t stateDone = 0;
     std::string stateText;
+    uint64_t atlasAsked = 0;
+    std::deque<std::pair<uint64_t, AtlasAsk>> atlasAsks;
+    std::deque<std::pair<uint64_t, AtlasAnswer>> atlasAnswers;
     std::deque<Update> updates;
     uint64_t lastSeq = 0;
     // Both whole pictures as one update, made for the viewers that join at

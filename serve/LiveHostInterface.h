@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "serve/AtlasAsk.h"
+
 namespace overseer {
 
 // What the live view asks of the windows' side. Called on the windows'
@@ -20,6 +22,9 @@ public:
     virtual std::string stateAccount() = 0;
     // Hands each window's whole frame buffer to its paint observer.
     virtual void showWholePictures() = 0;
+    // What the atlas says to a question of the live view. A program that
+    // keeps no atlas has none to show.
+    virtual AtlasAnswer atlas(const AtlasAsk&) { return {404, "No atlas is kept.\n", "text/plain; charset=utf-8"}; }
 
 protected:
     ~LiveHostInterface() = default;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "serve/AtlasAsk.h"
 #include "serve/Page.h"
 #include "serve/Token.h"
 
@@ -27,7 +28,21 @@ using boost::system::error_code;
 namespace {
 
 // What a route does.
-enum class Handler { kPage, kMapPicture, kMonitorPicture, kState, kStatus, kLegend, kEvents, kClick, kPoint };
+enum class Handler {
+    kPage,
+    kMapPicture,
+    kMonitorPicture,
+    kState,
+    kStatus,
+    kLegend,
+    kEvents,
+    kClick,
+    kPoint,
+    kAtlas,
+    kAreaPicture,
+    kMarker,
+    kWayOut,
+};
 
 // The fixed paths, each with the one method it answers.
 struct Route {
@@ -47,7 +62,18 @@ constexpr Route kRoutes[] = {
     {"/state.json", http::verb::get, Handler::kState},
     {"/events", http::verb::get, Handler::kEvents},
     {"/click", http::verb::post, Handler::kClick},
+    {"/atlas", http::verb::get, Handler::kPage},
+    {"/atlas.json", http::verb::get, Handler::kAtlas},
+    {"/atlas/area.png", http::verb::get, Handler::kAreaPicture},
+    {"/atlas/marker", http::verb::post, Handler::kMarker},
+    {"/atlas/wayout", http::verb::post, Handler::kWayOut},
 };
+
+// The largest body a path takes: a marker's (280 characters of text, each
+// up to twelve bytes as JSON escapes, and its fields), or a click's.
+std::size_t bodyLimit(std::string_view target) {
+    return target.substr(0, target.find('?')) == "/atlas/marker" ? LiveServer::kMaxMarkerBody : LiveServer::kMaxBody;
+}
 
 const Route* findRoute(std::string_view path) {
     for (const Route& r : kRoutes) {
@@ -153,7 +179,7 @@ public:
           socket(std::move(sock)),
           deadline(socket.get_executor()),
           idle(socket.get_executor()),
-          buffer(kMaxHead + kMaxBody) {
+          buffer(kMaxHead + kMaxMarkerBody) {
         server.connectionCount.fetch_add(1);
     }
     ~Session() {
@@ -177,13 +203,15 @@ private:
     void serve();
     void answer(http::status status, std::string body, std::string_view type,
                 std::initializer_list<std::pair<std::string_view, std::string_view>> extra = {});
-    void refuse(http::status status, std::string_view why) { answer(status, std::string(why) + "\n", kText); }
+    void refuse(http::status status, const std::string& why) { answer(status, why + "\n", kText); }
     void answered();
     void drain();
     void close();
     void release();
     // A picture or the state from the windows.
     void askWindows(Handler what);
+    // A question of the atlas, answered by the windows.
+    void askAtlas(AtlasAsk ask);
     void lookAtWindows();
     void windowsLate();
     // A viewer's stream.
@@ -215,6 +243,7 @@ private:
     // Waiting for the windows: which and the ticket.
     Handler asked = Handler::kState;
     uint64_t ticket = 0;
+    bool askedAtlas = false;
     // A viewer's stream.
     std::optional<http::response<http::empty_body>> streamHead;
     std::optional<http::response_serializer<http::empty_body>> streamWriter;
@@ -301,7 +330,8 @@ void LiveServer::Session::arm(asio::steady_timer& timer, uint64_t& generation, s
 void LiveServer::Session::begin() {
     parser.emplace();
     parser->header_limit(static_cast<std::uint32_t>(kMaxHead));
-    parser->body_limit(kMaxBody);
+    // The largest any path takes; the head's path sets its own below.
+    parser->body_limit(kMaxMarkerBody);
     // The whole head, and the body, within this time of the connection
     // opening, however they trickle.
     arm(deadline, deadlineGeneration, server.limits.readTimeout, &Session::close);
@@ -346,10 +376,16 @@ void LiveServer::Session::onHead(const error_code& ec) {
         return;
     }
     const boost::optional<std::uint64_t> length = parser->content_length();
-    if (length && (*length > kMaxBody || (*length > 0 && req.method() != http::verb::post))) {
+    const std::size_t limit = bodyLimit(std::string_view(req.target().data(), req.target().size()));
+    if (length && (*length > limit || (*length > 0 && req.method() != http::verb::post))) {
         refuse(http::status::payload_too_large, "The request's body is too large.");
         return;
     }
+    if (req.method() == http::verb::post && limit == kMaxMarkerBody && !length) {
+        refuse(http::status::length_required, "A body needs a Content-Length.");
+        return;
+    }
+    parser->body_limit(limit);
     if (parser->is_done()) {
         serve();
         return;
@@ -445,6 +481,49 @@ void LiveServer::Session::serve() {
             } else {
                 answer(http::status::no_content, {}, {});
             }
+            return;
+        }
+        case Handler::kAtlas: {
+            AtlasAsk ask;
+            ask.what = AtlasAsk::What::kList;
+            if (!query.empty() && !(query.starts_with("token=") && query.find('&') == std::string_view::npos)) {
+                const auto area = areaFromQuery(queryValue(query, "m"), queryValue(query, "p"), queryValue(query, "k"));
+                if (!area) {
+                    refuse(http::status::bad_request, "Bad request: m, p and k name an area.");
+                    return;
+                }
+                ask.area = *area;
+                ask.oneArea = true;
+            }
+            askAtlas(std::move(ask));
+            return;
+        }
+        case Handler::kAreaPicture: {
+            const auto area = areaFromQuery(queryValue(query, "m"), queryValue(query, "p"), queryValue(query, "k"));
+            if (!area) {
+                refuse(http::status::bad_request, "Bad request: m, p and k name an area.");
+                return;
+            }
+            AtlasAsk ask;
+            ask.what = AtlasAsk::What::kPicture;
+            ask.area = *area;
+            askAtlas(std::move(ask));
+            return;
+        }
+        case Handler::kMarker: {
+            AtlasAsk ask;
+            const std::string wrong = markerAskFromJson(req.body(), ask);
+            if (!wrong.empty()) {
+                refuse(http::status::bad_request, "Bad request: " + wrong + ".");
+                return;
+            }
+            askAtlas(std::move(ask));
+            return;
+        }
+        case Handler::kWayOut: {
+            AtlasAsk ask;
+            ask.what = AtlasAsk::What::kWayOut;
+            askAtlas(std::move(ask));
             return;
         }
         case Handler::kClick: {
@@ -576,7 +655,32 @@ void LiveServer::Session::askWindows(Handler what) {
     lookAtWindows();
 }
 
+void LiveServer::Session::askAtlas(AtlasAsk ask) {
+    const std::optional<uint64_t> taken = feed.askAtlas(std::move(ask));
+    if (!taken) {
+        refuse(http::status::service_unavailable, "Too many questions wait for the windows.");
+        return;
+    }
+    stage = Stage::kWindows;
+    askedAtlas = true;
+    ticket = *taken;
+    arm(deadline, deadlineGeneration, server.limits.windowsTimeout, &Session::windowsLate);
+    lookAtWindows();
+}
+
 void LiveServer::Session::lookAtWindows() {
+    if (askedAtlas) {
+        std::optional<AtlasAnswer> got = feed.atlasFor(ticket);
+        if (got) {
+            const auto status = static_cast<http::status>(got->status);
+            answer(status, std::move(got->body), got->type);
+        } else if (feed.stopped()) {
+            windowsLate();
+        } else {
+            server.io->await(shared_from_this());
+        }
+        return;
+    }
     std::optional<std::string> got;
     if (asked == Handler::kState) {
         got = feed.stateFor(ticket);

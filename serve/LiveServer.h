@@ -52,17 +52,26 @@ struct LiveServerLimits {
 //   GET /events       the push stream of the pictures' changes
 //   POST /click?x=X&y=Y  a press at that pixel of the main window
 //   POST /point?x=X&y=Y  the pointer at that pixel for a moment, no press
+//   GET /atlas        the page, showing the atlas
+//   GET /atlas.json   every area the atlas keeps, with its markers and trail
+//                     (?m=M&p=P&k=K: that area only)
+//   GET /atlas/area.png?m=M&p=P&k=indoor|outdoor  an area's remembered map
+//   POST /atlas/marker   a marker added, moved or deleted (a JSON body)
+//   POST /atlas/wayout   the route to the current area's entrance
 // On an address other than the loopback every request carries ?token=.
 //
 // Limits: a request's head is at most kMaxHead bytes and kMaxHeaders
-// headers (431 beyond), whole within readTimeout; a body only for the click,
-// at most kMaxBody bytes with a Content-Length (411, 413 otherwise); one
+// headers (431 beyond), whole within readTimeout; a body only for a POST,
+// with a Content-Length (411 otherwise), at most kMaxMarkerBody bytes for a
+// marker and kMaxBody for the rest (413 beyond); every POST from the page's
+// own origin; one
 // request a connection; Range is not served.
 class LiveServer {
 public:
     static constexpr std::size_t kMaxHead = 8192;
     static constexpr std::size_t kMaxHeaders = 64;
     static constexpr std::size_t kMaxBody = 64;
+    static constexpr std::size_t kMaxMarkerBody = 4096;
     static constexpr int kBacklog = 128;
 
     // The token is asked for only when the address is not the loopback.

@@ -14,6 +14,8 @@
 #include "atlas/Atlas.h"
 #include "atlas/AtlasFile.h"
 #include "atlas/AtlasFormat.h"
+#include "atlas/AtlasKeeper.h"
+#include "serve/AtlasDesk.h"
 #include "game/GameState.h"
 #include "scenario/DemoScenarios.h"
 
@@ -159,6 +161,40 @@ void BM_FloorJsonParse(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
 }
 BENCHMARK(BM_FloorJsonParse)->Unit(benchmark::kMillisecond);
+
+// What the live view asks of the atlas of 110 areas, on the windows' thread:
+// /atlas.json (every area with its markers, trail and remembered cells) and
+// one area's picture drawn and encoded as PNG.
+void BM_AtlasJson110Areas(benchmark::State& state) {
+    AtlasKeeper keeper(benchFolder() / "never-saved.json", "bench");
+    keeper.atlas().merge(largeAtlas());
+    AtlasDesk desk(keeper, OVERSEER_BIN_DIR);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const AtlasAnswer answer = desk.answer({}, -1, [](int32_t, int32_t) {});
+        bytes = answer.body.size();
+        benchmark::DoNotOptimize(answer.body.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AtlasJson110Areas)->Unit(benchmark::kMillisecond);
+
+void BM_AtlasAreaPng(benchmark::State& state) {
+    AtlasKeeper keeper(benchFolder() / "never-saved.json", "bench");
+    keeper.atlas().merge(largeAtlas());
+    AtlasDesk desk(keeper, OVERSEER_BIN_DIR);
+    AtlasAsk ask;
+    ask.what = AtlasAsk::What::kPicture;
+    ask.area = keeper.atlas().areas().begin()->first;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const AtlasAnswer answer = desk.answer(ask, -1, [](int32_t, int32_t) {});
+        if (answer.status != 200) state.SkipWithError("no picture");
+        bytes = answer.body.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_AtlasAreaPng)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace overseer::bench

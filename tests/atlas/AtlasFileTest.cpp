@@ -50,7 +50,7 @@ TEST_F(AtlasFileTest, WhatIsSavedIsReadBackWhole) {
 TEST_F(AtlasFileTest, AFileThatCannotBeReadIsKeptAsideNeverOverwritten) {
     const std::string good = atlasToJson(seenOnce("a").areas());
     std::string newer = good;
-    newer.replace(newer.find("\"version\": 1"), 12, "\"version\": 2");
+    newer.replace(newer.find("\"version\": 2"), 12, "\"version\": 3");
     const struct {
         const char* what;
         std::string bytes;

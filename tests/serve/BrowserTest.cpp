@@ -29,6 +29,8 @@
 #include <tuple>
 #include <vector>
 
+#include "atlas/AtlasExport.h"
+#include "game/LocationKind.h"
 #include "scenario/ScenarioBuilder.h"
 #include "serve/RawHttp.h"
 #include "serve/WebDriver.h"
@@ -56,12 +58,13 @@ struct Cell {
     int y;
 };
 
-// A room of 7 x 5 floor cells (x 11..17, y 6..10), explored, the rest fogged.
-std::vector<uint8_t> room(Cell party, Facing facing) {
+// A room of 7 x 5 floor cells (x 11..17, y 6..10), explored unless told
+// otherwise, the rest fogged.
+std::vector<uint8_t> room(Cell party, Facing facing, bool explored = true) {
     ScenarioBuilder b;
     b.indoor().mission(2).planet(7).party(party.x, party.y, facing);
     b.rows(10, 5, {"#########", "#.......#", "#.......#", "#.......#", "#.......#", "#.......#", "#########"});
-    for (int y = 5; y <= 11; ++y)
+    for (int y = 5; y <= 11 && explored; ++y)
         for (int x = 10; x <= 18; ++x) b.explored(x, y);
     return b.build();
 }
@@ -196,8 +199,10 @@ protected:
         return {testing::readPng(base + "-main.png"), testing::readPng(base + "-monitor.png")};
     }
 
-    void startOverseer(uint16_t fixedPort) {
-        overseer = spawnChild({testing::kOverseer, "--serve", std::to_string(fixedPort)}, kBin);
+    void startOverseer(uint16_t fixedPort, const std::vector<std::string>& more = {}) {
+        std::vector<std::string> argv{testing::kOverseer, "--serve", std::to_string(fixedPort)};
+        argv.insert(argv.end(), more.begin(), more.end());
+        overseer = spawnChild(argv, kBin);
         const std::string line =
             testing::waitForLine(overseer.errPath, "overseer: the live view is at http://127.0.0.1:", 20000);
         ASSERT_FALSE(line.empty()) << readFile(overseer.errPath);
@@ -218,7 +223,8 @@ protected:
     Picture canvas(int which) {
         const std::string data =
             browser
-                ->run("return document.getElementsByTagName('canvas')[arguments[0]].toDataURL('image/png');", {which})
+                ->run("return document.getElementById(['map', 'monitor'][arguments[0]]).toDataURL('image/png');",
+                      {which})
                 .get<std::string>();
         return pngPicture(testing::Browser::decodeBase64(data.substr(data.find(',') + 1)));
     }
@@ -266,6 +272,29 @@ protected:
         emulator = std::make_unique<demo::Emulator>(std::vector<std::string>{served.path()});
         // The pointer is kept off the windows.
         waitChild(spawnChild({"xdotool", "mousemove", "1279", "1023"}), 5000);
+    }
+
+    nlohmann::json atlasNow() {
+        return nlohmann::json::parse(
+            testing::bodyOf(testing::roundTrip(port, testing::get(port, "/atlas.json"))), nullptr, false);
+    }
+    // Moves the monitor, always on top, off the main window; the main
+    // window's id.
+    uint64_t windowsApart() {
+        uint64_t mainWindow = 0;
+        EXPECT_TRUE(demo::waitFor(
+            [&] {
+                mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
+                return mainWindow != 0 && testing::xFindWindowOf(overseer.pid, "Overseer Monitor") != 0;
+            },
+            20s));
+        waitChild(spawnChild({"xdotool",
+                              "windowmove",
+                              std::to_string(testing::xFindWindowOf(overseer.pid, "Overseer Monitor")),
+                              "1150",
+                              "924"}),
+                  5000);
+        return mainWindow;
     }
 
     std::string pageUrl(const std::string& path = "/") const {
@@ -689,6 +718,229 @@ TEST_F(Browser, StreamViewsAreTransparentFillTheSourceAndShowNoBanner) {
     EXPECT_TRUE(shown.empty()) << "shown on air: " << shown.dump();
     const auto [outside, inside, r] = transparentAround("monitor", "stream-monitor-down");
     EXPECT_LE(outside, 12 * 12) << "more than a corner mark around the monitor: " << r.dump();
+}
+
+// The atlas on a phone: the areas the demo tour went through, by mission,
+// each with its picture; an area's map; a marker put on it from the page,
+// whose text is shown as text and nothing else, and that is there after
+// Overseer was started again; the area's picture is the one overseer-inspect
+// exports from the same atlas file.
+TEST_F(Browser, TheAtlasShowsTheTourKeepsMarkersAndDrawsAsInspectDoes) {
+    const std::string atlasFile = (dir.path() / "atlas.json").string();
+    emulator = std::make_unique<demo::Emulator>(std::vector<std::string>{"--speed", "200"});
+    waitChild(spawnChild({"xdotool", "mousemove", "1279", "1023"}), 5000);
+    startOverseer(0, {"--atlas", atlasFile});
+    nlohmann::json list;
+    const auto seen = [&](const char* kind) {
+        for (const auto& a : list["areas"])
+            if (a["k"] == kind && a["explored"].get<int>() > 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(demo::waitFor(
+        [&] {
+            list = atlasNow();
+            return list.is_object() && seen("indoor") && seen("outdoor");
+        },
+        60s))
+        << list.dump().substr(0, 300);
+    // The atlas stands still once the emulator is gone.
+    emulator.reset();
+    std::this_thread::sleep_for(500ms);
+    list = atlasNow();
+    const std::size_t areas = list["areas"].size();
+
+    browser = std::make_unique<testing::Browser>(freePort(), 1100, 1100);
+    browser->viewport(390, 844, true);
+    browser->open(pageUrl("/atlas"));
+    ASSERT_TRUE(demo::waitFor(
+        [&] {
+            return browser->run(
+                       "return [...document.querySelectorAll('#missions .area img')].filter("
+                       "i => i.complete && i.naturalWidth === 1024).length;") == areas;
+        },
+        20s))
+        << "the atlas does not list the tour's " << areas << " areas with their pictures";
+    for (const auto& a : list["areas"]) {
+        const std::string key = a["m"].dump() + "/" + a["p"].dump() + "/" + a["k"].get<std::string>();
+        EXPECT_EQ(
+            browser->run("return document.querySelector('[data-area=\"' + arguments[0] + '\"]') !== null;", {key}),
+            true)
+            << key;
+    }
+    const auto fitsThePhone = [&](const char* where) {
+        const nlohmann::json wide = browser->run(R"(
+            const out = [];
+            const a = document.getElementById("atlas");
+            if (a.scrollWidth > a.clientWidth + 1) out.push("the atlas is " + a.scrollWidth + " wide");
+            for (const b of a.querySelectorAll("button, select, input, a.button")) {
+              const r = b.getBoundingClientRect();
+              if (r.width > 0 && (r.height < 44 || r.width < 44)) out.push(b.textContent + " is small");
+            }
+            return out;)");
+        EXPECT_TRUE(wide.empty()) << where << ": " << wide.dump();
+    };
+    fitsThePhone("the list");
+    keepShot("page-atlas");
+
+    // An area's map, zoomable, with a marker put on it from the page.
+    const nlohmann::json area = list["areas"][0];
+    const std::string key = area["m"].dump() + "/" + area["p"].dump() + "/" + area["k"].get<std::string>();
+    browser->run("document.querySelector('[data-area=\"' + arguments[0] + '\"]').click();", {key});
+    ASSERT_TRUE(demo::waitFor(
+        [&] {
+            return browser->run(
+                       "const i = document.getElementById('areaPicture');"
+                       "return i.complete && i.naturalWidth === 1024 && i.getBoundingClientRect().width > 0;") == true;
+        },
+        10s))
+        << "the area's map did not open";
+    fitsThePhone("an area");
+    const double width =
+        browser->run("return document.getElementById('areaBox').getBoundingClientRect().width;").get<double>();
+    browser->clickAt("#zoomIn", 22, 22);
+    EXPECT_GT(browser->run("return document.getElementById('areaBox').getBoundingClientRect().width;").get<double>(),
+              width * 1.4);
+    browser->clickAt("#zoomOut", 22, 22);
+    const std::string evil = "<img src=x onerror=alert(1)>";
+    browser->run("window.alerted = false; window.alert = () => { window.alerted = true; };");
+    const double scale = width / 1024;
+    browser->clickAt("#areaBox", static_cast<int>((5 * kCell + 8) * scale), static_cast<int>((5 * kCell + 8) * scale));
+    browser->run(
+        "document.getElementById('markerText').value = arguments[0];"
+        "document.getElementById('markerKind').value = 'danger';",
+        {evil});
+    browser->clickAt("#markerAdd", 22, 22);
+    const std::string shownText =
+        "const t = document.querySelector('#markerList .text');"
+        "return t ? t.textContent : '';";
+    ASSERT_TRUE(demo::waitFor([&] { return browser->run(shownText) == evil; }, 5s))
+        << "the marker's text is not shown as it was written";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(browser->run("return document.querySelectorAll('#markerList img, #areaPins img').length;"), 0);
+    EXPECT_EQ(browser->run("return window.alerted;"), false) << "the marker's text ran";
+    EXPECT_EQ(browser->run("return document.querySelector('#areaPins .pin.danger').title;"), "danger: " + evil);
+    keepShot("page-atlas-area");
+    // Back to the list and to the live map.
+    browser->clickAt("#areaBack", 22, 22);
+    EXPECT_TRUE(demo::waitFor(
+        [&] { return browser->run("return document.getElementById('missions').offsetWidth > 0;") == true; }, 5s));
+    browser->clickAt("#atlasClose", 22, 22);
+    EXPECT_TRUE(demo::waitFor(
+        [&] {
+            return browser->run(
+                       "return document.getElementById('map').getBoundingClientRect().width > 0 &&"
+                       " !document.body.classList.contains('atlas');") == true;
+        },
+        5s));
+
+    // Each area's picture as the page offers it is overseer-inspect's drawing
+    // of the atlas file.
+    std::vector<std::pair<std::string, std::string>> pictures;
+    for (const auto& a : list["areas"]) {
+        const AreaKey k{a["m"].get<int>(), a["p"].get<int>(), a["k"] == "indoor" ? Indoor : Outdoor};
+        pictures.emplace_back(
+            areaPictureName(k),
+            testing::bodyOf(testing::roundTrip(port,
+                                               testing::get(port,
+                                                            "/atlas/area.png?m=" + a["m"].dump() + "&p=" +
+                                                                a["p"].dump() + "&k=" + a["k"].get<std::string>()))));
+    }
+    const uint16_t samePort = port;
+    stopOverseer();
+    const std::string exported = (dir.path() / "export").string();
+    const Child inspect = spawnChild({kBin + "/overseer-inspect", "--atlas", atlasFile, "--export", exported}, kBin);
+    ASSERT_EQ(waitChild(inspect, 30000), 0) << readFile(inspect.errPath);
+    for (const auto& [name, png] : pictures) {
+        const Picture served = pngPicture(png);
+        const Picture drawn = testing::readPng(exported + "/" + name);
+        ASSERT_EQ(served.width, 1024) << name;
+        EXPECT_EQ(testing::differences(served, drawn, 0), 0) << name;
+    }
+
+    // Started again on the same atlas (an emulator at the station, which the
+    // atlas does not keep): the marker is there.
+    emulator = std::make_unique<demo::Emulator>(std::vector<std::string>{"--scenario", "station"});
+    startOverseer(samePort, {"--atlas", atlasFile});
+    browser->open(pageUrl("/atlas"));
+    ASSERT_TRUE(demo::waitFor(
+        [&] {
+            return browser->run(
+                       "const b = document.querySelector('[data-area=\"' + arguments[0] + '\"]');"
+                       "if (b) b.click(); return !!b;",
+                       {key}) == true;
+        },
+        10s));
+    EXPECT_TRUE(demo::waitFor([&] { return browser->run(shownText) == evil; }, 5s))
+        << "the marker did not outlive a restart";
+}
+
+// "Way out" sets the route target to the cell where the party came into the
+// area, as a click there on the main window does: the desktop window shows
+// the route. Without a known entrance the button says why it cannot.
+TEST_F(Browser, TheWayOutRoutesToTheEntrance) {
+    const std::vector<uint8_t> startRam = room(kStart, Facing::East);
+    const std::vector<uint8_t> movedRam = room(kMoved, Facing::North);
+    const auto [wayOutMain, wayOutMonitor] = expected("way-out", movedRam, kStart, kStart);
+    const auto [wayOutLeftMain, wayOutLeftMonitor] = expected("way-out-left", movedRam, kStart, std::nullopt);
+    demo::RamImageFile served(dir, stationRam());
+    startEmulator(served);
+    startOverseer(0, {"--atlas", (dir.path() / "atlas.json").string()});
+    const uint64_t mainWindow = windowsApart();
+    browser = std::make_unique<testing::Browser>(freePort(), 1100, 1100);
+    browser->viewport(1920, 1080, false);
+    browser->open(pageUrl());
+    ASSERT_TRUE(waitForStatus("station", "Steem.exe"));
+    EXPECT_EQ(browser->run("return document.getElementById('wayOut').disabled;"), true);
+    EXPECT_NE(text("wayOut").find("no area"), std::string::npos) << text("wayOut");
+
+    // In, then a few steps on.
+    served.write(startRam);
+    ASSERT_TRUE(waitForStatus("live", "indoor"));
+    served.write(movedRam);
+    ASSERT_TRUE(demo::waitFor(
+        [&] {
+            return statusNow()["party"] == nlohmann::json::array({kMoved.x, kMoved.y});
+        },
+        10s));
+    ASSERT_TRUE(
+        demo::waitFor([&] { return browser->run("return document.getElementById('wayOut').disabled;") == false; }, 5s));
+    EXPECT_NE(browser->run("return document.getElementById('wayOut').title;").get<std::string>().find("12, 10"),
+              std::string::npos);
+    browser->clickAt("#wayOut", 22, 22);
+    Picture desktop;
+    const bool shown = demo::waitFor(
+        [&] {
+            desktop = testing::screenshot(mainWindow, 1024, 528);
+            return testing::differences(desktop, wayOutMain, 0) == 0 ||
+                   testing::differences(desktop, wayOutLeftMain, 0) == 0;
+        },
+        10s);
+    if (!shown) {
+        kept.emplace_back("way-out-desktop", desktop);
+        kept.emplace_back("way-out-expected", wayOutLeftMain);
+    }
+    EXPECT_TRUE(shown) << "the desktop window does not show the way out";
+
+    // The game has forgotten the room's explored cells (as on a later visit):
+    // "Remembered" draws them over the page's fog, and nothing where the
+    // party never was.
+    served.write(room(kMoved, Facing::North, false));
+    const std::string fogged =
+        "return fetch('/state.json').then(r => r.json()).then(s => "
+        "s.cells[6 * 64 + 11].some(i => i[0] === 52));";
+    ASSERT_TRUE(demo::waitFor([&] { return browser->run(fogged) == true; }, 10s));
+    browser->run("document.getElementById('rememberedBox').click();");
+    const std::string alphaAt =
+        "const g = document.getElementById('remembered').getContext('2d');"
+        "return g.getImageData(arguments[0], arguments[1], 1, 1).data[3];";
+    EXPECT_TRUE(demo::waitFor(
+        [&] {
+            return browser->run(alphaAt, {11 * kCell + 8, 6 * kCell + 8}) != 0;
+        },
+        10s))
+        << "the remembered room is not drawn over the fog";
+    EXPECT_EQ(browser->run(alphaAt, {40 * kCell + 8, 20 * kCell + 8}), 0) << "a cell never explored was drawn";
+    keepShot("page-remembered");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -14,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "atlas/AtlasFormat.h"
+#include "game/LocationKind.h"
 #include "serve/LiveFeed.h"
 #include "serve/LiveServer.h"
 #include "serve/Token.h"
@@ -216,6 +220,123 @@ TEST_F(LiveServerTest, AHundredConnectionsAtOnceAndSilentOnesAreClosed) {
     }
 }
 
+// The atlas's paths, and marker edits however they come: each bad one gets
+// its 4xx and changes nothing.
+TEST_F(LiveServerTest, MarkerEditsAreCheckedAndABadOneChangesNothing) {
+    // Never saved: nothing here ticks or ends it.
+    AtlasKeeper keeper(std::filesystem::temp_directory_path() / "overseer-never-saved.json", "test");
+    const AreaKey base{2, 7, Indoor};
+    const AreaKey full{2, 8, Indoor};
+    for (const AreaKey& key : {base, full}) keeper.atlas().areas()[key].key = key;
+    for (int i = 0; i < kMaxMarkers; ++i)
+        keeper.atlas().areas()[full].markers.push_back({i + 1, 1, 1, MarkerKind::Note, ""});
+    windows.desk = std::make_unique<AtlasDesk>(keeper, OVERSEER_BIN_DIR);
+
+    const std::string host = hostLine();
+    const auto post = [&](const std::string& body, const std::string& headers) {
+        return "POST /atlas/marker HTTP/1.1\r\n" + host + headers + "Content-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
+    };
+    const auto add = [](const std::string& fields) {
+        return R"({"m": 2, "p": 7, "k": "indoor", "op": "add", )" + fields + "}";
+    };
+    const std::string note = add(R"("x": 3, "y": 4, "kind": "note", "text": "crate")");
+    std::string e280;
+    for (int i = 0; i < 280; ++i) e280 += "\\u00e9";
+    const struct {
+        const char* what;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"the atlas page", get(port, "/atlas"), 200},
+        {"the atlas", get(port, "/atlas.json"), 200},
+        {"one area of it", get(port, "/atlas.json?m=2&p=7&k=indoor"), 200},
+        {"the atlas of no area", get(port, "/atlas.json?m=2&p=7&k=station"), 400},
+        {"an area's picture", get(port, "/atlas/area.png?m=2&p=7&k=indoor"), 200},
+        {"an unknown area's picture", get(port, "/atlas/area.png?m=3&p=7&k=indoor"), 404},
+        {"a picture of no area", get(port, "/atlas/area.png?m=2&p=7"), 400},
+        {"a picture of a mission too large", get(port, "/atlas/area.png?m=999999&p=7&k=indoor"), 400},
+        {"a picture of a planet in words", get(port, "/atlas/area.png?m=2&p=seven&k=indoor"), 400},
+        {"a marker", post(note, origin()), 200},
+        {"a marker by GET", get(port, "/atlas/marker"), 405},
+        {"a marker without Origin", post(note, ""), 403},
+        {"a marker from another site", post(note, "Origin: http://attacker.example\r\n"), 403},
+        {"a marker without Content-Length", "POST /atlas/marker HTTP/1.1\r\n" + host + origin() + "\r\n" + note, 411},
+        {"a marker of 4 KiB and a byte",
+         post(add(R"("x": 3, "y": 4, "kind": "note", "text": ")" + std::string(4096, 'a') + "\""), origin()),
+         413},
+        {"280 characters, written as escapes",
+         post(add(R"("x": 3, "y": 5, "kind": "note", "text": ")" + e280 + "\""), origin()),
+         200},
+        {"281 characters",
+         post(add(R"("x": 3, "y": 4, "kind": "note", "text": ")" + std::string(281, 'a') + "\""), origin()),
+         400},
+        {"an unknown area",
+         post(R"({"m": 3, "p": 7, "k": "indoor", "op": "add", "x": 1, "y": 1, "kind": "note"})", origin()),
+         404},
+        {"a 257th marker",
+         post(R"({"m": 2, "p": 8, "k": "indoor", "op": "add", "x": 1, "y": 1, "kind": "note"})", origin()),
+         409},
+        {"a cell off the map", post(add(R"("x": 64, "y": 4, "kind": "note")"), origin()), 400},
+        {"a cell below the map", post(add(R"("x": 3, "y": 32, "kind": "note")"), origin()), 400},
+        {"a cell in words", post(add(R"("x": "3", "y": 4, "kind": "note")"), origin()), 400},
+        {"an unknown kind", post(add(R"("x": 3, "y": 4, "kind": "treasure")"), origin()), 400},
+        {"text that is no string", post(add(R"("x": 3, "y": 4, "kind": "note", "text": ["a"])"), origin()), 400},
+        {"malformed JSON", post(R"({"m": 2, "p": 7, "k": "indoor", "op": "add",)", origin()), 400},
+        {"JSON that is no object", post("[1, 2]", origin()), 400},
+        {"not UTF-8", post(add("\"x\": 3, \"y\": 4, \"kind\": \"note\", \"text\": \"\xC3\""), origin()), 400},
+        {"an unknown edit", post(R"({"m": 2, "p": 7, "k": "indoor", "op": "paint", "id": 1})", origin()), 400},
+        {"an unknown marker moved",
+         post(R"({"m": 2, "p": 7, "k": "indoor", "op": "move", "id": 5, "x": 1, "y": 1})", origin()),
+         404},
+        {"an unknown marker deleted",
+         post(R"({"m": 2, "p": 7, "k": "indoor", "op": "delete", "id": 5})", origin()),
+         404},
+        {"the way out in no area",
+         "POST /atlas/wayout HTTP/1.1\r\n" + host + origin() + "Content-Length: 0\r\n\r\n",
+         409},
+        {"the way out without Origin", "POST /atlas/wayout HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n", 403},
+    };
+    // The atlas as the windows hold it, read through them.
+    const auto markers = [&] {
+        const nlohmann::json list =
+            nlohmann::json::parse(bodyOf(roundTrip(port, get(port, "/atlas.json?m=2&p=7&k=indoor"), 5s)));
+        return list["areas"][0]["markers"];
+    };
+    nlohmann::json before = markers();
+    for (const auto& c : cases) {
+        const std::string answer = roundTrip(port, c.request, 5s);
+        EXPECT_EQ(statusOf(answer), c.status) << c.what << ":\n" << answer.substr(0, 300);
+        nlohmann::json now = markers();
+        if (c.status == 200 && std::string_view(c.request).starts_with("POST")) {
+            EXPECT_EQ(now.size(), before.size() + 1) << c.what;
+        } else {
+            EXPECT_EQ(now, before) << c.what << " changed the atlas";
+        }
+        before = std::move(now);
+    }
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0]["text"], "crate");
+    EXPECT_EQ(before[1]["text"].get<std::string>().size(), 560u) << "280 characters of two bytes";
+    const nlohmann::json list = nlohmann::json::parse(bodyOf(roundTrip(port, get(port, "/atlas.json"), 5s)));
+    ASSERT_EQ(list["areas"].size(), 2u);
+    EXPECT_EQ(list["areas"][0]["cells"], 2048);
+    EXPECT_EQ(list["current"], nullptr);
+
+    // Moved and deleted, once.
+    const std::string id = before[0]["id"].dump();
+    const std::string move = R"({"m": 2, "p": 7, "k": "indoor", "op": "move", "id": )" + id + R"(, "x": 9, "y": 9})";
+    EXPECT_EQ(statusOf(roundTrip(port, post(move, origin()), 5s)), 200);
+    EXPECT_EQ(markers()[0]["x"], 9);
+    const std::string remove = R"({"m": 2, "p": 7, "k": "indoor", "op": "delete", "id": )" + id + "}";
+    EXPECT_EQ(statusOf(roundTrip(port, post(remove, origin()), 5s)), 200);
+    EXPECT_EQ(statusOf(roundTrip(port, post(remove, origin()), 5s)), 404);
+    EXPECT_EQ(markers().size(), 1u);
+    // The windows' loop ends before the keeper goes (the desk is not asked
+    // again).
+    server->stop();
+}
+
 TEST(LiveServerElsewhere, EveryRequestCarriesTheToken) {
     StandInWindows windows;
     LiveServer server(ServeAddress{"0.0.0.0", 0}, windows.feed);
@@ -234,6 +355,12 @@ TEST(LiveServerElsewhere, EveryRequestCarriesTheToken) {
     EXPECT_EQ(status("/state.json?token=" + wrong), 403);
     EXPECT_EQ(status("/state.json?token=" + token.substr(0, 31)), 403);
     EXPECT_EQ(status("/map.png?token=" + token), 200);
+    // A marker edit from the page's own origin, without the token.
+    EXPECT_EQ(statusOf(roundTrip(port,
+                                 "POST /atlas/marker HTTP/1.1\r\nHost: tablet.lan:8470\r\nOrigin: "
+                                 "http://tablet.lan:8470\r\nContent-Length: 2\r\n\r\n{}",
+                                 5s)),
+              403);
     // Any name may reach it there; the token is what counts.
     EXPECT_EQ(statusOf(roundTrip(port, "GET /?token=" + token + " HTTP/1.1\r\nHost: tablet.lan:8470\r\n\r\n", 5s)),
               200);

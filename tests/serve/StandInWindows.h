@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "serve/AtlasDesk.h"
 #include "serve/LiveFeed.h"
 #include "serve/LiveHostInterface.h"
 
@@ -69,6 +71,15 @@ public:
     void showWholePictures() override {
         feed.observer(LiveFeed::kMap).painted(map.data(), kMapW, kMapH, 0, 0, kMapW, kMapH);
         feed.observer(LiveFeed::kMonitor).painted(monitor.data(), kMonW, kMonH, 0, 0, kMonW, kMonH);
+    }
+
+    // The atlas the server's questions reach, when a test gives one (before
+    // its first request), and the kind of place the windows show.
+    std::unique_ptr<AtlasDesk> desk;
+    int shownKind = -1;
+    AtlasAnswer atlas(const AtlasAsk& ask) override {
+        if (!desk) return LiveHostInterface::atlas(ask);
+        return desk->answer(ask, shownKind, [this](int32_t x, int32_t y) { click(x, y); });
     }
 
     std::atomic<int> ticks{0};
