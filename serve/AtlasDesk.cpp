@@ -7,7 +7,7 @@
 #include "atlas/AtlasFormat.h"
 #include "game/GameLayout.h"
 #include "game/LocationKind.h"
-#include "serve/PngEncoder.h"
+#include "draw/PngWriter.h"
 #include "views/maze/GuiMaze.h"
 
 namespace overseer {
