@@ -79,15 +79,19 @@ void LiveFeed::painted(Picture picture, const uint32_t* pixels, int32_t width, i
         // Only a whole picture starts a copy; the windows were asked for one.
         return;
     }
-    for (int32_t row = y; row < y + h; ++row) {
-        const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + x;
-        std::memcpy(f.pixels.data() + at, pixels + at, static_cast<std::size_t>(w) * sizeof(uint32_t));
-    }
+    copyRect(f.pixels.data(), pixels, width, {x, y, w, h});
     f.dirty.push_back({x, y, w, h});
     changed.notify_one();
     if (wholeNow && !f.whole) {
         f.whole = true;
         notify();
+    }
+}
+
+void LiveFeed::copyRect(uint32_t* to, const uint32_t* from, int32_t stride, const Rect& r) {
+    for (int32_t row = r.y; row < r.y + r.h; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(stride) + r.x;
+        std::memcpy(to + at, from + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
     }
 }
 
@@ -350,11 +354,7 @@ void LiveFeed::publishChanges(std::unique_lock<std::mutex>& l, std::array<Frame,
             t.pixels.assign(f.pixels.size(), 0);
         }
         for (const Rect& r : list) {
-            for (int32_t row = r.y; row < r.y + r.h; ++row) {
-                const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(f.width) + r.x;
-                std::memcpy(
-                    t.pixels.data() + at, f.pixels.data() + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
-            }
+            copyRect(t.pixels.data(), f.pixels.data(), f.width, r);
         }
         any = true;
     }
@@ -393,11 +393,7 @@ void LiveFeed::publishChanges(std::unique_lock<std::mutex>& l, std::array<Frame,
             v.pixels.assign(t.pixels.size(), 0);
         }
         for (const Rect& r : pieceRects[p]) {
-            for (int32_t row = r.y; row < r.y + r.h; ++row) {
-                const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(t.width) + r.x;
-                std::memcpy(
-                    v.pixels.data() + at, t.pixels.data() + at, static_cast<std::size_t>(r.w) * sizeof(uint32_t));
-            }
+            copyRect(v.pixels.data(), t.pixels.data(), t.width, r);
         }
         v.whole =
             v.whole || (pieceRects[p].size() == 1 && pieceRects[p][0].w == t.width && pieceRects[p][0].h == t.height);

@@ -128,6 +128,8 @@ private:
     struct Rect {
         int32_t x, y, w, h;
     };
+    // Copies rectangle r between two pictures of the same width (stride).
+    static void copyRect(uint32_t* to, const uint32_t* from, int32_t stride, const Rect& r);
     struct Frame {
         int32_t width = 0;
         int32_t height = 0;

@@ -201,6 +201,16 @@ private:
     void onHead(const error_code& ec);
     void onBody(const error_code& ec);
     void serve();
+    // The request guard: the method, the token, the Host, the path and, for a
+    // POST, the Origin. Answers and gives nothing when the request goes no
+    // further.
+    const Route* admit(std::string_view path, std::string_view query);
+    // One handler a path that takes more than a line.
+    void point(std::string_view query);
+    void click(std::string_view query);
+    void atlasList(std::string_view query);
+    void areaPicture(std::string_view query);
+    void marker();
     void answer(http::status status, std::string body, std::string_view type,
                 std::initializer_list<std::pair<std::string_view, std::string_view>> extra = {});
     void refuse(http::status status, const std::string& why) { answer(status, why + "\n", kText); }
@@ -411,48 +421,9 @@ void LiveServer::Session::serve() {
     const std::size_t mark = target.find('?');
     const std::string_view path = target.substr(0, mark);
     const std::string_view query = mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-    if (req.method() == http::verb::unknown) {
-        refuse(http::status::bad_request, "Bad request: an unknown method.");
-        return;
-    }
-    if (!server.secret.empty() && !sameToken(queryValue(query, "token"), server.secret)) {
-        refuse(http::status::forbidden, "Forbidden: a wrong or missing token.");
-        return;
-    }
-    if (req.count(http::field::host) != 1 || req[http::field::host].empty()) {
-        refuse(http::status::bad_request, "Bad request: no Host, or more than one.");
-        return;
-    }
-    const std::string_view hostField = req[http::field::host];
-    const std::string host(hostField.data(), hostField.size());
-    if (server.secret.empty()) {
-        // On the loopback only this machine's own names: a page of another
-        // site that rebinds its name to 127.0.0.1 names itself.
-        const std::string port = ":" + std::to_string(server.boundPort);
-        if (host != "127.0.0.1" + port && host != "localhost" + port && host != server.address.host + port) {
-            refuse(http::status::forbidden, "Forbidden: a foreign Host.");
-            return;
-        }
-    }
-    const Route* route = findRoute(path);
+    const Route* route = admit(path, query);
     if (route == nullptr) {
-        refuse(http::status::not_found, "Not found.");
         return;
-    }
-    if (req.method() != route->method) {
-        answer(http::status::method_not_allowed,
-               "Method not allowed.\n",
-               kText,
-               {{"Allow", http::to_string(route->method)}});
-        return;
-    }
-    if (req.method() == http::verb::post) {
-        // Only Overseer's own page clicks: its origin is this server.
-        const std::string_view origin = req[http::field::origin];
-        if (req.count(http::field::origin) != 1 || origin != "http://" + host) {
-            refuse(http::status::forbidden, "Forbidden: a click from another origin.");
-            return;
-        }
     }
     switch (route->handler) {
         case Handler::kPage:
@@ -473,73 +444,136 @@ void LiveServer::Session::serve() {
         case Handler::kEvents:
             startStream();
             return;
-        case Handler::kPoint: {
-            const int32_t x = coordinate(queryValue(query, "x"));
-            const int32_t y = coordinate(queryValue(query, "y"));
-            if (x < 0 || y < 0 || !feed.postPoint(x, y)) {
-                refuse(http::status::bad_request, "Bad request: x and y name a pixel of the main window.");
-            } else {
-                answer(http::status::no_content, {}, {});
-            }
+        case Handler::kPoint:
+            point(query);
             return;
-        }
-        case Handler::kAtlas: {
-            AtlasAsk ask;
-            ask.what = AtlasAsk::What::kList;
-            if (!query.empty() && !(query.starts_with("token=") && query.find('&') == std::string_view::npos)) {
-                const auto area = areaFromQuery(queryValue(query, "m"), queryValue(query, "p"), queryValue(query, "k"));
-                if (!area) {
-                    refuse(http::status::bad_request, "Bad request: m, p and k name an area.");
-                    return;
-                }
-                ask.area = *area;
-                ask.oneArea = true;
-            }
-            askAtlas(std::move(ask));
+        case Handler::kAtlas:
+            atlasList(query);
             return;
-        }
-        case Handler::kAreaPicture: {
-            const auto area = areaFromQuery(queryValue(query, "m"), queryValue(query, "p"), queryValue(query, "k"));
-            if (!area) {
-                refuse(http::status::bad_request, "Bad request: m, p and k name an area.");
-                return;
-            }
-            AtlasAsk ask;
-            ask.what = AtlasAsk::What::kPicture;
-            ask.area = *area;
-            askAtlas(std::move(ask));
+        case Handler::kAreaPicture:
+            areaPicture(query);
             return;
-        }
-        case Handler::kMarker: {
-            AtlasAsk ask;
-            const std::string wrong = markerAskFromJson(req.body(), ask);
-            if (!wrong.empty()) {
-                refuse(http::status::bad_request, "Bad request: " + wrong + ".");
-                return;
-            }
-            askAtlas(std::move(ask));
+        case Handler::kMarker:
+            marker();
             return;
-        }
         case Handler::kWayOut: {
             AtlasAsk ask;
             ask.what = AtlasAsk::What::kWayOut;
             askAtlas(std::move(ask));
             return;
         }
-        case Handler::kClick: {
-            const int32_t x = coordinate(queryValue(query, "x"));
-            const int32_t y = coordinate(queryValue(query, "y"));
-            const LiveFeed::Click taken = x < 0 || y < 0 ? LiveFeed::Click::kOutside : feed.postClick(x, y);
-            if (taken == LiveFeed::Click::kOutside) {
-                refuse(http::status::bad_request, "Bad request: x and y name a pixel of the main window.");
-            } else if (taken == LiveFeed::Click::kBusy) {
-                refuse(http::status::service_unavailable, "Too many clicks wait for the windows.");
-            } else {
-                answer(http::status::no_content, {}, {});
-            }
+        case Handler::kClick:
+            click(query);
             return;
+    }
+}
+
+const Route* LiveServer::Session::admit(std::string_view path, std::string_view query) {
+    const http::request<http::string_body>& req = parser->get();
+    if (req.method() == http::verb::unknown) {
+        refuse(http::status::bad_request, "Bad request: an unknown method.");
+        return nullptr;
+    }
+    if (!server.secret.empty() && !sameToken(queryValue(query, "token"), server.secret)) {
+        refuse(http::status::forbidden, "Forbidden: a wrong or missing token.");
+        return nullptr;
+    }
+    if (req.count(http::field::host) != 1 || req[http::field::host].empty()) {
+        refuse(http::status::bad_request, "Bad request: no Host, or more than one.");
+        return nullptr;
+    }
+    const std::string_view hostField = req[http::field::host];
+    const std::string host(hostField.data(), hostField.size());
+    if (server.secret.empty()) {
+        // On the loopback only this machine's own names: a page of another
+        // site that rebinds its name to 127.0.0.1 names itself.
+        const std::string port = ":" + std::to_string(server.boundPort);
+        if (host != "127.0.0.1" + port && host != "localhost" + port && host != server.address.host + port) {
+            refuse(http::status::forbidden, "Forbidden: a foreign Host.");
+            return nullptr;
         }
     }
+    const Route* route = findRoute(path);
+    if (route == nullptr) {
+        refuse(http::status::not_found, "Not found.");
+        return nullptr;
+    }
+    if (req.method() != route->method) {
+        answer(http::status::method_not_allowed,
+               "Method not allowed.\n",
+               kText,
+               {{"Allow", http::to_string(route->method)}});
+        return nullptr;
+    }
+    if (req.method() == http::verb::post) {
+        // Only Overseer's own page clicks: its origin is this server.
+        const std::string_view origin = req[http::field::origin];
+        if (req.count(http::field::origin) != 1 || origin != "http://" + host) {
+            refuse(http::status::forbidden, "Forbidden: a click from another origin.");
+            return nullptr;
+        }
+    }
+    return route;
+}
+
+void LiveServer::Session::point(std::string_view query) {
+    const int32_t x = coordinate(queryValue(query, "x"));
+    const int32_t y = coordinate(queryValue(query, "y"));
+    if (x < 0 || y < 0 || !feed.postPoint(x, y)) {
+        refuse(http::status::bad_request, "Bad request: x and y name a pixel of the main window.");
+    } else {
+        answer(http::status::no_content, {}, {});
+    }
+}
+
+void LiveServer::Session::click(std::string_view query) {
+    const int32_t x = coordinate(queryValue(query, "x"));
+    const int32_t y = coordinate(queryValue(query, "y"));
+    const LiveFeed::Click taken = x < 0 || y < 0 ? LiveFeed::Click::kOutside : feed.postClick(x, y);
+    if (taken == LiveFeed::Click::kOutside) {
+        refuse(http::status::bad_request, "Bad request: x and y name a pixel of the main window.");
+    } else if (taken == LiveFeed::Click::kBusy) {
+        refuse(http::status::service_unavailable, "Too many clicks wait for the windows.");
+    } else {
+        answer(http::status::no_content, {}, {});
+    }
+}
+
+void LiveServer::Session::atlasList(std::string_view query) {
+    AtlasAsk ask;
+    ask.what = AtlasAsk::What::kList;
+    if (!query.empty() && !(query.starts_with("token=") && query.find('&') == std::string_view::npos)) {
+        const auto area = areaFromQuery(queryValue(query, "m"), queryValue(query, "p"), queryValue(query, "k"));
+        if (!area) {
+            refuse(http::status::bad_request, "Bad request: m, p and k name an area.");
+            return;
+        }
+        ask.area = *area;
+        ask.oneArea = true;
+    }
+    askAtlas(std::move(ask));
+}
+
+void LiveServer::Session::areaPicture(std::string_view query) {
+    const auto area = areaFromQuery(queryValue(query, "m"), queryValue(query, "p"), queryValue(query, "k"));
+    if (!area) {
+        refuse(http::status::bad_request, "Bad request: m, p and k name an area.");
+        return;
+    }
+    AtlasAsk ask;
+    ask.what = AtlasAsk::What::kPicture;
+    ask.area = *area;
+    askAtlas(std::move(ask));
+}
+
+void LiveServer::Session::marker() {
+    AtlasAsk ask;
+    const std::string wrong = markerAskFromJson(parser->get().body(), ask);
+    if (!wrong.empty()) {
+        refuse(http::status::bad_request, "Bad request: " + wrong + ".");
+        return;
+    }
+    askAtlas(std::move(ask));
 }
 
 void LiveServer::Session::answer(http::status status, std::string body, std::string_view type,

@@ -326,20 +326,8 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     // The pointer is kept off the windows.
     waitChild(spawnChild({"xdotool", "mousemove", "1279", "1023"}), 5000);
     startOverseer(0);
-    uint64_t mainWindow = 0;
-    ASSERT_TRUE(demo::waitFor(
-        [&] {
-            mainWindow = testing::xFindWindowOf(overseer.pid, "Overseer");
-            return mainWindow != 0 && testing::xFindWindowOf(overseer.pid, "Overseer Monitor") != 0;
-        },
-        20s));
-    // The monitor, always on top, is moved off the main window.
-    waitChild(spawnChild({"xdotool",
-                          "windowmove",
-                          std::to_string(testing::xFindWindowOf(overseer.pid, "Overseer Monitor")),
-                          "1150",
-                          "924"}),
-              5000);
+    uint64_t mainWindow = windowsApart();
+    ASSERT_NE(mainWindow, 0u);
 
     browser = std::make_unique<testing::Browser>(freePort(), 1100, 1100);
     browser->open(pageUrl());
@@ -440,6 +428,23 @@ TEST_F(Browser, ThePageShowsTheWindowsFollowsTheGameTakesClicksAndComesBack) {
     EXPECT_TRUE(
         demo::waitFor([&] { return browser->run("return document.body.classList.contains('down');") == false; }, 5s))
         << "the page still says it lost the connection";
+
+    // 5. A click on the page that stayed open through the restart is done
+    //    like any other: the route appears on the page and in the window.
+    browser->clickAt(
+        "#map", static_cast<int>((kCell * kTarget.x + 8) * scale), static_cast<int>((kCell * kTarget.y + 8) * scale));
+    EXPECT_TRUE(waitForCanvas(0, movedMain, "restarted-target-main", 10s))
+        << "a click after the restart did not set the route target";
+    mainWindow = windowsApart();
+    Picture again;
+    const bool routedAgain = demo::waitFor(
+        [&] {
+            again = testing::screenshot(mainWindow, 1024, 528);
+            return testing::differences(again, movedMain, 0) == 0;
+        },
+        10s);
+    if (!routedAgain) kept.emplace_back("restarted-target-desktop", again);
+    EXPECT_TRUE(routedAgain) << "the desktop window does not show the route clicked after the restart";
 }
 
 // At a phone's, a turned phone's, a tablet's and a desktop's size everything
