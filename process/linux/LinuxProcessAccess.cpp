@@ -58,18 +58,28 @@ ProcessAccess& systemProcessAccess() {
 
 LinuxProcessAccess::~LinuxProcessAccess() {
     while (!open_.empty()) close(open_.begin()->first);
+    if (loadavg_ >= 0) ::close(loadavg_);
 }
 
 namespace {
 
 // The last process id the system gave out, from the last field of
-// /proc/loadavg ("0.10 0.20 0.30 1/123 4567").
-std::optional<int> lastGivenOut() {
-    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+// /proc/loadavg ("0.10 0.20 0.30 1/123 4567"). The file stays open: the
+// kernel writes it anew at every read from its start, and opening it costs
+// more than the read (this is the one thing a tick does while no emulator
+// runs).
+std::optional<int> lastGivenOut(int& fd) {
     char text[128];
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
+    ssize_t n = -1;
+    for (int attempt = 0; attempt < 2 && n <= 0; ++attempt) {
+        if (fd < 0) fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return std::nullopt;
+        n = ::pread(fd, text, sizeof text - 1, 0);
+        if (n <= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (n <= 0) return std::nullopt;
     std::string_view line(text, static_cast<std::size_t>(n));
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.remove_suffix(1);
@@ -148,7 +158,7 @@ bool procIsOwnNamespace() {
 }  // namespace
 
 std::optional<std::uint64_t> LinuxProcessAccess::creationMark() {
-    const auto last = lastGivenOut();
+    const auto last = lastGivenOut(loadavg_);
     markForNextList_ = last;
     if (!last) return std::nullopt;
     return static_cast<std::uint64_t>(*last);
@@ -251,7 +261,7 @@ void LinuxProcessAccess::youngNamesAndSomeInTurn() {
 std::optional<std::vector<ProcessEntry>> LinuxProcessAccess::processes() {
     // A mark read just before (creationMark, as the link does before each
     // look) is taken rather than read again.
-    const std::optional<int> last = markForNextList_ ? markForNextList_ : lastGivenOut();
+    const std::optional<int> last = markForNextList_ ? markForNextList_ : lastGivenOut(loadavg_);
     markForNextList_.reset();
     if (!ownNamespace_) ownNamespace_ = procIsOwnNamespace();
     const bool fewNew = !listed_.empty() && last && lastGivenOut_ && *ownNamespace_ && *lastGivenOut_ < *last &&

@@ -110,6 +110,7 @@ private:
     std::optional<int> markForNextList_;
     std::optional<bool> ownNamespace_;
     std::size_t listings_ = 0;
+    int loadavg_ = -1;  // /proc/loadavg, kept open
 };
 
 }  // namespace overseer
