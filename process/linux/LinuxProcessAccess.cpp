@@ -159,7 +159,6 @@ bool procIsOwnNamespace() {
 
 std::optional<std::uint64_t> LinuxProcessAccess::creationMark() {
     const auto last = lastGivenOut(loadavg_);
-    markForNextList_ = last;
     if (!last) return std::nullopt;
     return static_cast<std::uint64_t>(*last);
 }
@@ -259,10 +258,7 @@ void LinuxProcessAccess::youngNamesAndSomeInTurn() {
 }
 
 std::optional<std::vector<ProcessEntry>> LinuxProcessAccess::processes() {
-    // A mark read just before (creationMark, as the link does before each
-    // look) is taken rather than read again.
-    const std::optional<int> last = markForNextList_ ? markForNextList_ : lastGivenOut(loadavg_);
-    markForNextList_.reset();
+    const std::optional<int> last = lastGivenOut(loadavg_);
     if (!ownNamespace_) ownNamespace_ = procIsOwnNamespace();
     const bool fewNew = !listed_.empty() && last && lastGivenOut_ && *ownNamespace_ && *lastGivenOut_ < *last &&
                         *last - *lastGivenOut_ <= kLookUpAtMost && callsSinceRescan_ + 1 < kRescanEvery;

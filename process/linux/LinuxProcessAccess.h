@@ -106,8 +106,6 @@ private:
     std::optional<int> lastGivenOut_;
     int callsSinceRescan_ = 0;
     int nextRenameCheck_ = 0;
-    // The mark creationMark read, for the processes call that follows it.
-    std::optional<int> markForNextList_;
     std::optional<bool> ownNamespace_;
     std::size_t listings_ = 0;
     int loadavg_ = -1;  // /proc/loadavg, kept open

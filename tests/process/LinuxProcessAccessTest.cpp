@@ -185,6 +185,23 @@ TEST_F(LinuxAccess, IdsGivenOutSinceTheLastCallListTheNewProcessNotAThreadNorAnE
     }
 }
 
+// Asking for the mark and not for the list (a look with nothing new) leaves
+// nothing behind: a list taken later still sees what started in between.
+TEST_F(LinuxAccess, AMarkAskedWithoutAListHidesNothingFromALaterList) {
+    ASSERT_TRUE(access.processes().has_value());
+    ASSERT_TRUE(access.creationMark().has_value());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;) ::pause();
+    }
+    const auto list = access.processes();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_TRUE(std::any_of(list->begin(), list->end(), [&](const ProcessEntry& e) { return e.processId == child; }));
+}
+
 TEST_F(LinuxAccess, OpensForReadingOnly) {
     self = access.open(::getpid());
     ASSERT_NE(self, kNoProcess);
