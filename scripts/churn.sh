@@ -118,13 +118,30 @@ check_read_only() {
 
 # The mean brightness of the map in the main window, 0 for all black.
 # The map is the top kMapWidth x kMapHeight pixels of the main window
-# (views/ViewGeometry.h).
+# (views/ViewGeometry.h). A capture that failed (the window not found, xwd or
+# convert refusing) is no measurement: it is tried again a few times, and
+# then "none" is printed with the reason, never a brightness.
 map_brightness() {
-  local window
-  window=$(xdotool search --name '^Overseer$' | head -1)
-  [ -n "$window" ] || { echo 0; return; }
-  xwd -silent -id "$window" | convert xwd:- -crop 1024x512+0+0 -format '%[fx:mean]' info:
+  local window value reason
+  for _ in 1 2 3 4 5; do
+    window=$(xdotool search --name '^Overseer$' 2>"$work/capture.err" | head -1)
+    if [ -z "$window" ]; then
+      reason="no window named Overseer: $(tr '\n' ' ' <"$work/capture.err")"
+    elif value=$(xwd -silent -id "$window" 2>"$work/capture.err" |
+      convert xwd:- -crop 1024x512+0+0 -format '%[fx:mean]' info: 2>>"$work/capture.err") &&
+      [[ "$value" =~ ^[0-9.e+-]+$ ]]; then
+      echo "$value"
+      return
+    else
+      reason="capture of window $window failed: $(tr '\n' ' ' <"$work/capture.err")"
+    fi
+    sleep 0.1
+  done
+  echo "none ($reason)"
 }
+
+# A brightness, not a failed capture.
+measured() { [[ "$1" =~ ^[0-9.e+-]+$ ]] || fail "$2: could not capture the map: $1"; }
 
 # Waits for the program to attach to the running emulator; sets latency to
 # the milliseconds since the emulator was ready.
@@ -150,6 +167,7 @@ sleep 2
 overseer_alive || fail "the program exited at start-up"
 baseline=$(fd_count)
 shown=$(map_brightness)
+measured "$shown" "at the start"
 awk -v b="$shown" 'BEGIN { exit !(b > 0) }' || fail "the map is black before the churn starts"
 echo "churn: attached, $baseline descriptors open, map brightness $shown"
 
@@ -164,7 +182,8 @@ for cycle in $(seq 1 "$cycles"); do
     # zeros (a region is found before anything is in it), and then shows the
     # black of no game until its next tick reads the scene: wait for that tick.
     deadline=$(( $(now_ms) + 5000 ))
-    until awk -v b="$(map_brightness)" -v s="$shown" 'BEGIN { exit !(b == s) }'; do
+    until now=$(map_brightness) && measured "$now" "cycle $cycle" &&
+      awk -v b="$now" -v s="$shown" 'BEGIN { exit !(b == s) }'; do
       [ "$(now_ms)" -lt "$deadline" ] || fail "cycle $cycle: the map did not show the scene again within 5 s"
       sleep 0.05
     done
@@ -182,8 +201,10 @@ for cycle in $(seq 1 "$cycles"); do
     # A few ticks go by with nobody there; the last map stays on screen.
     sleep 1.2
     away=$(map_brightness)
+    measured "$away" "cycle $cycle, the emulator away"
     awk -v a="$away" -v s="$shown" 'BEGIN { exit !(a > 0 && a == s) }' ||
-      fail "cycle $cycle: the map changed (brightness $away, $shown before) while the emulator was away"
+      fail "cycle $cycle: the map changed (brightness $away, $shown before) while the emulator was away;" \
+        "windows: $(xwininfo -root -tree 2>&1 | grep -i overseer | tr -s ' ' | tr '\n' ';')"
   fi
 
   start_emulator
