@@ -129,9 +129,9 @@ void Application::saveAtlas() {
 
 void Application::MainEvents::tick() {
     app.maze.tick();
-    // The atlas takes what this tick decoded; an unchanged tick costs it a
-    // comparison.
-    if (app.atlas) tell(app.atlas->tick(app.game, std::chrono::system_clock::now()));
+    // The atlas takes what this tick decoded; a tick that brought nothing
+    // new only adds to the time spent.
+    if (app.atlas) tell(app.atlas->tick(app.game, std::chrono::system_clock::now(), app.snapshotChanged()));
     // A tick that brought something new, or the first after a press (the
     // route to a new target is found now), changes what the monitor shows.
     if (app.snapshotChanged() || pressedSinceTick) {

@@ -28,7 +28,22 @@ std::string makeWriterId() {
 
 Atlas::Atlas(std::string writerId) : writerId_(std::move(writerId)) {}
 
-bool Atlas::observe(const GameState& game, std::chrono::system_clock::time_point clock) {
+void Atlas::countTime(AreaRecord& area, AtlasTime now) {
+    const AtlasTime step = now - lastTick_;
+    if (step > 0 && step <= kMaxCountedTick) area.timeSpent[writerId_] += step;
+    if (now > area.lastSeen) area.lastSeen = now;
+    lastTick_ = now;
+    unsaved_ = true;
+}
+
+bool Atlas::observe(const GameState& game, std::chrono::system_clock::time_point clock, bool snapshotChanged) {
+    if (!snapshotChanged && current_) {
+        const auto visited = areas_.find(*current_);
+        if (visited != areas_.end()) {
+            countTime(visited->second, toAtlasTime(clock));
+            return false;
+        }
+    }
     const LocationKind kind = game.isGameRunning() ? game.getLocationKind() : Station;
     if (kind != Indoor && kind != Outdoor) {
         // The station or no game: the visit ends; nothing is kept.
@@ -51,14 +66,10 @@ bool Atlas::observe(const GameState& game, std::chrono::system_clock::time_point
     const bool newVisit = !current_ || *current_ != key;
     if (newVisit) {
         entrancePending_ = true;
-    } else {
-        const AtlasTime step = now - lastTick_;
-        if (step > 0 && step <= kMaxCountedTick) area.timeSpent[writerId_] += step;
+        lastTick_ = now;  // a new visit's first tick counts no time
     }
-    if (now > area.lastSeen) area.lastSeen = now;
+    countTime(area, now);
     current_ = key;
-    lastTick_ = now;
-    unsaved_ = true;
 
     // 1. The game's tables: compared as they are, copied only when they differ.
     for (std::size_t i = 0; i < kAreaTables.size(); ++i) {

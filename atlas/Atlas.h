@@ -29,8 +29,10 @@ public:
     // visit). Returns true when anything recorded changed other than the
     // times: a new area, cells, fixtures or items, newly explored cells, a new
     // entrance or a step of the trail. A tick that changes nothing copies
-    // nothing.
-    bool observe(const GameState& game, std::chrono::system_clock::time_point now);
+    // nothing. snapshotChanged false says that the tick brought no byte that
+    // the last one did not: the visit then goes on and only its time counts,
+    // with nothing compared.
+    bool observe(const GameState& game, std::chrono::system_clock::time_point now, bool snapshotChanged = true);
 
     // Folds another atlas into this one (area by area, by mergeArea); returns
     // true when this one changed.
@@ -47,6 +49,9 @@ public:
     void markSaved() { unsaved_ = false; }
 
 private:
+    // The time since the last tick, added to the area's time spent.
+    void countTime(AreaRecord& area, AtlasTime now);
+
     std::string writerId_;
     std::map<AreaKey, AreaRecord> areas_;
     std::optional<AreaKey> current_;

@@ -37,7 +37,7 @@ private:
 //
 //   AtlasKeeper keeper(atlasFilePath(currentAtlasEnvironment()));
 //   report(keeper.start(now));
-//   every tick:   report(keeper.tick(game, now));
+//   every tick:   report(keeper.tick(game, now, snapshotChanged));
 //   at any exit:  report(keeper.saveNow(now));
 class AtlasKeeper {
 public:
@@ -47,7 +47,8 @@ public:
                          std::chrono::milliseconds interval = kSaveInterval);
 
     std::string start(std::chrono::system_clock::time_point now);
-    std::string tick(const GameState& game, std::chrono::system_clock::time_point now);
+    // snapshotChanged false: the tick brought nothing new (see Atlas::observe).
+    std::string tick(const GameState& game, std::chrono::system_clock::time_point now, bool snapshotChanged = true);
     // Saves whatever was recorded since the last save (exit, signal, window
     // closed, display gone).
     std::string saveNow(std::chrono::system_clock::time_point now);

@@ -154,5 +154,25 @@ TEST(AtlasRecordTest, TheTrailKeepsTheLast2000Cells) {
     EXPECT_EQ(r.trail.back(), (AtlasCell{2099 % 64, (2099 / 64) % 32}));
 }
 
+// A tick that brought nothing new (the program's own byte comparison said so)
+// counts the time of the visit and compares nothing; the next tick that
+// brought something records it.
+TEST(AtlasRecordTest, ATickThatBroughtNothingNewOnlyCountsTheTime) {
+    Atlas atlas("w");
+    ASSERT_TRUE(observe(atlas, smallBase().party(2, 2, Facing::East).build(), 1));
+    const std::vector<std::uint8_t> moved = smallBase().party(3, 2, Facing::East).build();
+    GameState game;
+    game.attach(moved.data());
+    game.detectGame();
+    EXPECT_FALSE(atlas.observe(game, at(1.5), false));
+    const AreaRecord& r = atlas.areas().at(kBase);
+    EXPECT_EQ(r.trail.size(), 1u);
+    EXPECT_EQ(r.timeSpent.at("w"), 500);
+    EXPECT_EQ(r.lastSeen, toAtlasTime(at(1.5)));
+    EXPECT_TRUE(atlas.observe(game, at(2), true));
+    EXPECT_EQ(r.trail.size(), 2u);
+    EXPECT_EQ(r.timeSpent.at("w"), 1000);
+}
+
 }  // namespace
 }  // namespace overseer::testing
