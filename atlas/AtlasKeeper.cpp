@@ -38,8 +38,7 @@ std::string AtlasKeeper::save(std::chrono::system_clock::time_point now) {
     return tell(outcome);
 }
 
-std::string AtlasKeeper::tick(const GameState& game, std::chrono::system_clock::time_point now,
-                              bool snapshotChanged) {
+std::string AtlasKeeper::tick(const GameState& game, std::chrono::system_clock::time_point now, bool snapshotChanged) {
     if (atlas_.observe(game, now, snapshotChanged)) policy_.changed();
     if (!policy_.due(now)) return {};
     return save(now);
