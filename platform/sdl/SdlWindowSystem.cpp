@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/sdl/SdlLoop.h"
@@ -108,6 +109,26 @@ void paint(NativeWindowData* w) {
 
 }  // namespace sdl
 
+namespace {
+
+// False for a driver that shows nothing (offscreen, dummy) which the list the
+// user gave in SDL_VIDEODRIVER (names separated by commas) does not name.
+bool videoDriverShows(const char* driver, const char* asked) {
+    if (driver == nullptr) return false;
+    const std::string_view name(driver);
+    if (name != "offscreen" && name != "dummy") return true;
+    std::string_view list = asked == nullptr ? "" : asked;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = list.substr(0, comma);
+        if (item.size() == name.size() && SDL_strncasecmp(item.data(), driver, item.size()) == 0) return true;
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return false;
+}
+
+}  // namespace
+
 ModuleInstance currentModule() { return nullptr; }
 
 bool registerWindowClass(const char* /*className*/, ModuleInstance /*instance*/) {
@@ -115,6 +136,13 @@ bool registerWindowClass(const char* /*className*/, ModuleInstance /*instance*/)
     // transfer, not through a 3D renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    // With no display to reach, SDL falls back on its own to drivers that
+    // show nothing: windows nobody sees, and a loop that polls. They are
+    // taken only when the user names them.
+    if (!videoDriverShows(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     // The registration lasts as long as the process; SDL's own connections

@@ -33,10 +33,24 @@ TEST(Startup, WithoutAnEmulatorTheUserIsToldAndTheExitCodeIsZero) {
     EXPECT_EQ(o.err, "Error: Cannot find or open STEem process.\n");
 }
 
+// Without a display the user is told, whatever video driver is left: SDL
+// falls back on its own to drivers that show nothing (offscreen, dummy),
+// which would leave the program running with windows nobody sees and a loop
+// that polls. Those are taken only when SDL_VIDEODRIVER names them.
 TEST(Startup, WithoutAnyVideoTheWindowClassCannotBeRegistered) {
-    const Outcome o = runOverseer({.env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}});
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.err, "Error: Cannot register window class name.\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+        {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+        {"DISPLAY=:7391", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+    };
+    const std::string told = "Error: Cannot register window class name.\n";
+    for (const auto& env : cases) {
+        const Outcome o = runOverseer({.env = env});
+        EXPECT_EQ(o.exitCode, 0) << env[0] << " " << env[2];
+        // (SDL's look for a Wayland compositor may say a line of its own first.)
+        EXPECT_TRUE(o.err.ends_with(told) && o.err.find("Error:") == o.err.size() - told.size())
+            << env[0] << " " << env[2] << ": " << o.err;
+    }
 }
 
 TEST(Startup, AnEmulatorWithoutItsRamRegionIsReported) {
