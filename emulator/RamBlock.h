@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "emulator/RamSnapshot.h"
@@ -29,6 +30,11 @@ struct RamBlock {
     // writes over them.
     std::uint32_t guardSize = 0;
     std::uint8_t guardByte = 0;
+    // A byte outside the image that the layout found the block by (STEem's
+    // region marker), which the link checks on every tick: memory that the
+    // system maps later where a freed region was does not carry it.
+    std::optional<std::uint64_t> markAddress;
+    std::uint8_t markByte = 0;
 
     // The emulator address of the lowest byte of the Atari range
     // [start, start + length); the range must lie inside the RAM.

@@ -442,6 +442,13 @@ int SteemMemory::readChunk(std::uint8_t* snapshot, unsigned start, unsigned leng
 
 bool SteemMemory::stillAttached() {
     if (process_ == kNoProcess || !block_ || copyFailed_) return false;
+    // The emulator may free its region (it quits, or takes another RAM size)
+    // and the system map other memory there before the process ends: what
+    // stands there then is no longer the Atari's RAM.
+    if (block_->markAddress) {
+        std::uint8_t mark = 0;
+        if (access_->read(process_, *block_->markAddress, &mark, 1) != 1 || mark != block_->markByte) return false;
+    }
     if (!block_->checkSystemVariables) return true;
     std::array<std::uint8_t, kSystemVariables.length()> bytes{};
     if (access_->read(process_,

@@ -38,6 +38,8 @@ std::optional<RamBlock> findSteemRegion(ProcessAccess& access, ProcessHandle pro
                 block.address = address + kSteemRamOffset;
                 block.ramSize = kSnapshotSize;
                 block.reversed = true;
+                block.markAddress = address;
+                block.markByte = kSteemRegionMarker;
                 return block;
             }
         }

@@ -949,14 +949,15 @@ TEST_F(SearchByContent, TheFirstEmulatorInListOrderStillWinsAmongNewcomers) {
 
 TEST_F(SearchByContent, TheClassicRegionIsNotCheckedForVariables) {
     // A set-up found by the classic rule before keeps working without any
-    // system variables in its RAM, with the three chunk reads alone.
+    // system variables in its RAM: besides the three chunk reads, the tick
+    // reads the region's marker byte alone.
     Region classic = zeros(0x40000000, kSteemRegionSize);
     classic.bytes[0] = kSteemRegionMarker;
     fake.addProcess(emulator(300, "Steem.exe", {classic}));
     SteemMemory memory(&fake);
     fake.reads.clear();
     EXPECT_TRUE(memory.stillAttached());
-    EXPECT_TRUE(fake.reads.empty());
+    EXPECT_EQ(fake.reads, (std::vector<std::pair<std::uint64_t, std::size_t>>{{0x40000000, 1}}));
 }
 
 }  // namespace

@@ -377,6 +377,39 @@ INSTANTIATE_TEST_SUITE_P(Copies, EachCopy,
                                            Copy{"Variables", false, refreshChunks[1]}),
                          copyLabel);
 
+// The emulator frees its region (it quits, or takes another RAM size) and the
+// system maps other memory where the region was before the process ends:
+// what stands there then must not be read as the Atari's RAM. The game's
+// first rows lie in the region's top pages, where new memory lands first.
+TEST_F(SteemMemoryFake, ARegionFreedAndMappedAnewIsNoLongerTheRam) {
+    constexpr std::uint64_t kBase = 0x10000000;
+    struct Case {
+        const char* what;
+        std::vector<Region> regions;
+        bool attached;
+    };
+    const std::vector<Case> cases = {
+        {"the region as it was", {ramRegion(kBase, image)}, true},
+        {"its top pages mapped anew, all zeros",
+         {Region{kBase + kSteemRegionSize - 0x3000, 0x5000, std::vector<std::uint8_t>(0x5000)}},
+         false},
+        {"a region of its size mapped in its place, all zeros",
+         {Region{kBase, kSteemRegionSize, std::vector<std::uint8_t>(kSteemRegionSize)}},
+         false},
+        {"nothing there", {}, false},
+    };
+    for (const Case& c : cases) {
+        FakeProcessAccess access;
+        access.addProcess(steem(10, {ramRegion(kBase, image)}));
+        SteemMemory memory(&access);
+        RamSnapshot snapshot;
+        ASSERT_EQ(memory.readAll(snapshot.data()), 0);
+        ASSERT_TRUE(memory.stillAttached());
+        access.process(10).regions = c.regions;
+        EXPECT_EQ(memory.stillAttached(), c.attached) << c.what;
+    }
+}
+
 TEST_F(SteemMemoryFake, AFailedWholeCopyLeavesTheLinkNotAttachedUntilOneSucceeds) {
     // The lowest Atari addresses (the region's last bytes) can no longer be
     // read; the three chunks still can.
