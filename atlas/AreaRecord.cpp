@@ -13,7 +13,8 @@ int AreaRecord::exploredCount() const {
 
 AtlasTime AreaRecord::totalTimeSpent() const {
     AtlasTime total = 0;
-    for (const auto& [writer, spent] : timeSpent) total += spent;
+    // Up to 4096 writers of up to kLatestTime each would overflow the sum.
+    for (const auto& [writer, spent] : timeSpent) total += std::clamp(spent, AtlasTime{0}, kLatestTime - total);
     return total;
 }
 

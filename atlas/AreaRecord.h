@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,11 @@ enum class MarkerKind { Note, Danger, Loot, Exit, Probe };
 // Times are milliseconds since 1970-01-01 UTC (the system clock's), as the
 // caller read them.
 using AtlasTime = std::int64_t;
+// The latest time, and the most time spent, that an atlas file may hold: what
+// the program computes from them stays within it too, so that whatever it
+// saves it reads back. A quarter of the type, so that a step added to it
+// never overflows.
+inline constexpr AtlasTime kLatestTime = std::numeric_limits<AtlasTime>::max() / 4;
 
 struct Marker {
     int id = 0;
@@ -82,6 +88,7 @@ struct AreaRecord {
 
     bool isExplored(int x, int y) const { return (explored[static_cast<std::size_t>(y)] >> x) & 1; }
     int exploredCount() const;
+    // Every writer's time together, at most kLatestTime.
     AtlasTime totalTimeSpent() const;
     int liveMarkerCount() const;
     // The kept bytes of table i of kAreaTables.

@@ -1,5 +1,6 @@
 #include "atlas/Atlas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -14,7 +15,10 @@ using namespace layout;
 }  // namespace
 
 AtlasTime toAtlasTime(std::chrono::system_clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    // A clock set before 1970 (or past what the file holds) gives a time the
+    // file can hold all the same.
+    return std::clamp<AtlasTime>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count(), 0, kLatestTime);
 }
 
 std::string makeWriterId() {
@@ -30,7 +34,11 @@ Atlas::Atlas(std::string writerId) : writerId_(std::move(writerId)) {}
 
 void Atlas::countTime(AreaRecord& area, AtlasTime now) {
     const AtlasTime step = now - lastTick_;
-    if (step > 0 && step <= kMaxCountedTick) area.timeSpent[writerId_] += step;
+    if (step > 0 && step <= kMaxCountedTick) {
+        // The file may hold the most there is already: it stays there.
+        AtlasTime& spent = area.timeSpent[writerId_];
+        spent = spent < kLatestTime - step ? spent + step : kLatestTime;
+    }
     if (now > area.lastSeen) area.lastSeen = now;
     lastTick_ = now;
     unsaved_ = true;

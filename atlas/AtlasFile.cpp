@@ -32,7 +32,14 @@ AtlasFile::AtlasFile(fs::path path) : path_(std::move(path)) {}
 AtlasFile::Read AtlasFile::readLocked(Atlas& atlas, std::chrono::system_clock::time_point now, std::string& message) {
     std::error_code error;
     const auto status = fs::status(path_, error);
-    if (!fs::exists(status)) return Read::Missing;
+    if (status.type() == fs::file_type::not_found) return Read::Missing;
+    if (status.type() == fs::file_type::none) {
+        // Not told whether it is there (a disk, the network, the folder's
+        // rights): it may be, so it is not saved over.
+        message = "overseer: cannot read the atlas " + path_.string() + " (" + error.message() +
+                  "); it is left as it is and not saved over.";
+        return Read::Failed;
+    }
     const std::uintmax_t size = fs::file_size(path_, error);
     const auto time = fs::last_write_time(path_, error);
     if (!error && written_ && size == writtenSize_ && time == writtenTime_) return Read::Read;  // our own

@@ -129,8 +129,6 @@ std::size_t characters(const std::string& s) {
     return n;
 }
 
-constexpr AtlasTime kLatestTime = std::numeric_limits<AtlasTime>::max() / 4;
-
 MarkerKind markerKind(const std::string& name, const std::string& where) {
     for (MarkerKind kind :
          {MarkerKind::Note, MarkerKind::Danger, MarkerKind::Loot, MarkerKind::Exit, MarkerKind::Probe})

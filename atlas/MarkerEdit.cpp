@@ -60,6 +60,7 @@ int utf8Characters(std::string_view text) {
 MarkerEditOutcome editMarker(std::map<AreaKey, AreaRecord>& areas, const AreaKey& key, const MarkerEdit& edit,
                              AtlasTime now) {
     MarkerEditOutcome out;
+    now = std::clamp(now, AtlasTime{0}, kLatestTime);  // a time the file can hold
     const auto area = areas.find(key);
     if (area == areas.end()) {
         out.result = MarkerEditResult::kUnknownArea;
@@ -90,7 +91,9 @@ MarkerEditOutcome editMarker(std::map<AreaKey, AreaRecord>& areas, const AreaKey
         out.result = MarkerEditResult::kUnknownMarker;
         return out;
     }
-    marker->changed = std::max(now, marker->changed + 1);
+    // Later than the edit before, whatever the clock says; at kLatestTime it
+    // stays there (the file holds no later time).
+    marker->changed = marker->changed < kLatestTime ? std::max(now, marker->changed + 1) : kLatestTime;
     if (edit.op == MarkerEdit::Op::kMove) {
         marker->x = edit.x;
         marker->y = edit.y;

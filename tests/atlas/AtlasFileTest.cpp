@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include <functional>
+#include <limits>
+
 #include "AtlasTestSupport.h"
 #include "atlas/AtlasFile.h"
 #include "atlas/AtlasFormat.h"
 #include "atlas/AtlasKeeper.h"
+#include "atlas/MarkerEdit.h"
 
 namespace overseer::testing {
 namespace {
@@ -194,6 +198,128 @@ TEST_F(AtlasFileTest, TwoWritersSavingInTurnLoseNothingOfEachOther) {
     EXPECT_EQ(file.areas.at({2, 7, Outdoor}).timeSpent.at("writer-b"), 1000);
     EXPECT_EQ(file.areas, b.atlas().areas()) << "the last writer holds all of it";
     EXPECT_EQ(filesIn(dir), (std::vector<fs::path>{"atlas.json", "atlas.json.lock"}));
+}
+
+// A file at the edge of what it may hold, edited and ticked on: what is
+// saved then is read back, never refused and put aside.
+TEST_F(AtlasFileTest, AFileAtItsBoundsIsSavedAsItCanBeReadBack) {
+    using Op = MarkerEdit::Op;
+    const auto base = smallBase().party(2, 2, Facing::East).explored(2, 2).build();
+    GameState game;
+    game.attach(base.data());
+    game.detectGame();
+    const auto tickTwice = [&](AtlasKeeper& keeper, std::chrono::system_clock::time_point when) {
+        keeper.tick(game, when);
+        keeper.tick(game, when + std::chrono::seconds(1));
+    };
+    const struct {
+        const char* what;
+        std::function<void(AreaRecord&)> file;  // the area as the file holds it
+        std::function<void(AtlasKeeper&)> then;
+        std::function<void(const AreaRecord&)> check;  // the area as read back
+    } cases[] = {
+        {"a marker edited last at the latest time, moved",
+         [](AreaRecord& r) { r.markers[0].changed = kLatestTime; },
+         [](AtlasKeeper& k) {
+             editMarker(k.atlas().areas(), kBase, {Op::kMove, 1, 9, 9, MarkerKind::Note, ""}, 0);
+         },
+         [](const AreaRecord& r) {
+             EXPECT_EQ(r.markers[0].x, 9);
+             EXPECT_EQ(r.markers[0].changed, kLatestTime);
+         }},
+        {"a marker edited last at the latest time, deleted",
+         [](AreaRecord& r) { r.markers[0].changed = kLatestTime; },
+         [](AtlasKeeper& k) {
+             editMarker(k.atlas().areas(), kBase, {Op::kDelete, 1, 0, 0, MarkerKind::Note, ""}, 0);
+         },
+         [](const AreaRecord& r) {
+             EXPECT_TRUE(r.markers[0].deleted);
+             EXPECT_EQ(r.markers[0].changed, kLatestTime);
+         }},
+        {"a marker added by a clock past the latest time",
+         [](AreaRecord&) {},
+         [](AtlasKeeper& k) {
+             editMarker(k.atlas().areas(),
+                        kBase,
+                        {Op::kAdd, 0, 4, 4, MarkerKind::Note, "late"},
+                        std::numeric_limits<AtlasTime>::max());
+         },
+         [](const AreaRecord& r) {
+             ASSERT_EQ(r.markers.size(), 2u);
+             EXPECT_EQ(r.markers[1].changed, kLatestTime);
+         }},
+        {"the most time spent, ticked on",
+         [](AreaRecord& r) { r.timeSpent["me"] = kLatestTime; },
+         [&](AtlasKeeper& k) { tickTwice(k, at(101)); },
+         [](const AreaRecord& r) { EXPECT_EQ(r.timeSpent.at("me"), kLatestTime); }},
+        {"a moment short of the most time spent, ticked on",
+         [](AreaRecord& r) { r.timeSpent["me"] = kLatestTime - 1; },
+         [&](AtlasKeeper& k) { tickTwice(k, at(101)); },
+         [](const AreaRecord& r) { EXPECT_EQ(r.timeSpent.at("me"), kLatestTime); }},
+        {"ticked by a clock set before 1970",
+         [](AreaRecord&) {},
+         [&](AtlasKeeper& k) {
+             k.atlas().areas().clear();  // the base is new to it
+             tickTwice(k, std::chrono::system_clock::time_point{} - std::chrono::hours(1));
+         },
+         [](const AreaRecord& r) { EXPECT_EQ(r.firstSeen, 0); }},
+    };
+    // Each case to its end, a refusal in one stopping only that one.
+    const auto run = [&](const auto& c) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path path = dir / "atlas.json";
+        std::map<AreaKey, AreaRecord> areas = seenOnce("other").areas();
+        c.file(areas.at(kBase));
+        writeAll(path, atlasToJson(areas));
+        ASSERT_TRUE(atlasFromJson(readAll(path)).ok()) << "the file as it was is read";
+
+        {
+            AtlasKeeper keeper(path, "me", std::chrono::milliseconds(0));
+            ASSERT_EQ(keeper.start(at(100)), "");
+            c.then(keeper);
+            keeper.edited();
+            EXPECT_EQ(keeper.saveNow(at(110)), "");
+        }
+        const AtlasParse file = atlasFromJson(readAll(path));
+        ASSERT_TRUE(file.ok()) << file.error;
+        Atlas again("next");
+        const auto loaded = AtlasFile(path).load(again, at(120));
+        EXPECT_TRUE(loaded.ok) << loaded.message;
+        EXPECT_EQ(loaded.message, "");
+        EXPECT_EQ(filesIn(dir), (std::vector<fs::path>{"atlas.json", "atlas.json.lock"})) << "nothing put aside";
+        ASSERT_EQ(again.areas().count(kBase), 1u);
+        c.check(again.areas().at(kBase));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(c);
+    }
+}
+
+// A file whose state cannot be told (here a link to itself: stat fails with
+// ELOOP, as it would with EIO or ESTALE) may be there: it is neither taken as
+// missing nor saved over, and the caller is told in one line.
+TEST_F(AtlasFileTest, AFileWhoseStateCannotBeToldIsNeverSavedOver) {
+    const fs::path path = dir / "atlas.json";
+    std::error_code error;
+    fs::create_symlink("atlas.json", path, error);
+    if (error) GTEST_SKIP() << "cannot make a link here: " << error.message();
+
+    Atlas atlas = seenOnce("a");
+    AtlasFile file(path);
+    const auto loaded = file.load(atlas, at(2));
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_NE(loaded.message.find("cannot read the atlas"), std::string::npos) << loaded.message;
+    EXPECT_EQ(loaded.message.find('\n'), std::string::npos) << "one line";
+
+    const auto saved = file.save(atlas, at(3));
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.message.find("not saved over"), std::string::npos) << saved.message;
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), "atlas.json");
+    EXPECT_EQ(filesIn(dir), (std::vector<fs::path>{"atlas.json", "atlas.json.lock"}));
+    EXPECT_TRUE(atlas.unsaved()) << "still to be saved";
 }
 
 TEST(AtlasPathTest, TheFileLivesInThePlatformsDataFolder) {

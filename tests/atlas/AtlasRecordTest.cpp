@@ -174,5 +174,35 @@ TEST(AtlasRecordTest, ATickThatBroughtNothingNewOnlyCountsTheTime) {
     EXPECT_EQ(r.timeSpent.at("w"), 1000);
 }
 
+// Every writer's time together: as many writers as a file may name, each
+// with the most a file may hold, sum to that most, never past it (nor round
+// to a negative time).
+TEST(AtlasRecordTest, TheTotalTimeSpentStopsAtTheMost) {
+    const auto writers = [](int count, AtlasTime each) {
+        std::map<std::string, AtlasTime> spent;
+        for (int i = 0; i < count; ++i) spent["w" + std::to_string(i)] = each;
+        return spent;
+    };
+    const struct {
+        const char* what;
+        std::map<std::string, AtlasTime> spent;
+        AtlasTime total;
+    } cases[] = {
+        {"no writer", {}, 0},
+        {"three writers", {{"a", 1}, {"b", 20}, {"c", 300}}, 321},
+        {"one at the most", {{"a", kLatestTime}}, kLatestTime},
+        {"the most, reached by two", {{"a", kLatestTime - 1}, {"b", 1}}, kLatestTime},
+        {"two at the most", writers(2, kLatestTime), kLatestTime},
+        {"five at the most", writers(5, kLatestTime), kLatestTime},
+        {"4096 at the most", writers(4096, kLatestTime), kLatestTime},
+        {"4096 at half the most", writers(4096, kLatestTime / 2), kLatestTime},
+    };
+    for (const auto& c : cases) {
+        AreaRecord r;
+        r.timeSpent = c.spent;
+        EXPECT_EQ(r.totalTimeSpent(), c.total) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace overseer::testing
