@@ -157,6 +157,15 @@ std::optional<AtlasAnswer> LiveFeed::atlasFor(uint64_t ticket) {
     return std::nullopt;
 }
 
+bool LiveFeed::withdrawAtlas(uint64_t ticket) {
+    std::lock_guard<std::mutex> guard(lock);
+    const auto waiting =
+        std::find_if(atlasAsks.begin(), atlasAsks.end(), [ticket](const auto& a) { return a.first == ticket; });
+    if (waiting == atlasAsks.end()) return false;
+    atlasAsks.erase(waiting);
+    return true;
+}
+
 bool LiveFeed::allWhole() const {
     return std::all_of(frames.begin(), frames.end(), [](const Frame& f) { return f.whole; });
 }

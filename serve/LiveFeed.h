@@ -79,6 +79,9 @@ public:
     // forgotten then), nullopt before.
     std::optional<uint64_t> askAtlas(AtlasAsk ask);
     std::optional<AtlasAnswer> atlasFor(uint64_t ticket);
+    // Takes back a question the windows have not taken yet: true when it was
+    // still waiting (it will never be done), false once the windows have it.
+    bool withdrawAtlas(uint64_t ticket);
     // The pointer for a moment at a pixel of the main window's map (no
     // press); false when it lies outside the picture. Only the latest point
     // waits for the windows.

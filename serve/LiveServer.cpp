@@ -254,6 +254,7 @@ private:
     Handler asked = Handler::kState;
     uint64_t ticket = 0;
     bool askedAtlas = false;
+    bool waitedAgain = false;
     // A viewer's stream.
     std::optional<http::response<http::empty_body>> streamHead;
     std::optional<http::response_serializer<http::empty_body>> streamWriter;
@@ -739,6 +740,15 @@ void LiveServer::Session::lookAtWindows() {
 
 void LiveServer::Session::windowsLate() {
     if (stage != Stage::kWindows) {
+        return;
+    }
+    // A question of the atlas that the windows have not taken yet is taken
+    // back, so that no marker changes after the answer said nothing was
+    // done; one they have taken is being answered, and is waited for once
+    // more.
+    if (askedAtlas && !feed.withdrawAtlas(ticket) && !waitedAgain && !feed.stopped()) {
+        waitedAgain = true;
+        arm(deadline, deadlineGeneration, server.limits.windowsTimeout, &Session::windowsLate);
         return;
     }
     release();

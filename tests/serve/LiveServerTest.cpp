@@ -52,8 +52,9 @@ protected:
         EXPECT_GT(windows.ticks.load(), 0);
         EXPECT_LT(windows.longestGapMs.load(), 300) << "a request held up the windows' loop";
     }
-    void start(const std::string& host) {
+    void start(const std::string& host, std::chrono::milliseconds windowsTimeout = LiveServerLimits{}.windowsTimeout) {
         LiveServerLimits limits;
+        limits.windowsTimeout = windowsTimeout;
         limits.readTimeout = 1s;
         limits.writeTimeout = 1s;
         server = std::make_unique<LiveServer>(ServeAddress{host, 0}, windows.feed, limits);
@@ -222,6 +223,42 @@ TEST_F(LiveServerTest, AHundredConnectionsAtOnceAndSilentOnesAreClosed) {
 
 // The atlas's paths, and marker edits however they come: each bad one gets
 // its 4xx and changes nothing.
+// A marker edit answered "The windows did not answer." is never done later;
+// one the windows took and answer late is waited for and answered as done.
+class LiveServerLateWindows : public LiveServerTest {
+protected:
+    void SetUp() override { start("127.0.0.1", 150ms); }
+};
+
+TEST_F(LiveServerLateWindows, AMarkerEditAnsweredAsNotDoneIsNeverDone) {
+    AtlasKeeper keeper(std::filesystem::temp_directory_path() / "overseer-never-saved-late.json", "test");
+    const AreaKey base{2, 7, Indoor};
+    keeper.atlas().areas()[base].key = base;
+    windows.desk = std::make_unique<AtlasDesk>(keeper, OVERSEER_BIN_DIR);
+    const std::string note = R"({"m": 2, "p": 7, "k": "indoor", "op": "add", "x": 3, "y": 4, "kind": "note"})";
+    const std::string add = "POST /atlas/marker HTTP/1.1\r\n" + hostLine() + origin() +
+                            "Content-Length: " + std::to_string(note.size()) + "\r\n\r\n" + note;
+    const auto markers = [&] {
+        const std::string answer = roundTrip(port, get(port, "/atlas.json?m=2&p=7&k=indoor"), 5s);
+        const nlohmann::json list = nlohmann::json::parse(bodyOf(answer), nullptr, false);
+        EXPECT_FALSE(list.is_discarded()) << answer;
+        return list.is_discarded() ? std::size_t{999} : list["areas"][0]["markers"].size();
+    };
+
+    windows.feedHeld = true;
+    const std::string late = roundTrip(port, add, 5s);
+    EXPECT_EQ(statusOf(late), 503) << late;
+    windows.feedHeld = false;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(markers(), 0u) << "done after the answer said it was not";
+
+    windows.atlasDelayMs = 250;
+    EXPECT_EQ(statusOf(roundTrip(port, add, 5s)), 200);
+    windows.atlasDelayMs = 0;
+    EXPECT_EQ(markers(), 1u);
+    windows.longestGapMs = 0;  // the windows were held up on purpose
+}
+
 TEST_F(LiveServerTest, MarkerEditsAreCheckedAndABadOneChangesNothing) {
     // Never saved: nothing here ticks or ends it.
     AtlasKeeper keeper(std::filesystem::temp_directory_path() / "overseer-never-saved.json", "test");

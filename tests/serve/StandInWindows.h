@@ -77,7 +77,12 @@ public:
     // its first request), and the kind of place the windows show.
     std::unique_ptr<AtlasDesk> desk;
     int shownKind = -1;
+    // A test may hold the feed's work back (the windows busy elsewhere), or
+    // make each question of the atlas take this long.
+    std::atomic<bool> feedHeld{false};
+    std::atomic<int> atlasDelayMs{0};
     AtlasAnswer atlas(const AtlasAsk& ask) override {
+        if (atlasDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(atlasDelayMs.load()));
         if (!desk) return LiveHostInterface::atlas(ask);
         return desk->answer(ask, shownKind, [this](int32_t x, int32_t y) { click(x, y); });
     }
@@ -99,7 +104,7 @@ private:
         std::unique_lock<std::mutex> l(lock);
         while (!stopping) {
             wakeUp.wait_for(l, 20ms, [this] { return stopping || woken; });
-            const bool wake = std::exchange(woken, false);
+            const bool wake = !feedHeld && std::exchange(woken, false);
             l.unlock();
             if (wake) feed.onWake(*this);
             const auto now = std::chrono::steady_clock::now();
