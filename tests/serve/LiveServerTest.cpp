@@ -227,7 +227,7 @@ TEST_F(LiveServerTest, AHundredConnectionsAtOnceAndSilentOnesAreClosed) {
 // one the windows took and answer late is waited for and answered as done.
 class LiveServerLateWindows : public LiveServerTest {
 protected:
-    void SetUp() override { start("127.0.0.1", 150ms); }
+    void SetUp() override { start("127.0.0.1", 500ms); }
 };
 
 TEST_F(LiveServerLateWindows, AMarkerEditAnsweredAsNotDoneIsNeverDone) {
@@ -252,7 +252,7 @@ TEST_F(LiveServerLateWindows, AMarkerEditAnsweredAsNotDoneIsNeverDone) {
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(markers(), 0u) << "done after the answer said it was not";
 
-    windows.atlasDelayMs = 250;
+    windows.atlasDelayMs = 750;
     EXPECT_EQ(statusOf(roundTrip(port, add, 5s)), 200);
     windows.atlasDelayMs = 0;
     EXPECT_EQ(markers(), 1u);
