@@ -109,6 +109,12 @@ bool EmulatorFamily::claimsName(std::string_view processName) const {
     });
 }
 
+bool EmulatorFamily::mayHost(std::string_view processName) const {
+    return std::any_of(hostPrefixes.begin(), hostPrefixes.end(), [&](std::string_view prefix) {
+        return startsWithIgnoringCase(processName, prefix);
+    });
+}
+
 bool EmulatorFamily::claims(std::string_view processName, const std::vector<std::string>& modules) const {
     return claimsName(processName) ||
            std::any_of(modules.begin(), modules.end(), [this](const std::string& m) { return claimsName(m); });

@@ -48,6 +48,10 @@ struct EmulatorFamily {
     // A process, or one of its modules, whose name starts with one of these
     // (in any mix of case) runs this family.
     std::span<const std::string_view> namePrefixes;
+    // Programs that run the family as a library they may load long after
+    // they started (RetroArch and its cores), by the same kind of prefix: such
+    // a process is looked at again while it runs, never passed over for good.
+    std::span<const std::string_view> hostPrefixes;
     ByteOrder order = ByteOrder::Atari;
     BlockFront front;
     // The RAM sizes it may have, ascending.
@@ -74,6 +78,8 @@ struct EmulatorFamily {
 
     // Whether a process or module of this name is this family's.
     bool claimsName(std::string_view name) const;
+    // Whether a process of this name may load this family later.
+    bool mayHost(std::string_view processName) const;
     // Whether a process of this name, with these modules, runs this family.
     bool claims(std::string_view processName, const std::vector<std::string>& modules) const;
 };

@@ -85,7 +85,8 @@ bool SteemMemory::mayList(bool bounded) {
         looksSinceNewcomer_ = 0;
     }
     lastMark_ = mark;
-    if (idle && mark && looksSinceNewcomer_ > kListAfterNewcomer && ++looksSinceList_ < kListEvery) return false;
+    const int listEvery = sawHost_ ? kListWhileHostEvery : kListEvery;
+    if (idle && mark && looksSinceNewcomer_ > kListAfterNewcomer && ++looksSinceList_ < listEvery) return false;
     looksSinceList_ = 0;
     return true;
 }
@@ -106,8 +107,14 @@ SteemMemory::Lookup SteemMemory::lookAt(const ProcessEntry& entry, bool& classic
         return Lookup::PassedOver;
     }
     known_.erase(entry.processId);
+    // A host is looked at again on the next look: it may load the emulator
+    // meanwhile.
+    const bool host = std::any_of(emulatorFamilies().begin(),
+                                  emulatorFamilies().end(),
+                                  [&](const EmulatorFamily* family) { return family->mayHost(entry.name); });
+    sawHost_ = sawHost_ || host;
     const auto passOver = [&] {
-        known_[entry.processId] = Known{entry.startTime, entry.name};
+        if (!host) known_[entry.processId] = Known{entry.startTime, entry.name};
         return Lookup::PassedOver;
     };
     if (!mayBePinned(entry)) return passOver();
@@ -201,6 +208,7 @@ bool SteemMemory::attach(bool bounded) {
     //    classic rule is tried at once in the first it marks.
     forgetUnlisted(*list);
     classicCandidate_.reset();
+    sawHost_ = false;
     bool classicTried = false;
     for (const ProcessEntry& entry : *list) {
         if (lookAt(entry, classicTried) == Lookup::Attached) return true;

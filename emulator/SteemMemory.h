@@ -50,7 +50,10 @@ namespace overseer {
 // While no emulator is there, a tick lists the processes only when one may
 // have been created since (the process access's creation mark), and for a
 // few ticks after that (a newcomer may rename itself when it starts the
-// emulator's program), or once every kListEvery looks.
+// emulator's program), or once every kListEvery looks; every
+// kListWhileHostEvery looks while a host runs that may load an emulator
+// later (RetroArch, whose core the player loads from its menu), which is
+// looked at again on each list.
 //
 // States: detached (no process), attached (process open, RAM found), and after
 // a look that found an emulator's process but not its RAM: process open, no
@@ -99,6 +102,9 @@ public:
     // after the creation mark last moved, and the most looks between two lists.
     static constexpr int kListAfterNewcomer = 4;
     static constexpr int kListEvery = 120;
+    // The most looks between two lists while a process that may load an
+    // emulator later (a host, see EmulatorFamily::hostPrefixes) runs.
+    static constexpr int kListWhileHostEvery = 4;
 
     // For a program that reads once (a tool, not the windows' loop): when the
     // look met more than one candidate block, waits for the survey (up to
@@ -217,8 +223,10 @@ private:
     std::optional<std::size_t> classicCandidate_;
     // Processes of known emulators opened during a look.
     std::vector<Candidate> candidates_;
-    // Whether a look opened an emulator's process at all.
+    // Whether a look opened an emulator's process at all, and whether it met
+    // a host that may load one later.
     bool sawEmulator_ = false;
+    bool sawHost_ = false;
     // Processes looked at before and found to be no emulator's, by process id,
     // with the start time and name they had: a look passes over them while
     // both stay the same (a process that changes its name, as one does when it

@@ -26,6 +26,7 @@ const EmulatorFamily& hatariFamily() {
         .name = "hatari",
         .reportedName = "hatari",
         .namePrefixes = kNames,
+        .hostPrefixes = {},
         .order = ByteOrder::Atari,
         .front = {},
         .ramSizes = kRamSizes,

@@ -7,6 +7,8 @@ namespace overseer {
 namespace {
 
 constexpr std::string_view kNames[] = {"hatarib_libretro"};
+// RetroArch loads the core when the player picks it, and unloads it again.
+constexpr std::string_view kHosts[] = {"retroarch"};
 constexpr std::uint64_t kBlockSizes[] = {kHatariStaticArraySize};
 
 }  // namespace
@@ -17,6 +19,7 @@ const EmulatorFamily& retroArchFamily() {
         .name = "retroarch",
         .reportedName = hatari.reportedName,
         .namePrefixes = kNames,
+        .hostPrefixes = kHosts,
         .order = hatari.order,
         .front = hatari.front,
         .ramSizes = hatari.ramSizes,

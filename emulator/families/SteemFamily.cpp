@@ -55,6 +55,7 @@ const EmulatorFamily& steemFamily() {
         .name = "steem",
         .reportedName = "steem",
         .namePrefixes = kNames,
+        .hostPrefixes = {},
         .order = ByteOrder::BackToFront,
         .front = {kSteemGuardSize, kSteemGuardByte},
         .ramSizes = kOfferedSizes,

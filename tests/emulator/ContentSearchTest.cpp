@@ -876,6 +876,40 @@ TEST_F(SearchByContent, WhileTheMarkStandsTheProcessesAreStillListedNowAndThen) 
     EXPECT_LE(lists, std::size_t(SteemMemory::kListAfterNewcomer + 3));
 }
 
+// RetroArch runs Hatari as a core it loads when the player picks it, and may
+// unload and load again while it runs: a RetroArch met without the core is
+// looked at again every few looks, and found once the core is back.
+TEST_F(SearchByContent, RetroArchLoadingItsCoreLaterIsFoundWithinAFewLooks) {
+    fake.mark = 1000;
+    for (int id = 1; id <= 20; ++id) fake.addProcess(emulator(id, "bash", {zeros(0x400000, 0x1000)}));
+    Region core = zeros(0x40000000, kHatariStaticArraySize);
+    place(retroArchFamily(), core, 0, atariRam(1024 * KiB));
+    Process retroArch = emulator(50, "retroarch", {zeros(0x400000, 0x1000), core});
+    retroArch.modules = {"retroarch", "libc.so.6", "hatarib_libretro.so"};
+    fake.addProcess(retroArch);
+    SteemMemory memory = attach();
+    ASSERT_EQ(memory.processId(), 50);
+
+    // The core unloaded: its RAM goes with it.
+    fake.process(50).modules = {"retroarch", "libc.so.6"};
+    fake.process(50).regions = {zeros(0x400000, 0x1000)};
+    for (int i = 0; i < 3 * SteemMemory::kListAfterNewcomer; ++i) EXPECT_EQ(memory.reattach(), -1);
+    const std::size_t lists = fake.lists;
+    const std::size_t moduleLists = fake.moduleLists;
+    for (int i = 0; i < 3 * SteemMemory::kListWhileHostEvery; ++i) EXPECT_EQ(memory.reattach(), -1);
+    EXPECT_LE(fake.lists - lists, 3u) << "a host does not make every look list";
+    // Only the host is looked at again; the others stay passed over.
+    EXPECT_EQ(fake.moduleLists - moduleLists, fake.lists - lists);
+
+    // Loaded again, in the same process.
+    fake.process(50).modules = {"retroarch", "libc.so.6", "hatarib_libretro.so"};
+    fake.process(50).regions = {zeros(0x400000, 0x1000), core};
+    int looks = 1;
+    while (memory.reattach() != 0 && looks < 2 * SteemMemory::kListWhileHostEvery) ++looks;
+    EXPECT_EQ(memory.processId(), 50);
+    EXPECT_LE(looks, SteemMemory::kListWhileHostEvery);
+}
+
 // --- The emulator the player pins --------------------------------------------
 
 TEST_F(SearchByContent, APinnedNameIsTheOnlyProcessEverTaken) {

@@ -22,6 +22,7 @@ inline const EmulatorFamily& thirdFamily() {
         .name = "third",
         .reportedName = "third",
         .namePrefixes = kNames,
+        .hostPrefixes = {},
         .order = ByteOrder::Atari,
         .front = {kThirdHeader, std::nullopt},
         .ramSizes = kRamSizes,
